@@ -1,0 +1,47 @@
+// One bias test: its figures and its report on the console and in the output
+// file.
+#ifndef BIASCHK_BIASTEST_REPORT_H_
+#define BIASCHK_BIASTEST_REPORT_H_
+
+#include <cstdint>
+
+struct OutFile;
+
+// The four counts of the current test. After parameter entry:
+// 1 <= ns, nc <= 2000000000, 0 <= ds <= ns, 0 <= dc <= nc.
+struct ParameterSettings {
+  std::int32_t ns;
+  std::int32_t nc;
+  std::int32_t ds;
+  std::int32_t dc;
+};
+
+// The levels of the threshold table's columns, in column order.
+constexpr int kThresholdColumns = 5;
+extern const double ThresholdLevels[kThresholdColumns];
+
+// The values computed for one test; one lives for the whole run and each
+// test overwrites it.
+struct TestResult {
+  double ratio;
+  double p;
+  double exactA;
+  double exactB;
+  double exactLevel;
+  double h109A;
+  double h109B;
+  double h109Level;
+  double quantileRow[kThresholdColumns];
+  double thresholdRow[kThresholdColumns];
+};
+
+// The ns/nc ratio, the EXACT level (dc > 0 only), the H109 level and the
+// range decided by the H109 level.
+void ReportLevels(const ParameterSettings& settings, TestResult& result,
+                  OutFile* outfile);
+
+// The table of ns/nc ratios at which each level would reach 1 to 50 %.
+void ReportThresholds(const ParameterSettings& settings, TestResult& result,
+                      OutFile* outfile);
+
+#endif  // BIASCHK_BIASTEST_REPORT_H_

@@ -1,0 +1,116 @@
+// The dialogue driver: the run order of the whole program.
+#include "dialogue/driver.h"
+
+#include <cstring>
+
+#include "biastest/report.h"
+#include "dialogue/entry.h"
+#include "dialogue/files.h"
+#include "dialogue/keyboard.h"
+#include "dialogue/platform.h"
+#include "dialogue/textio.h"
+#include "numeric/numeric.h"
+
+namespace {
+
+long gTestLimit = 0;
+
+void NumericToConsole(const char* text) { ConsoleText("%s", text); }
+
+// The banner and the mode question; returns the chosen mode, or false when no
+// key can be had at all.
+bool AskInputMode(InputMode* mode) {
+  ConsoleText("\n\n     ***  BiasChk ...using H109 & Exact  ***");
+  ConsoleText("\n         Tests for Downward Bias in Reported Defect Rates");
+  ConsoleText("\n\n                   BIASCHK.EXE....Version 9101");
+  ConsoleText("\n\n                A Quality Assurance Training Tool:");
+  ConsoleText("\n         Supplier and customer inspections of one product, "
+              "compared");
+  ConsoleText("\n\n            for a reported defect rate that is too low.\n\n");
+  ConsoleText("\tWill Parameter Settings be Input via K = Keyboard ? ...or");
+  ConsoleText("\n\t                                     B = Batch File ?");
+  ConsoleText("\n\n\tPress the   K   or   B   key now --> ");
+  for (;;) {
+    int key = ReadKey();
+    if (key == kNoKey) return false;
+    if (ScanCode(key) == kScanK) {
+      *mode = InputMode::kKeyboard;
+      return true;
+    }
+    if (ScanCode(key) == kScanB) {
+      *mode = InputMode::kBatch;
+      return true;
+    }
+    ConsoleText("\r\tPress either K  or  B  ...Try Again --> ");
+  }
+}
+
+}  // namespace
+
+void SetTestLimit(long tests) { gTestLimit = tests; }
+
+int RunBiasChk() {
+  if (!InstallBreakHandler()) {
+    ConsoleText("\n\n\tBIASCHK: Couldn't set SIGINT...Abort!\n\n");
+    FlushOutputs();
+    return 1;
+  }
+  StartConsole();
+  SetNumericMessageSink(NumericToConsole);
+  AttachInFile(StandardInput, 0);
+  ClearLineBuffer();
+
+  InputMode mode = InputMode::kKeyboard;
+  if (!AskInputMode(&mode)) {
+    ErrorLine("biaschk: no key to read: there is no terminal and standard "
+              "input has ended");
+    return 1;
+  }
+
+  char batchFileName[kFileNameSize];
+  char outputFileName[kFileNameSize];
+  std::strcpy(batchFileName, "biaschk");
+  std::strcpy(outputFileName, "biaschk");
+
+  if (mode == InputMode::kBatch) {
+    ConsoleText("\n\n\tBatch Input of Parameter Settings Selected...");
+  } else {
+    ConsoleText("\n\n\tKeyboard Input of Parameter Settings Selected...");
+  }
+  ConsoleText("\n\n\tAt colon Prompts : ...simply press ENTER to get the [default].");
+
+  FileSetup files = SetUpFiles(mode, batchFileName, outputFileName);
+  InFile& infile = *files.infile;
+  OutFile* outfile = files.outfile;
+  OutfileText(outfile, "Output file for BiasChk...");
+
+  ConsoleText("\n\n\tThis software performs both Exact and H109 type tests");
+  ConsoleText("\n\tfor Downward Bias in supplier provided defect rates.");
+
+  ParameterSettings settings = {50, 5, 0, 1};
+  TestResult result = {};
+  for (long tests = 1;; ++tests) {
+    EnterParameters(infile, settings);
+    ReportLevels(settings, result, outfile);
+    ReportThresholds(settings, result, outfile);
+
+    char answer = 'y';
+    ConsoleText("\n\n\tDo you want to specify additional tests [Y|n] ? ");
+    if (ReadPrompt(infile, kContinuationReadSize)) answer = LineBuffer[0];
+    // The input has ended before an n: nothing more can come, so the run
+    // ends as after n.
+    if (LastReadFoundEnd()) break;
+    if (answer == 'n' || answer == 'N') break;
+    if (gTestLimit > 0 && tests >= gTestLimit) break;
+  }
+
+  ConsoleText("\n\nExiting BiasChk...\n\n");
+  OutfileText(outfile, "\n\n*****************\n\nExiting BiasChk...");
+  return 0;
+}
+
+void FinishRun() {
+  CloseOutfile();
+  CloseBatchFile();
+  FlushOutputs();
+}

@@ -1,0 +1,46 @@
+// Parameter entry and the one read rule behind every answer.
+#ifndef BIASCHK_DIALOGUE_ENTRY_H_
+#define BIASCHK_DIALOGUE_ENTRY_H_
+
+#include "biastest/report.h"
+
+struct InFile;
+
+// Every answer is read into this one buffer. A read that finds the end of the
+// input stores nothing and leaves the old text in place.
+constexpr int kLineBufferSize = 256;
+extern char LineBuffer[kLineBufferSize];
+
+// Read sizes: a read takes at most size - 1 characters.
+constexpr int kOutputNameReadSize = 13;
+constexpr int kCountReadSize = 8;
+constexpr int kContinuationReadSize = 2;
+
+// Empties the LineBuffer, as at the start of a run.
+void ClearLineBuffer();
+
+// Whether the LineBuffer holds an answer: its first character is not NUL, CR
+// or LF.
+bool HoldsAnswer();
+
+// One read of at most size - 1 characters, ending after a newline (which is
+// kept); the rest of a longer line stays for the next read. True when the
+// LineBuffer then holds an answer.
+bool ReadPrompt(InFile& infile, int size);
+
+// Whether the last ReadPrompt met the end of the input before storing any
+// character.
+bool LastReadFoundEnd();
+
+// Reads one whole line into the LineBuffer without its line end, at most 255
+// characters kept and the rest of the line dropped.
+void ReadWholeLine(InFile& infile);
+
+// Parses a count from the start of text: white space, an optional sign,
+// decimal digits. False, and value untouched, when no digit comes.
+bool ParseCount(const char* text, long* value);
+
+// The four count prompts of one test, each with its clamps and echo line.
+void EnterParameters(InFile& infile, ParameterSettings& settings);
+
+#endif  // BIASCHK_DIALOGUE_ENTRY_H_

@@ -1,0 +1,118 @@
+// File setup: the batch input file named at the console, the output file
+// named by the first answer, and their fallbacks.
+#include "dialogue/files.h"
+
+#include <cstring>
+
+#include "dialogue/entry.h"
+#include "dialogue/platform.h"
+#include "dialogue/textio.h"
+
+namespace {
+
+const char kDefaultBase[] = "biaschk";
+const char kDefaultOutput[] = "biaschk.out";
+const int kMaxBase = 8;
+
+InFile gBatchInput;
+bool gBatchOpen = false;
+
+bool IsWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
+         c == '\f';
+}
+
+// Compares two names without regard to the case of the letters A to Z.
+bool SameName(const char* a, const char* b) {
+  auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  for (; *a != '\0' && lower(*a) == lower(*b); ++a, ++b) {
+  }
+  return lower(*a) == lower(*b);
+}
+
+}  // namespace
+
+void BaseName(const char* candidate, char* base) {
+  int len = 0;
+  while (candidate[len] != '\0' && candidate[len] != '.' &&
+         candidate[len] != ' ' && len < kMaxBase) {
+    ++len;
+  }
+  if (len == 0) {
+    std::strcpy(base, kDefaultBase);
+    return;
+  }
+  std::memmove(base, candidate, static_cast<std::size_t>(len));
+  base[len] = '\0';
+}
+
+void NameFromAnswer(char* name) {
+  if (!HoldsAnswer()) {
+    BaseName(name, name);
+    return;
+  }
+  const char* word = LineBuffer;
+  while (IsWhiteSpace(*word)) ++word;
+  char firstWord[kLineBufferSize];
+  int len = 0;
+  while (word[len] != '\0' && !IsWhiteSpace(word[len])) {
+    firstWord[len] = word[len];
+    ++len;
+  }
+  firstWord[len] = '\0';
+  BaseName(firstWord, name);
+}
+
+FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName) {
+  FileSetup setup = {mode, &StandardInput, nullptr};
+
+  if (mode == InputMode::kBatch) {
+    ConsoleText("\n\n\tSpecify filename of Batch Input File [%s] : ",
+                batchFileName);
+    ReadWholeLine(StandardInput);
+    NameFromAnswer(batchFileName);
+    if (!SameName(batchFileName, kDefaultBase)) {
+      std::strcpy(outputFileName, batchFileName);
+    }
+    std::strcat(batchFileName, ".inp");
+    ConsoleText("\n\tThe Batch Input file is to be: %s\n", batchFileName);
+    int fd = OpenForReading(batchFileName);
+    if (fd >= 0) {
+      AttachInFile(gBatchInput, fd);
+      gBatchOpen = true;
+      setup.infile = &gBatchInput;
+    } else {
+      ConsoleText("\tCannot read Batch Input file: %s\n", batchFileName);
+      ConsoleText("\t...using Keyboard Input from standard Infile, stdin.\n");
+      setup.mode = InputMode::kKeyboard;
+    }
+  }
+
+  ConsoleText("\n\n\tSpecify filename to save primary BiasChk Output [%s] : ",
+              outputFileName);
+  ReadPrompt(*setup.infile, kOutputNameReadSize);
+  NameFromAnswer(outputFileName);
+  std::strcat(outputFileName, ".out");
+  ConsoleText("\n\tThe BiasChk primary Output file is to be: %s\n",
+              outputFileName);
+  setup.outfile = OpenOutfile(outputFileName);
+  if (setup.outfile == nullptr) {
+    ConsoleText("\tCannot write to Output filename : %s\n", outputFileName);
+    setup.outfile = OpenOutfile(kDefaultOutput);
+    if (setup.outfile == nullptr) {
+      ConsoleText("\tCannot write to Output filename : biaschk.out\n");
+    } else {
+      ConsoleText("\t...using default Outfile name : biaschk.out\n");
+      std::strcpy(outputFileName, kDefaultOutput);
+    }
+  }
+  return setup;
+}
+
+void CloseBatchFile() {
+  if (!gBatchOpen) return;
+  CloseFile(gBatchInput.fd);
+  gBatchOpen = false;
+}

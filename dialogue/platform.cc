@@ -1,0 +1,268 @@
+// POSIX side of the dialogue: descriptors, the controlling terminal, signals.
+//
+// Signals never do work in their handlers here. SIGINT sets a flag and writes
+// a byte to a self-pipe; every wait in the program polls that pipe beside its
+// own descriptor, so a break that lands just before a wait begins still wakes
+// it. SIGTERM, SIGHUP and SIGQUIT are caught the same way, and only while a
+// key read holds the terminal in raw mode: then the terminal is put back
+// before the process ends by the same signal.
+#include "dialogue/platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+volatile sig_atomic_t gBreak = 0;
+volatile sig_atomic_t gFatalSignal = 0;
+int gWakeRead = -1;
+int gWakeWrite = -1;
+
+// How long the rest of an escape sequence may take to arrive after the Esc
+// byte: a terminal sends a key's sequence in one go, a person cannot press
+// two keys this fast.
+const int kEscapeWaitMs = 50;
+const unsigned char kEsc = 0x1b;
+
+const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+
+int gTerminal = -1;
+bool gTerminalTried = false;
+bool gNoTerminal = false;
+
+void Wake() {
+  if (gWakeWrite >= 0) {
+    char byte = 1;
+    ssize_t ignored = write(gWakeWrite, &byte, 1);
+    (void)ignored;
+  }
+}
+
+void BreakHandler(int) {
+  int saved = errno;
+  gBreak = 1;
+  Wake();
+  errno = saved;
+}
+
+void FatalHandler(int sig) {
+  int saved = errno;
+  gFatalSignal = sig;
+  Wake();
+  errno = saved;
+}
+
+void DrainWake() {
+  char bytes[64];
+  while (gWakeRead >= 0 && read(gWakeRead, bytes, sizeof bytes) > 0) {
+  }
+}
+
+bool MakeWakePipe() {
+  if (gWakeRead >= 0) return true;
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  for (int fd : fds) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  gWakeRead = fds[0];
+  gWakeWrite = fds[1];
+  return true;
+}
+
+int Terminal() {
+  if (gNoTerminal) return -1;
+  if (!gTerminalTried) {
+    gTerminalTried = true;
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios probe;
+    if (fd >= 0 && tcgetattr(fd, &probe) != 0) {
+      close(fd);
+      fd = -1;
+    }
+    gTerminal = fd;
+  }
+  return gTerminal;
+}
+
+// Waits up to timeoutMs (-1: without limit) for fd or the wake pipe.
+// 1: fd ready; 0: timed out; -1: a break or a fatal signal is pending.
+int Await(int fd, int timeoutMs) {
+  for (;;) {
+    if (gFatalSignal != 0 || gBreak != 0) return -1;
+    pollfd fds[2] = {{fd, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
+    int n = poll(fds, gWakeRead >= 0 ? 2 : 1, timeoutMs);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return 1;  // let the read itself report the trouble
+    }
+    if (n == 0) return 0;
+    if (fds[1].revents != 0) DrainWake();
+    if (gFatalSignal != 0 || gBreak != 0) return -1;
+    if (fds[0].revents != 0) return 1;
+  }
+}
+
+// Reads one more byte of a key already begun, if it comes in time.
+bool NextKeyByte(int fd, unsigned char* byte) {
+  if (Await(fd, kEscapeWaitMs) != 1) return false;
+  return read(fd, byte, 1) == 1;
+}
+
+// After the first byte of a key, takes the rest of its sequence: an escape
+// sequence (CSI "ESC [ ... final", SS3 "ESC O x", the Linux console's
+// "ESC [ [ x", or Alt with a key, "ESC x") or the continuation bytes of a
+// UTF-8 character.
+void ReadRestOfKey(int fd, unsigned char* keys, int* count) {
+  unsigned char byte;
+  if (keys[0] == kEsc) {
+    if (!NextKeyByte(fd, &byte)) return;  // a lone Esc
+    keys[(*count)++] = byte;
+    if (byte == 'O') {
+      if (NextKeyByte(fd, &byte)) keys[(*count)++] = byte;
+    } else if (byte == '[') {
+      while (*count < kMaxKeyBytes && NextKeyByte(fd, &byte)) {
+        keys[(*count)++] = byte;
+        bool linuxConsoleF = *count == 3 && byte == '[';
+        if (byte >= 0x40 && byte <= 0x7e && !linuxConsoleF) break;
+      }
+    }
+    return;
+  }
+  int more = keys[0] >= 0xf0 ? 3 : keys[0] >= 0xe0 ? 2 : keys[0] >= 0xc0 ? 1 : 0;
+  while (more-- > 0 && NextKeyByte(fd, &byte)) keys[(*count)++] = byte;
+}
+
+}  // namespace
+
+bool InstallBreakHandler() {
+  if (!MakeWakePipe()) return false;
+  struct sigaction action = {};
+  action.sa_handler = BreakHandler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+bool BreakPending() { return gBreak != 0; }
+
+void ClearBreak() {
+  gBreak = 0;
+  DrainWake();
+}
+
+bool WaitForInput(int fd) { return Await(fd, -1) == 1; }
+
+std::size_t ReadBytes(int fd, char* bytes, std::size_t count) {
+  for (;;) {
+    ssize_t n = read(fd, bytes, count);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return 0;
+  }
+}
+
+void WriteBytes(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t n = write(fd, bytes, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // a failed write is not reported, as with a full disk
+    }
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
+
+int OpenForReading(const char* name) {
+  int fd = open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int OpenForWriting(const char* name) {
+  return open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+void CloseFile(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+bool IsRegularFile(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+KeyEvent ReadTerminalKey(unsigned char* keys, int* count) {
+  *count = 0;
+  int fd = Terminal();
+  if (fd < 0) return KeyEvent::kNoTerminal;
+  termios saved;
+  if (tcgetattr(fd, &saved) != 0) return KeyEvent::kNoTerminal;
+
+  struct sigaction catcher = {};
+  catcher.sa_handler = FatalHandler;
+  sigemptyset(&catcher.sa_mask);
+  struct sigaction before[3];
+  for (int i = 0; i < 3; ++i) sigaction(kFatalSignals[i], &catcher, &before[i]);
+
+  // Raw for one key: no line editing, no echo, Ctrl-C and Ctrl-\ as plain
+  // keys, Enter as CR and Ctrl-S/Ctrl-Q as keys. TCSANOW, not TCSAFLUSH:
+  // keys typed before the question are answers to it and must not be lost.
+  termios raw = saved;
+  raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &raw);
+
+  KeyEvent event = KeyEvent::kKey;
+  for (;;) {
+    int ready = Await(fd, -1);
+    if (ready < 0) {
+      event = gFatalSignal != 0 ? KeyEvent::kSignalled : KeyEvent::kBreak;
+      break;
+    }
+    ssize_t n = read(fd, keys, 1);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n != 1) {
+      event = KeyEvent::kEnded;
+      break;
+    }
+    *count = 1;
+    ReadRestOfKey(fd, keys, count);
+    // A break that came while the rest of the key was read leaves its record
+    // for the caller; the key itself is complete.
+    break;
+  }
+
+  if (gFatalSignal != 0) event = KeyEvent::kSignalled;
+  tcsetattr(fd, TCSANOW, &saved);
+  for (int i = 0; i < 3; ++i) sigaction(kFatalSignals[i], &before[i], nullptr);
+  if (event == KeyEvent::kSignalled) *count = gFatalSignal;
+  return event;
+}
+
+void UseNoTerminal() { gNoTerminal = true; }
+
+void EndBySignal(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}

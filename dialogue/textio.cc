@@ -1,0 +1,156 @@
+// Text input and output of the dialogue, over the platform's descriptors.
+// Fixed buffers only: nothing is allocated, however long a run goes on.
+#include "dialogue/textio.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "dialogue/breakkey.h"
+#include "dialogue/platform.h"
+
+namespace {
+
+const int kCtrlZ = 26;
+
+// Room for the longest text formatted in one go: five "%8.3lf" fields of the
+// largest finite double take a little over 1600 characters.
+const std::size_t kMaxText = 4096;
+
+}  // namespace
+
+struct OutFile {
+  int fd;
+  bool immediate;
+  std::size_t len;
+  char buf[8192];
+};
+
+InFile StandardInput = {0, true, false, 0, 0, {}};
+
+namespace {
+
+OutFile gConsole = {1, false, 0, {}};
+OutFile gOutfile = {-1, false, 0, {}};
+bool gOutfileOpen = false;
+
+void Flush(OutFile& out) {
+  WriteBytes(out.fd, out.buf, out.len);
+  out.len = 0;
+}
+
+void Append(OutFile& out, const char* text, std::size_t len) {
+  if (out.len + len > sizeof out.buf) Flush(out);
+  if (len > sizeof out.buf) {
+    WriteBytes(out.fd, text, len);
+  } else {
+    std::memcpy(out.buf + out.len, text, len);
+    out.len += len;
+  }
+  if (out.immediate) Flush(out);
+}
+
+void FormatInto(OutFile& out, const char* format, va_list args) {
+  char text[kMaxText];
+  int n = std::vsnprintf(text, sizeof text, format, args);
+  if (n < 0) return;
+  std::size_t len = static_cast<std::size_t>(n) < sizeof text
+                        ? static_cast<std::size_t>(n)
+                        : sizeof text - 1;
+  Append(out, text, len);
+}
+
+// The next byte of the stream, refilling it (and waiting, when it can) as
+// needed.
+int NextByte(InFile& in) {
+  if (in.pos == in.len) {
+    if (in.ended) return kEndOfInput;
+    if (in.waits) {
+      FlushOutputs();
+      while (!WaitForInput(in.fd)) TakeBreak();
+    }
+    std::size_t n = ReadBytes(in.fd, in.buf, sizeof in.buf);
+    if (n == 0) {
+      in.ended = true;
+      return kEndOfInput;
+    }
+    in.pos = 0;
+    in.len = n;
+  }
+  return static_cast<unsigned char>(in.buf[in.pos++]);
+}
+
+}  // namespace
+
+void AttachInFile(InFile& in, int fd) {
+  in.fd = fd;
+  in.waits = !IsRegularFile(fd);
+  in.ended = false;
+  in.pos = 0;
+  in.len = 0;
+}
+
+int GetChar(InFile& in) {
+  int c = NextByte(in);
+  if (c == kCtrlZ) {
+    in.ended = true;
+    in.pos = in.len;
+    return kEndOfInput;
+  }
+  if (c == '\r') {
+    int next = NextByte(in);
+    if (next == '\n') return '\n';
+    if (next != kEndOfInput) --in.pos;  // not part of a line end: keep it
+  }
+  return c;
+}
+
+void ConsoleText(const char* format, ...) {
+  if (BreakPending()) TakeBreak();
+  va_list args;
+  va_start(args, format);
+  FormatInto(gConsole, format, args);
+  va_end(args);
+}
+
+void OutfileText(OutFile* outfile, const char* format, ...) {
+  if (outfile == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  FormatInto(*outfile, format, args);
+  va_end(args);
+}
+
+OutFile* OpenOutfile(const char* name) {
+  CloseOutfile();
+  int fd = OpenForWriting(name);
+  if (fd < 0) return nullptr;
+  gOutfile.fd = fd;
+  gOutfile.len = 0;
+  gOutfileOpen = true;
+  return &gOutfile;
+}
+
+void CloseOutfile() {
+  if (!gOutfileOpen) return;
+  Flush(gOutfile);
+  CloseFile(gOutfile.fd);
+  gOutfile.fd = -1;
+  gOutfileOpen = false;
+}
+
+void FlushOutputs() {
+  Flush(gConsole);
+  if (gOutfileOpen) Flush(gOutfile);
+}
+
+void ErrorLine(const char* text) {
+  FlushOutputs();
+  WriteBytes(2, text, std::strlen(text));
+  WriteBytes(2, "\n", 1);
+}
+
+void StartConsole() {
+  gConsole.len = 0;
+  gConsole.immediate = IsTerminal(gConsole.fd);
+}

@@ -1,0 +1,61 @@
+// Text streams of the dialogue: the input it reads answers from, the console
+// and the output file it writes to.
+//
+// Every console text goes through ConsoleText and every read that can wait
+// goes through an InFile refill, so those two places are where pending output
+// is flushed and where a break is taken up.
+#ifndef BIASCHK_DIALOGUE_TEXTIO_H_
+#define BIASCHK_DIALOGUE_TEXTIO_H_
+
+#include <cstddef>
+
+// An input text stream read a character at a time, as a text file: CR LF
+// reads as LF, and Ctrl-Z ends the input as the physical end does. Once ended
+// it stays ended.
+struct InFile {
+  int fd;
+  bool waits;  // reads can wait (standard input, a pipe): flush before them
+  bool ended;
+  std::size_t pos;
+  std::size_t len;
+  char buf[4096];
+};
+
+constexpr int kEndOfInput = -1;
+
+// Makes in a fresh stream over fd.
+void AttachInFile(InFile& in, int fd);
+
+// The next character (0 to 255), or kEndOfInput.
+int GetChar(InFile& in);
+
+// The console's standard input, shared by every reader of it.
+extern InFile StandardInput;
+
+// The primary output file; none when absent.
+struct OutFile;
+
+// Console output. A terminal gets every text at once; any other standard
+// output is buffered and flushed before every wait and at the end.
+void ConsoleText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Output-file text; skipped when outfile is null.
+void OutfileText(OutFile* outfile, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Creates or empties the named file for the report; null when it cannot.
+// One output file at a time.
+OutFile* OpenOutfile(const char* name);
+void CloseOutfile();
+
+// Writes out what the console and the output file hold.
+void FlushOutputs();
+
+// One line on standard error, after what the console already holds.
+void ErrorLine(const char* text);
+
+// Settles how the console is written (at once when it is a terminal); called
+// at the start of a run.
+void StartConsole();
+
+#endif  // BIASCHK_DIALOGUE_TEXTIO_H_

@@ -1,0 +1,18 @@
+// The one way out of the numerical routines: their console messages.
+#include <cstdio>
+
+#include "numeric/numeric.h"
+
+namespace {
+
+void WriteToStdout(const char* text) { std::fputs(text, stdout); }
+
+NumericMessageSink gSink = WriteToStdout;
+
+}  // namespace
+
+void SetNumericMessageSink(NumericMessageSink sink) {
+  gSink = sink != nullptr ? sink : WriteToStdout;
+}
+
+void NumericMessage(const char* text) { gSink(text); }

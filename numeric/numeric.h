@@ -1,0 +1,58 @@
+// Special functions under the bias tests: log-gamma, the normal quantile, the
+// regularized incomplete beta with its continued fraction, and the search that
+// inverts it. All in IEEE double precision, pure functions of their arguments;
+// their only output is the two console messages, passed through
+// NumericMessage so that the program (and tests) decide where they go.
+#ifndef BIASCHK_NUMERIC_NUMERIC_H_
+#define BIASCHK_NUMERIC_NUMERIC_H_
+
+// ln Gamma(v) for v > 0 (Lanczos, six terms).
+double LOGGAM(double v);
+
+// Lower-tail standard normal quantile (Abramowitz and Stegun 26.2.23); 0 for p
+// outside (0, 1) and for p = 0.5.
+double NORMQ(double p);
+
+// The three log-gamma values of BETAI's prefactor for one pair of shapes:
+// LOGGAM(a + b), LOGGAM(a), LOGGAM(b). They depend on the shapes alone, so a
+// search over x computes them once.
+struct BetaLogs {
+  double ab;
+  double a;
+  double b;
+};
+BetaLogs BETALOGS(double a, double b);
+
+// Iteration budget of the continued fraction: ITMAX steps before the console
+// is told, then the same fraction carried on up to BETACF_STEP_LIMIT steps.
+constexpr int ITMAX = 100;
+constexpr int BETACF_STEP_LIMIT = 100000;
+constexpr double EPS = 3e-7;
+
+// The continued fraction behind BETAI: I_x(a, b) = BETACF(a, b, x) * k / a.
+double BETACF(double a, double b, double x);
+
+// Regularized incomplete beta I_x(a, b), a > 0, b > 0. An x outside [0, 1]
+// gives a console message and 0.
+double BETAI(double a, double b, double x);
+
+// BETAI with the prefactor's log-gamma values already at hand; the same
+// operations in the same order, so the same bits as BETAI.
+double BETAIL(double a, double b, double x, const BetaLogs& logs);
+
+constexpr double TINY = 1.17577e-37;
+
+// The x in [0, 1] at which BETAI(a, b, x) reaches alpha, by a fixed budget of
+// walk, bisection and false-position steps. BETAQ evaluates through BETAIL
+// with the log-gamma values computed once per call; BETAQPLAIN evaluates every
+// point through BETAI itself. Both give the same bits.
+double BETAQ(double alpha, double a, double b);
+double BETAQPLAIN(double alpha, double a, double b);
+
+// Where the two console messages of the routines go. The default writes to
+// standard output; the program routes them through its console.
+using NumericMessageSink = void (*)(const char* text);
+void SetNumericMessageSink(NumericMessageSink sink);
+void NumericMessage(const char* text);
+
+#endif  // BIASCHK_NUMERIC_NUMERIC_H_
