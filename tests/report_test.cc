@@ -1,0 +1,276 @@
+// The report of one test: the levels, the range and the threshold table as
+// the console and the output file receive them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "biastest/report.h"
+#include "dialogue/textio.h"
+#include "numeric/numeric.h"
+
+namespace {
+
+std::vector<std::string> gMessages;
+
+void CollectMessage(const char* text) { gMessages.emplace_back(text); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Right-aligns a printed figure in a field as printf does: a longer text
+// widens the field.
+std::string Field(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+struct Report {
+  std::string console;
+  std::string outfile;
+  TestResult result;
+};
+
+// Runs ReportLevels and ReportThresholds with the console (descriptor 1)
+// redirected to a file of a private directory, and with an output file there
+// when asked for.
+class ReportRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/biaschk-report-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    gMessages.clear();
+    SetNumericMessageSink(CollectMessage);
+  }
+
+  void TearDown() override {
+    SetNumericMessageSink(nullptr);
+    std::remove((dir_ + "/console.txt").c_str());
+    std::remove((dir_ + "/report.out").c_str());
+    rmdir(dir_.c_str());
+  }
+
+  Report Run(std::int32_t ns, std::int32_t nc, std::int32_t ds, std::int32_t dc,
+             bool withOutfile = true) {
+    const std::string consolePath = dir_ + "/console.txt";
+    const std::string outPath = dir_ + "/report.out";
+    FlushOutputs();
+    std::fflush(stdout);
+    int saved = dup(1);
+    int fd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    close(fd);
+
+    OutFile* out = withOutfile ? OpenOutfile(outPath.c_str()) : nullptr;
+    ParameterSettings settings = {ns, nc, ds, dc};
+    Report report;
+    std::memset(&report.result, 0, sizeof report.result);
+    ReportLevels(settings, report.result, out);
+    ReportThresholds(settings, report.result, out);
+    FlushOutputs();
+    CloseOutfile();
+
+    dup2(saved, 1);
+    close(saved);
+    report.console = ReadFile(consolePath);
+    if (withOutfile) report.outfile = ReadFile(outPath);
+    return report;
+  }
+
+  std::string dir_;
+};
+
+enum class Range { kNormal, kWarning, kAction };
+
+const char kNormalText[] = "\n\n\tThis result is in the NORMAL range (No warn/action.)";
+const char kWarningText[] = "\n\n\tThis result is in the WARNING range (no action yet.)";
+const char kActionText[] =
+    "\n\n\tThis result is in the ACTION range..."
+    "\n\tSupplier data show significant (5% level) downward bias.";
+
+struct LevelRow {
+  std::int32_t ns, nc, ds, dc;
+  const char* ratio;
+  const char* exact;  // nullptr: no EXACT level when dc = 0
+  const char* h109;
+  const char* h109Fine;  // the unrounded level to five places, where it decides
+  Range range;
+};
+
+const LevelRow kLevelRows[] = {
+    {50, 5, 0, 1, "10.000", "0.091", "0.012", nullptr, Range::kAction},
+    {50, 5, 0, 0, "10.000", nullptr, "0.195", nullptr, Range::kNormal},
+    {40, 1, 0, 0, "40.000", nullptr, "0.100", "0.09983", Range::kWarning},
+    {100, 20, 2, 2, "5.000", "0.132", "0.051", "0.05097", Range::kWarning},
+    {100, 50, 3, 3, "2.000", "0.320", "0.190", nullptr, Range::kNormal},
+    {200, 20, 5, 3, "10.000", "0.030", "0.011", nullptr, Range::kAction},
+    {15, 1, 2, 1, "15.000", "0.176", "0.050", "0.05010", Range::kWarning},
+    {4, 5, 0, 3, "0.800", "0.171", "0.050", "0.04987", Range::kAction},
+    {14, 4, 4, 3, "3.500", "0.188", "0.100", "0.10020", Range::kNormal},
+    {27, 5, 1, 1, "5.400", "0.288", "0.100", "0.09979", Range::kWarning},
+    {2000000000, 1, 0, 1, "2000000000.000", "0.000", "0.000", nullptr,
+     Range::kAction},
+    {1, 2000000000, 0, 1, "0.000", "1.000", "1.000", nullptr, Range::kNormal},
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(ReportRun, WorkedLevelsAndRanges) {
+  for (const LevelRow& row : kLevelRows) {
+    SCOPED_TRACE(::testing::Message() << "ns = " << row.ns << ", nc = " << row.nc
+                                      << ", ds = " << row.ds << ", dc = " << row.dc);
+    Report report = Run(row.ns, row.nc, row.ds, row.dc);
+    const std::string& console = report.console;
+    EXPECT_TRUE(Contains(console, "\n\n\tThe observed sample size ratio of ns/nc = " +
+                                      Field(row.ratio, 7)));
+    if (row.exact != nullptr) {
+      EXPECT_TRUE(Contains(console, "\n\t\t...has EXACT observed significance level = " +
+                                        Field(row.exact, 6)));
+      EXPECT_TRUE(Contains(console, "\n\t\t...and H109  observed significance level = " +
+                                        Field(row.h109, 6)));
+    } else {
+      EXPECT_FALSE(Contains(console, "...has EXACT"));
+      EXPECT_TRUE(Contains(console, "\n\t\tH109  observed significance level = " +
+                                        Field(row.h109, 6)));
+    }
+    if (row.h109Fine != nullptr) {
+      char fine[32];
+      std::snprintf(fine, sizeof fine, "%.5f", report.result.h109Level);
+      EXPECT_STREQ(fine, row.h109Fine);
+    }
+    EXPECT_EQ(Contains(console, kNormalText), row.range == Range::kNormal);
+    EXPECT_EQ(Contains(console, kWarningText), row.range == Range::kWarning);
+    EXPECT_EQ(Contains(console, kActionText), row.range == Range::kAction);
+  }
+  EXPECT_TRUE(gMessages.empty());
+}
+
+struct ThresholdRow {
+  std::int32_t ds, dc;
+  const char* exact[kThresholdColumns];
+  const char* h109[kThresholdColumns];
+};
+
+const ThresholdRow kThresholdRows[] = {
+    {0, 1, {"99.000", "19.000", "9.000", "3.000", "1.000"},
+     {"11.372", "3.376", "1.846", "0.675", "0.195"}},
+    {0, 0, {"9999.999", "9999.999", "9999.999", "9999.999", "9999.999"},
+     {"3979.881", "161.448", "39.863", "5.828", "1.000"}},
+    {2, 0, {"9999.999", "9999.999", "9999.999", "9999.999", "9999.999"},
+     {"27448.841", "1150.809", "286.200", "44.099", "9.468"}},
+    {1, 1, {"198.499", "38.494", "18.487", "6.464", "2.414"},
+     {"29.457", "9.277", "5.391", "2.356", "1.000"}},
+    {2, 1, {"297.998", "57.989", "27.977", "9.936", "3.847"},
+     {"47.062", "15.022", "8.849", "4.016", "1.837"}},
+    {2, 2, {"22.810", "9.245", "6.015", "3.115", "1.593"},
+     {"10.967", "5.050", "3.453", "1.895", "1.000"}},
+    {3, 3, {"10.802", "5.529", "3.977", "2.368", "1.373"},
+     {"6.993", "3.787", "2.785", "1.701", "1.000"}},
+    {5, 3, {"15.437", "8.000", "5.809", "3.534", "2.120"},
+     {"10.274", "5.662", "4.218", "2.651", "1.629"}},
+    {5, 5, {"5.647", "3.496", "2.741", "1.852", "1.214"},
+     {"4.462", "2.818", "2.227", "1.518", "1.000"}},
+};
+
+std::string TableLine(const char* label, const char* const (&entries)[kThresholdColumns]) {
+  std::string line = std::string("\n\t") + label;
+  for (const char* entry : entries) line += " " + Field(entry, 8);
+  return line;
+}
+
+std::string Table(const std::string& console) {
+  std::size_t at = console.find("\n\n\tThresholds");
+  return at == std::string::npos ? std::string() : console.substr(at);
+}
+
+TEST_F(ReportRun, WorkedThresholdRowsWhateverNsAndNc) {
+  for (const ThresholdRow& row : kThresholdRows) {
+    SCOPED_TRACE(::testing::Message() << "ds = " << row.ds << ", dc = " << row.dc);
+    std::string table = Table(Run(50, 5, row.ds, row.dc).console);
+    EXPECT_EQ(table,
+              "\n\n\tThresholds"
+              "\n\tfor ns/nc:   1%       5%      10%      25%      50%" +
+                  TableLine("EXACT:", row.exact) + TableLine("H109 :", row.h109));
+    EXPECT_EQ(Table(Run(1000, 7, row.ds, row.dc).console), table);
+  }
+  EXPECT_EQ(Table(Run(1, 1, 0, 1).console), Table(Run(50, 5, 0, 1).console));
+  EXPECT_TRUE(gMessages.empty());
+}
+
+// The whole report of the start-up settings, an ACTION result.
+TEST_F(ReportRun, StartUpSettingsWholeText) {
+  Report report = Run(50, 5, 0, 1);
+  EXPECT_EQ(report.console,
+            "\n\n\n\tBiasChk results for 50=ns, 5=nc, 0=ds, and 1=dc."
+            "\n\n\tThe observed sample size ratio of ns/nc =  10.000"
+            "\n\t\t...has EXACT observed significance level =  0.091"
+            "\n\t\t...and H109  observed significance level =  0.012"
+            "\n\n\tThis result is in the ACTION range..."
+            "\n\tSupplier data show significant (5% level) downward bias."
+            "\n\n\tThresholds"
+            "\n\tfor ns/nc:   1%       5%      10%      25%      50%"
+            "\n\tEXACT:   99.000   19.000    9.000    3.000    1.000"
+            "\n\tH109 :   11.372    3.376    1.846    0.675    0.195");
+  EXPECT_EQ(report.outfile,
+            "\n\n*****************\n"
+            "\nBiasChk results for 50=ns, 5=nc, 0=ds, and 1=dc."
+            "\n\nThe observed sample size ratio of ns/nc =  10.000"
+            "\n...has EXACT observed significance level =  0.091"
+            "\n...and H109  observed significance level =  0.012"
+            "\n\nThis result is in the ACTION range..."
+            "\nSupplier data show significant (5% level) downward bias."
+            "\n\nThresholds"
+            "\nfor ns/nc:   1%       5%      10%      25%      50%"
+            "\nEXACT:   99.000   19.000    9.000    3.000    1.000"
+            "\nH109 :   11.372    3.376    1.846    0.675    0.195");
+  EXPECT_EQ(Run(50, 5, 0, 1, false).console, report.console);
+}
+
+// dc = 0: no EXACT level, the note and the ruled lines, and a default row.
+TEST_F(ReportRun, NoCustomerNonconformanceWholeText) {
+  Report report = Run(50, 5, 0, 0);
+  const std::string rule(52, '=');
+  EXPECT_EQ(report.console,
+            "\n\n\n\tBiasChk results for 50=ns, 5=nc, 0=ds, and 0=dc."
+            "\n\n\tThe observed sample size ratio of ns/nc =  10.000"
+            "\n\t\tH109  observed significance level =  0.195"
+            "\n\tNOTE: This level is actually useless because dc = 0."
+            "\n\t" + rule +
+            "\n\tExact calculations are impossible in this case."
+            "\n\t" + rule +
+            "\n\n\tThis result is in the NORMAL range (No warn/action.)"
+            "\n\n\tThresholds"
+            "\n\tfor ns/nc:   1%       5%      10%      25%      50%"
+            "\n\tEXACT: 9999.999 9999.999 9999.999 9999.999 9999.999"
+            "\n\tH109 : 3979.881  161.448   39.863    5.828    1.000");
+  EXPECT_EQ(report.outfile,
+            "\n\n*****************\n"
+            "\nBiasChk results for 50=ns, 5=nc, 0=ds, and 0=dc."
+            "\n\nThe observed sample size ratio of ns/nc =  10.000"
+            "\nH109  observed significance level =  0.195"
+            "\nNOTE: This level is actually useless because dc = 0."
+            "\n" + rule +
+            "\nExact calculations are impossible in this case."
+            "\n" + rule +
+            "\n\nThis result is in the NORMAL range (No warn/action.)"
+            "\n\nThresholds"
+            "\nfor ns/nc:   1%       5%      10%      25%      50%"
+            "\nEXACT: 9999.999 9999.999 9999.999 9999.999 9999.999"
+            "\nH109 : 3979.881  161.448   39.863    5.828    1.000");
+  EXPECT_EQ(Run(50, 5, 0, 0, false).console, report.console);
+}
+
+}  // namespace
