@@ -4,6 +4,8 @@
 // the computation raised them.
 #include "biastest/report.h"
 
+#include <cstdio>
+
 #include "dialogue/textio.h"
 #include "numeric/numeric.h"
 
@@ -11,6 +13,31 @@ const double ThresholdLevels[kThresholdColumns] = {0.01, 0.05, 0.10, 0.25,
                                                    0.50};
 
 namespace {
+
+// A figure is converted to its digits once and the same text goes to the
+// console and to the output file: the conversion of a double is the dearest
+// part of writing a report line, and both outputs print the same digits.
+// Room for the widest "%8.3lf" of a finite double (a little over 300
+// characters), five times over for a threshold row.
+const std::size_t kFigureText = 2048;
+
+struct FigureText {
+  char text[kFigureText];
+};
+
+FigureText Figure(const char* format, double value) {
+  FigureText figure;
+  std::snprintf(figure.text, sizeof figure.text, format, value);
+  return figure;
+}
+
+FigureText RowText(const double* row) {
+  FigureText figure;
+  std::snprintf(figure.text, sizeof figure.text,
+                "%8.3lf %8.3lf %8.3lf %8.3lf %8.3lf", row[0], row[1], row[2],
+                row[3], row[4]);
+  return figure;
+}
 
 // Range bounds on the H109 level, compared as the stored double.
 const double kNormalAbove = 0.1;
@@ -22,11 +49,14 @@ const double kExactDefault = 9999.999;
 const double kH109Default = 999.999;
 
 // One threshold row: the quantile of each column's level and its ns/nc ratio.
-// A q that is not above 0 (or not a number) leaves the row's default.
+// A q that is not above 0 (or not a number) leaves the row's default. The five
+// searches share their shapes, so the log-gamma values that every point of
+// every search needs are computed once for the row.
 void ComputeRow(TestResult& result, bool search, double a, double b,
                 double fallback) {
+  const BetaLogs logs = search ? BETALOGS(a, b) : BetaLogs{0, 0, 0};
   for (int i = 0; i < kThresholdColumns; ++i) {
-    double q = search ? BETAQ(ThresholdLevels[i], a, b) : 0;
+    double q = search ? BETAQL(ThresholdLevels[i], a, b, logs) : 0;
     result.quantileRow[i] = q;
     result.thresholdRow[i] = fallback;
     if (q > 0) result.thresholdRow[i] = (1 - q) / q;
@@ -42,47 +72,53 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   result.ratio = static_cast<double>(ns) / static_cast<double>(nc);
   result.p = 1 / (result.ratio + 1);
 
-  ConsoleText("\n\n\n\tBiasChk results for %ld=ns, %ld=nc, %ld=ds, and %ld=dc.",
-              ns, nc, ds, dc);
-  ConsoleText("\n\n\tThe observed sample size ratio of ns/nc = %7.3lf",
-              result.ratio);
-  OutfileText(outfile, "\n\n*****************\n");
-  OutfileText(outfile, "\nBiasChk results for %ld=ns, %ld=nc, %ld=ds, and %ld=dc.",
-              ns, nc, ds, dc);
-  OutfileText(outfile, "\n\nThe observed sample size ratio of ns/nc = %7.3lf",
-              result.ratio);
+  // Texts that follow one another with no computation between them are
+  // written as one: every text costs a pass through the formatter, however
+  // short it is.
+  const FigureText ratio = Figure("%7.3lf", result.ratio);
+  ConsoleText("\n\n\n\tBiasChk results for %ld=ns, %ld=nc, %ld=ds, and %ld=dc."
+              "\n\n\tThe observed sample size ratio of ns/nc = %s",
+              ns, nc, ds, dc, ratio.text);
+  OutfileText(outfile,
+              "\n\n*****************\n"
+              "\nBiasChk results for %ld=ns, %ld=nc, %ld=ds, and %ld=dc."
+              "\n\nThe observed sample size ratio of ns/nc = %s",
+              ns, nc, ds, dc, ratio.text);
 
   result.exactB = static_cast<double>(ds) + 1;
   result.exactA = static_cast<double>(dc);
   if (dc > 0) {
     result.exactLevel = BETAI(result.exactA, result.exactB, result.p);
-    ConsoleText("\n\t\t...has EXACT observed significance level = %6.3lf",
-                result.exactLevel);
-    OutfileText(outfile, "\n...has EXACT observed significance level = %6.3lf",
-                result.exactLevel);
+    const FigureText level = Figure("%6.3lf", result.exactLevel);
+    ConsoleText("\n\t\t...has EXACT observed significance level = %s",
+                level.text);
+    OutfileText(outfile, "\n...has EXACT observed significance level = %s",
+                level.text);
   }
 
   result.h109B = static_cast<double>(ds) + 0.5;
   result.h109A = static_cast<double>(dc) + 0.5;
   result.h109Level = BETAI(result.h109A, result.h109B, result.p);
+  const FigureText h109 = Figure("%6.3lf", result.h109Level);
   if (dc > 0) {
-    ConsoleText("\n\t\t...and H109  observed significance level = %6.3lf",
-                result.h109Level);
-    OutfileText(outfile, "\n...and H109  observed significance level = %6.3lf",
-                result.h109Level);
+    ConsoleText("\n\t\t...and H109  observed significance level = %s",
+                h109.text);
+    OutfileText(outfile, "\n...and H109  observed significance level = %s",
+                h109.text);
   } else {
-    ConsoleText("\n\t\tH109  observed significance level = %6.3lf",
-                result.h109Level);
-    ConsoleText("\n\tNOTE: This level is actually useless because dc = 0.");
-    ConsoleText("\n\t====================================================");
-    ConsoleText("\n\tExact calculations are impossible in this case.");
-    ConsoleText("\n\t====================================================");
-    OutfileText(outfile, "\nH109  observed significance level = %6.3lf",
-                result.h109Level);
-    OutfileText(outfile, "\nNOTE: This level is actually useless because dc = 0.");
-    OutfileText(outfile, "\n====================================================");
-    OutfileText(outfile, "\nExact calculations are impossible in this case.");
-    OutfileText(outfile, "\n====================================================");
+    ConsoleText("\n\t\tH109  observed significance level = %s"
+                "\n\tNOTE: This level is actually useless because dc = 0."
+                "\n\t===================================================="
+                "\n\tExact calculations are impossible in this case."
+                "\n\t====================================================",
+                h109.text);
+    OutfileText(outfile,
+                "\nH109  observed significance level = %s"
+                "\nNOTE: This level is actually useless because dc = 0."
+                "\n===================================================="
+                "\nExact calculations are impossible in this case."
+                "\n====================================================",
+                h109.text);
   }
 
   if (result.h109Level > kNormalAbove) {
@@ -92,10 +128,10 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
     ConsoleText("\n\n\tThis result is in the WARNING range (no action yet.)");
     OutfileText(outfile, "\n\nThis result is in the WARNING range (no action yet.)");
   } else {
-    ConsoleText("\n\n\tThis result is in the ACTION range...");
-    ConsoleText("\n\tSupplier data show significant (5%% level) downward bias.");
-    OutfileText(outfile, "\n\nThis result is in the ACTION range...");
+    ConsoleText("\n\n\tThis result is in the ACTION range..."
+                "\n\tSupplier data show significant (5%% level) downward bias.");
     OutfileText(outfile,
+                "\n\nThis result is in the ACTION range..."
                 "\nSupplier data show significant (5%% level) downward bias.");
   }
 }
@@ -106,19 +142,19 @@ void ReportThresholds(const ParameterSettings& settings, TestResult& result,
 
   ComputeRow(result, settings.dc > 0, result.exactA, result.exactB,
              kExactDefault);
-  ConsoleText("\n\n\tThresholds");
-  ConsoleText("\n\tfor ns/nc:   1%%       5%%      10%%      25%%      50%%");
-  ConsoleText("\n\tEXACT: %8.3lf %8.3lf %8.3lf %8.3lf %8.3lf", row[0], row[1],
-              row[2], row[3], row[4]);
-  OutfileText(outfile, "\n\nThresholds");
+  const FigureText exactRow = RowText(row);
+  ConsoleText("\n\n\tThresholds"
+              "\n\tfor ns/nc:   1%%       5%%      10%%      25%%      50%%"
+              "\n\tEXACT: %s",
+              exactRow.text);
   OutfileText(outfile,
-              "\nfor ns/nc:   1%%       5%%      10%%      25%%      50%%");
-  OutfileText(outfile, "\nEXACT: %8.3lf %8.3lf %8.3lf %8.3lf %8.3lf", row[0],
-              row[1], row[2], row[3], row[4]);
+              "\n\nThresholds"
+              "\nfor ns/nc:   1%%       5%%      10%%      25%%      50%%"
+              "\nEXACT: %s",
+              exactRow.text);
 
   ComputeRow(result, true, result.h109A, result.h109B, kH109Default);
-  ConsoleText("\n\tH109 : %8.3lf %8.3lf %8.3lf %8.3lf %8.3lf", row[0], row[1],
-              row[2], row[3], row[4]);
-  OutfileText(outfile, "\nH109 : %8.3lf %8.3lf %8.3lf %8.3lf %8.3lf", row[0],
-              row[1], row[2], row[3], row[4]);
+  const FigureText h109Row = RowText(row);
+  ConsoleText("\n\tH109 : %s", h109Row.text);
+  OutfileText(outfile, "\nH109 : %s", h109Row.text);
 }

@@ -109,7 +109,10 @@ double Search(double alpha, double a, double b, Eval I) {
 
 double BETAQ(double alpha, double a, double b) {
   if (a == 1 && b == 1) return alpha;
-  const BetaLogs logs = BETALOGS(a, b);
+  return BETAQL(alpha, a, b, BETALOGS(a, b));
+}
+
+double BETAQL(double alpha, double a, double b, const BetaLogs& logs) {
   return Search(alpha, a, b,
                 [&](double x) { return BETAIL(a, b, x, logs); });
 }

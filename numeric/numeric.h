@@ -49,6 +49,11 @@ constexpr double TINY = 1.17577e-37;
 double BETAQ(double alpha, double a, double b);
 double BETAQPLAIN(double alpha, double a, double b);
 
+// BETAQ with the log-gamma values of its shapes already at hand (logs =
+// BETALOGS(a, b)), for a caller that searches one pair of shapes at several
+// levels; the same bits as BETAQ.
+double BETAQL(double alpha, double a, double b, const BetaLogs& logs);
+
 // Where the two console messages of the routines go. The default writes to
 // standard output; the program routes them through its console.
 using NumericMessageSink = void (*)(const char* text);
