@@ -1,0 +1,390 @@
+// The whole-program harness: fork, a pty as controlling terminal, pipes for
+// the standard streams, and a poll loop that moves bytes both ways.
+#include "tests/program_run.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+long long NowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void SetCloseOnExec(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
+
+void CloseFd(int* fd) {
+  if (*fd >= 0) close(*fd);
+  *fd = -1;
+}
+
+// Shows control characters, so that a failure message tells a tab from
+// blanks and shows where the line ends are.
+std::string Visible(const std::string& text) {
+  std::string shown;
+  for (unsigned char c : text) {
+    if (c == '\n') {
+      shown += "\\n\n";
+    } else if (c == '\t') {
+      shown += "\\t";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else if (c < 0x20 || c == 0x7f) {
+      char code[8];
+      snprintf(code, sizeof code, "\\x%02x", c);
+      shown += code;
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
+// Appends what fd has to text; closes fd at its end.
+void Drain(int* fd, std::string* text) {
+  char bytes[4096];
+  for (;;) {
+    ssize_t n = read(*fd, bytes, sizeof bytes);
+    if (n > 0) {
+      text->append(bytes, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;
+    CloseFd(fd);  // end of file, or an error that ends the stream alike
+    return;
+  }
+}
+
+// Writes what fd takes of pending, dropping it when fd is gone.
+void Feed(int fd, std::string* pending) {
+  while (!pending->empty()) {
+    ssize_t n = write(fd, pending->data(), pending->size());
+    if (n > 0) {
+      pending->erase(0, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;
+    pending->clear();  // the reader has gone (EPIPE)
+    return;
+  }
+}
+
+}  // namespace
+
+bool SameTerminalSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+bool operator==(const ExitStatus& a, const ExitStatus& b) {
+  return a.kind == b.kind && (a.kind == ExitStatus::kTimedOut || a.value == b.value);
+}
+
+void PrintTo(const ExitStatus& status, std::ostream* os) {
+  switch (status.kind) {
+    case ExitStatus::kExited:
+      *os << "exit status " << status.value;
+      break;
+    case ExitStatus::kSignalled:
+      *os << "ended by signal " << status.value << " (" << strsignal(status.value)
+          << ")";
+      break;
+    case ExitStatus::kTimedOut:
+      *os << "still running at the deadline (killed)";
+      break;
+  }
+}
+
+ProgramRun::ProgramRun(Terminal terminal) : terminal_(terminal) {
+  char pattern[] = "/tmp/biaschk-run-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    ADD_FAILURE() << "cannot make a scratch folder: " << strerror(errno);
+  } else {
+    folder_ = pattern;
+  }
+}
+
+ProgramRun::~ProgramRun() {
+  if (running_) {
+    kill(pid_, SIGKILL);
+    Reap(true);
+  }
+  CloseFd(&master_);
+  CloseFd(&slave_);
+  CloseFd(&stdin_);
+  CloseFd(&stdout_fd_);
+  CloseFd(&stderr_fd_);
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+}
+
+void ProgramRun::WriteFile(const std::string& name, const std::string& bytes) const {
+  std::ofstream file(folder_ + "/" + name, std::ios::binary);
+  file << bytes;
+  if (!file) ADD_FAILURE() << "cannot write " << name << " in the scratch folder";
+}
+
+void ProgramRun::MakeFolder(const std::string& name) const {
+  if (mkdir((folder_ + "/" + name).c_str(), 0755) != 0) {
+    ADD_FAILURE() << "cannot make folder " << name << ": " << strerror(errno);
+  }
+}
+
+bool ProgramRun::FileExists(const std::string& name) const {
+  struct stat st;
+  return stat((folder_ + "/" + name).c_str(), &st) == 0;
+}
+
+std::string ProgramRun::ReadFile(const std::string& name) const {
+  std::ifstream file(folder_ + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+bool ProgramRun::Start() {
+  if (folder_.empty() || pid_ >= 0) {
+    ADD_FAILURE() << "the run has no scratch folder or was started before";
+    return false;
+  }
+  // A write to the stdin pipe of a program that has ended must fail with
+  // EPIPE, not end the test process.
+  signal(SIGPIPE, SIG_IGN);
+
+  if (terminal_ != Terminal::kNone) {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "openpty: " << strerror(errno);
+      return false;
+    }
+    SetCloseOnExec(master_);
+    SetCloseOnExec(slave_);
+    SetNonBlocking(master_);
+    tcgetattr(slave_, &before_);
+  }
+  int in[2] = {-1, -1}, out[2], err[2];
+  if ((terminal_ != Terminal::kStandardInput && pipe2(in, O_CLOEXEC) != 0) ||
+      pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << strerror(errno);
+    return false;
+  }
+
+  pid_ = fork();
+  if (pid_ < 0) {
+    ADD_FAILURE() << "fork: " << strerror(errno);
+    return false;
+  }
+  if (pid_ == 0) {
+    // The child: a session of its own, with the pty (if any) as its
+    // controlling terminal and its process group in the foreground there,
+    // so that Ctrl-C typed at the pty raises SIGINT in it.
+    setsid();
+    if (slave_ >= 0 && ioctl(slave_, TIOCSCTTY, 0) != 0) _exit(125);
+    if (chdir(folder_.c_str()) != 0) _exit(126);
+    dup2(terminal_ == Terminal::kStandardInput ? slave_ : in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    // Whatever the test runner ignores or blocks, the program starts as from
+    // a shell at a terminal.
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) {
+      signal(sig, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execl(BIASCHK_EXECUTABLE, "biaschk", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+
+  running_ = true;
+  if (in[0] >= 0) close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  stdin_ = in[1];
+  stdout_fd_ = out[0];
+  stderr_fd_ = err[0];
+  if (stdin_ >= 0) SetNonBlocking(stdin_);
+  SetNonBlocking(stdout_fd_);
+  SetNonBlocking(stderr_fd_);
+  return true;
+}
+
+void ProgramRun::SendKeys(const std::string& bytes) {
+  if (master_ < 0) {
+    ADD_FAILURE() << "keys sent to a run without a terminal";
+    return;
+  }
+  pendingKeys_ += bytes;
+  Pump(0);
+}
+
+void ProgramRun::SendInput(const std::string& bytes) {
+  if (terminal_ == Terminal::kStandardInput) {
+    SendKeys(bytes);
+    return;
+  }
+  if (closeInputWhenSent_) {
+    ADD_FAILURE() << "input sent after standard input was closed";
+    return;
+  }
+  pendingInput_ += bytes;
+  Pump(0);
+}
+
+void ProgramRun::CloseInput() {
+  if (terminal_ == Terminal::kStandardInput) {
+    SendKeys(std::string(1, static_cast<char>(before_.c_cc[VEOF])));
+    return;
+  }
+  closeInputWhenSent_ = true;
+  Pump(0);
+}
+
+void ProgramRun::Pump(int timeoutMs) {
+  pollfd fds[4];
+  int n = 0;
+  if (stdout_fd_ >= 0) fds[n++] = {stdout_fd_, POLLIN, 0};
+  if (stderr_fd_ >= 0) fds[n++] = {stderr_fd_, POLLIN, 0};
+  if (master_ >= 0) {
+    fds[n++] = {master_, static_cast<short>(POLLIN | (pendingKeys_.empty() ? 0 : POLLOUT)), 0};
+  }
+  if (stdin_ >= 0 && !pendingInput_.empty()) fds[n++] = {stdin_, POLLOUT, 0};
+  if (poll(fds, static_cast<nfds_t>(n), timeoutMs) < 0 && errno != EINTR) return;
+
+  if (stdout_fd_ >= 0) Drain(&stdout_fd_, &stdout_);
+  if (stderr_fd_ >= 0) Drain(&stderr_fd_, &stderr_);
+  if (master_ >= 0) {
+    // The master never ends while the harness holds the slave open; its
+    // errors are only "nothing there yet".
+    char bytes[4096];
+    ssize_t got;
+    while ((got = read(master_, bytes, sizeof bytes)) > 0) {
+      terminalOutput_.append(bytes, static_cast<std::size_t>(got));
+    }
+    Feed(master_, &pendingKeys_);
+  }
+  if (stdin_ >= 0) {
+    Feed(stdin_, &pendingInput_);
+    if (closeInputWhenSent_ && pendingInput_.empty()) CloseFd(&stdin_);
+  }
+}
+
+::testing::AssertionResult ProgramRun::WaitForOutput(const std::string& text,
+                                                     int timeoutMs) {
+  long long deadline = NowMs() + timeoutMs;
+  for (;;) {
+    std::size_t at = stdout_.find(text, matched_);
+    if (at != std::string::npos) {
+      matched_ = at + text.size();
+      return ::testing::AssertionSuccess();
+    }
+    long long left = deadline - NowMs();
+    if (stdout_fd_ < 0 || left <= 0) {
+      return ::testing::AssertionFailure()
+             << "standard output did not show \"" << Visible(text) << "\" "
+             << (stdout_fd_ < 0 ? "before it ended" : "in time") << Tail(matched_);
+    }
+    Pump(static_cast<int>(left));
+  }
+}
+
+::testing::AssertionResult ProgramRun::WaitForKeyRead(int timeoutMs) {
+  if (slave_ < 0) return ::testing::AssertionFailure() << "the run has no terminal";
+  long long deadline = NowMs() + timeoutMs;
+  for (;;) {
+    if ((CurrentSettings().c_lflag & ICANON) == 0) return ::testing::AssertionSuccess();
+    if (NowMs() >= deadline || (stdout_fd_ < 0 && stderr_fd_ < 0)) {
+      return ::testing::AssertionFailure()
+             << "the program did not start a key read at its terminal "
+             << (NowMs() >= deadline ? "in time" : "before it ended") << Tail(matched_);
+    }
+    // The terminal's mode changes without an event to poll for: look again
+    // every millisecond, moving the child's output meanwhile.
+    Pump(1);
+  }
+}
+
+void ProgramRun::Signal(int sig) {
+  if (running_) kill(pid_, sig);
+}
+
+void ProgramRun::Reap(bool block) {
+  int status;
+  pid_t got;
+  do {
+    got = waitpid(pid_, &status, block ? 0 : WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  if (got == pid_) {
+    running_ = false;
+    status_ = status;
+  }
+}
+
+ExitStatus ProgramRun::Finish(int timeoutMs) {
+  if (pid_ < 0) {
+    ADD_FAILURE() << "Finish on a run that was not started";
+    return {ExitStatus::kTimedOut, 0};
+  }
+  long long deadline = NowMs() + timeoutMs;
+  bool timedOut = false;
+  while (running_) {
+    long long left = deadline - NowMs();
+    if (left <= 0) {
+      timedOut = true;
+      kill(pid_, SIGKILL);
+      Reap(true);
+      break;
+    }
+    // Until both output pipes end, poll wakes on them; after that the child
+    // is about to be reaped, and short rounds wait for it.
+    bool open = stdout_fd_ >= 0 || stderr_fd_ >= 0;
+    Pump(static_cast<int>(open ? left : std::min(left, 10LL)));
+    if (!open) Reap(false);
+  }
+  for (int i = 0; i < 100 && (stdout_fd_ >= 0 || stderr_fd_ >= 0); ++i) Pump(10);
+  Pump(0);  // the terminal's last echo
+  if (timedOut) {
+    ADD_FAILURE() << "the program did not end within " << timeoutMs << " ms" << Tail(matched_);
+    return {ExitStatus::kTimedOut, 0};
+  }
+  if (WIFSIGNALED(status_)) return ExitStatus::Signalled(WTERMSIG(status_));
+  return ExitStatus::Exited(WEXITSTATUS(status_));
+}
+
+termios ProgramRun::CurrentSettings() const {
+  termios now = {};
+  if (slave_ >= 0) tcgetattr(slave_, &now);
+  return now;
+}
+
+std::string ProgramRun::Tail(std::size_t from) const {
+  const std::size_t kShown = 600;
+  from = std::max(from, stdout_.size() > kShown ? stdout_.size() - kShown : 0);
+  std::string shown = "\n--- standard output, from the last text waited for:\n" +
+                      Visible(stdout_.substr(std::min(from, stdout_.size())));
+  if (!stderr_.empty()) shown += "\n--- standard error:\n" + Visible(stderr_);
+  return shown;
+}

@@ -1,0 +1,137 @@
+// Runs the built biaschk program as a person at a terminal would, for tests
+// that look at the whole run: its console output byte for byte, its output
+// file, its exit status and what it leaves of the terminal's settings.
+//
+// Each run gets a scratch folder of its own as its working directory and, by
+// default, a pseudo-terminal as its controlling terminal, so that the
+// program's key reads (which open /dev/tty) take the keys a test sends with
+// SendKeys. Standard input is a pipe carrying the answers, unless the run is
+// made with Terminal::kStandardInput, where standard input is the terminal
+// itself. Standard output and standard error are pipes read by the harness.
+//
+// No threads: every step pumps the child's descriptors with poll, draining
+// the terminal's echo so the program never blocks on it. Every wait has a
+// deadline, so a program that stops answering fails its test instead of
+// hanging it.
+#ifndef BIASCHK_TESTS_PROGRAM_RUN_H_
+#define BIASCHK_TESTS_PROGRAM_RUN_H_
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <iosfwd>
+#include <string>
+
+#include <gtest/gtest.h>
+
+// How the child sees its terminal.
+enum class Terminal {
+  kKeyboard,       // a pty is the controlling terminal; stdin is a pipe
+  kStandardInput,  // a pty is the controlling terminal and also stdin
+  kNone,           // no controlling terminal at all; stdin is a pipe
+};
+
+// How a run ended.
+struct ExitStatus {
+  enum Kind { kExited, kSignalled, kTimedOut };
+  Kind kind;
+  int value;  // the exit code, or the terminating signal
+
+  static ExitStatus Exited(int code) { return {kExited, code}; }
+  static ExitStatus Signalled(int sig) { return {kSignalled, sig}; }
+};
+bool operator==(const ExitStatus& a, const ExitStatus& b);
+void PrintTo(const ExitStatus& status, std::ostream* os);
+
+// The default deadline of each wait.
+constexpr int kWaitMs = 5000;
+
+// Whether two terminal settings agree in every flag and control character.
+bool SameTerminalSettings(const termios& a, const termios& b);
+
+class ProgramRun {
+ public:
+  explicit ProgramRun(Terminal terminal = Terminal::kKeyboard);
+  ~ProgramRun();  // kills a child still running, removes the scratch folder
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  // The scratch folder, and files in it (before or after the run).
+  const std::string& Folder() const { return folder_; }
+  void WriteFile(const std::string& name, const std::string& bytes) const;
+  void MakeFolder(const std::string& name) const;
+  bool FileExists(const std::string& name) const;
+  std::string ReadFile(const std::string& name) const;  // "" when missing
+
+  // Starts the program; false (and a test failure) when it cannot.
+  bool Start();
+
+  // Bytes typed at the terminal: keys for the program's key reads, and, in
+  // canonical mode, line input (Ctrl-C there raises SIGINT at once).
+  void SendKeys(const std::string& bytes);
+  // Bytes on standard input (with Terminal::kStandardInput: typed at the
+  // terminal, like SendKeys).
+  void SendInput(const std::string& bytes);
+  // Ends standard input. With Terminal::kStandardInput this types the
+  // terminal's end-of-file character, which ends input at a line start.
+  void CloseInput();
+
+  // Waits until standard output shows text after the place where the last
+  // successful wait matched, and moves that place past it; so waiting twice
+  // for the same text waits for two occurrences.
+  ::testing::AssertionResult WaitForOutput(const std::string& text,
+                                           int timeoutMs = kWaitMs);
+
+  // Waits until the program holds the terminal in its key-read mode (line
+  // editing off), so that a key sent now reaches the key read itself: in
+  // line mode the terminal would turn Ctrl-C into SIGINT at once.
+  ::testing::AssertionResult WaitForKeyRead(int timeoutMs = kWaitMs);
+
+  // Sends a signal to the child.
+  void Signal(int sig);
+
+  // Waits for the child to end (killing it after the deadline) and collects
+  // the rest of its output.
+  ExitStatus Finish(int timeoutMs = kWaitMs);
+
+  // Everything read so far: standard output, standard error, and what the
+  // terminal showed (its echo).
+  const std::string& Output() const { return stdout_; }
+  const std::string& Errors() const { return stderr_; }
+  const std::string& TerminalOutput() const { return terminalOutput_; }
+
+  // The terminal's settings as the harness set them up before the start, and
+  // as they are now (after Finish: as the program left them).
+  const termios& SettingsBeforeStart() const { return before_; }
+  termios CurrentSettings() const;
+
+ private:
+  // One round of poll over the child's descriptors: reads what is there,
+  // writes what is pending. Waits at most timeoutMs for something to happen.
+  void Pump(int timeoutMs);
+  void Reap(bool block);
+  // For failure messages: standard output from position from (at most its
+  // last few hundred characters) and standard error.
+  std::string Tail(std::size_t from) const;
+
+  Terminal terminal_;
+  std::string folder_;
+  pid_t pid_ = -1;
+  bool running_ = false;
+  int status_ = 0;
+  int master_ = -1;  // the pty's master side: keys in, echo out
+  int slave_ = -1;   // kept open for tcgetattr after the child has gone
+  int stdin_ = -1;   // write end of the child's standard input (pipe mode)
+  int stdout_fd_ = -1;
+  int stderr_fd_ = -1;
+  bool closeInputWhenSent_ = false;
+  std::string pendingKeys_;
+  std::string pendingInput_;
+  std::string stdout_;
+  std::string stderr_;
+  std::string terminalOutput_;
+  std::size_t matched_ = 0;
+  termios before_ = {};
+};
+
+#endif  // BIASCHK_TESTS_PROGRAM_RUN_H_
