@@ -24,6 +24,15 @@ long AskCount(InFile& infile, const char* prompt, long value) {
   return value;
 }
 
+long AtLeast(long value, long bound) { return value < bound ? bound : value; }
+long AtMost(long value, long bound) { return value > bound ? bound : value; }
+
+// Prints a count's echo line; the count, within its bounds, fits 32 bits.
+std::int32_t Echo(const char* echo, long value) {
+  ConsoleText(echo, value);
+  return static_cast<std::int32_t>(value);
+}
+
 }  // namespace
 
 void ClearLineBuffer() { LineBuffer[0] = '\0'; }
@@ -74,33 +83,39 @@ bool ParseCount(const char* text, long* value) {
 }
 
 void EnterParameters(InFile& infile, ParameterSettings& settings) {
-  long ns = AskCount(infile, "\n\n\tWhat is the Supplier Sample Size ? [ns=%ld] : ",
-                     settings.ns);
-  if (ns < 1) ns = 1;
-  if (ns > kMaxSampleSize) ns = kMaxSampleSize;
-  ConsoleText("\n\tSupplier Sample Size: ns =%ld", ns);
-  settings.ns = static_cast<std::int32_t>(ns);
+  // Each count: its prompt and answer, its clamps in their order, its echo.
+  // ds and dc are clamped against the ns and nc just entered.
+  long ns = AtMost(
+      AtLeast(AskCount(infile,
+                       "\n\n\tWhat is the Supplier Sample Size ? [ns=%ld] : ",
+                       settings.ns),
+              1),
+      kMaxSampleSize);
+  settings.ns = Echo("\n\tSupplier Sample Size: ns =%ld", ns);
 
-  long nc = AskCount(infile, "\n\n\tWhat is the Customer Sample Size ? [nc=%ld] : ",
-                     settings.nc);
-  if (nc < 1) nc = 1;
-  if (nc > kMaxSampleSize) nc = kMaxSampleSize;
-  ConsoleText("\n\tCustomer Sample Size: nc =%ld", nc);
-  settings.nc = static_cast<std::int32_t>(nc);
+  long nc = AtMost(
+      AtLeast(AskCount(infile,
+                       "\n\n\tWhat is the Customer Sample Size ? [nc=%ld] : ",
+                       settings.nc),
+              1),
+      kMaxSampleSize);
+  settings.nc = Echo("\n\tCustomer Sample Size: nc =%ld", nc);
 
-  long ds = AskCount(
-      infile, "\n\n\tHow many Nonconformances in Supplier Sample? [ds=%ld] : ",
-      settings.ds);
-  if (ds > ns) ds = ns;
-  if (ds < 0) ds = 0;
-  ConsoleText("\n\tSupplier Reported Nonconformances: ds =%ld", ds);
-  settings.ds = static_cast<std::int32_t>(ds);
+  long ds = AtLeast(
+      AtMost(AskCount(infile,
+                      "\n\n\tHow many Nonconformances in Supplier Sample? "
+                      "[ds=%ld] : ",
+                      settings.ds),
+             ns),
+      0);
+  settings.ds = Echo("\n\tSupplier Reported Nonconformances: ds =%ld", ds);
 
-  long dc = AskCount(
-      infile, "\n\n\tHow many Nonconformances in Customer Sample? [dc=%ld] : ",
-      settings.dc);
-  if (dc > nc) dc = nc;
-  if (dc < 0) dc = 0;
-  ConsoleText("\n\tCustomer Observed Nonconformances: dc =%ld", dc);
-  settings.dc = static_cast<std::int32_t>(dc);
+  long dc = AtLeast(
+      AtMost(AskCount(infile,
+                      "\n\n\tHow many Nonconformances in Customer Sample? "
+                      "[dc=%ld] : ",
+                      settings.dc),
+             nc),
+      0);
+  settings.dc = Echo("\n\tCustomer Observed Nonconformances: dc =%ld", dc);
 }
