@@ -11,11 +11,6 @@ namespace {
 const long kMaxSampleSize = 2000000000;
 bool gLastReadFoundEnd = false;
 
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
-         c == '\f';
-}
-
 // Prints a count prompt with the current value and takes its answer; the
 // value stays when the answer holds no number.
 long AskCount(InFile& infile, const char* prompt, long value) {
@@ -24,16 +19,54 @@ long AskCount(InFile& infile, const char* prompt, long value) {
   return value;
 }
 
-long AtLeast(long value, long bound) { return value < bound ? bound : value; }
-long AtMost(long value, long bound) { return value > bound ? bound : value; }
+// A count's prompt, with its current value for %ld, and its echo line, with
+// the value taken.
+struct CountPrompt {
+  const char* prompt;
+  const char* echo;
+};
 
-// Prints a count's echo line; the count, within its bounds, fits 32 bits.
-std::int32_t Echo(const char* echo, long value) {
-  ConsoleText(echo, value);
+const CountPrompt kSupplierSample = {
+    "\n\n\tWhat is the Supplier Sample Size ? [ns=%ld] : ",
+    "\n\tSupplier Sample Size: ns =%ld"};
+const CountPrompt kCustomerSample = {
+    "\n\n\tWhat is the Customer Sample Size ? [nc=%ld] : ",
+    "\n\tCustomer Sample Size: nc =%ld"};
+const CountPrompt kSupplierFound = {
+    "\n\n\tHow many Nonconformances in Supplier Sample? [ds=%ld] : ",
+    "\n\tSupplier Reported Nonconformances: ds =%ld"};
+const CountPrompt kCustomerFound = {
+    "\n\n\tHow many Nonconformances in Customer Sample? [dc=%ld] : ",
+    "\n\tCustomer Observed Nonconformances: dc =%ld"};
+
+// A sample size: below 1 becomes 1, then above the maximum the maximum.
+std::int32_t EnterSampleSize(InFile& infile, const CountPrompt& count,
+                             long value) {
+  value = AskCount(infile, count.prompt, value);
+  if (value < 1) value = 1;
+  if (value > kMaxSampleSize) value = kMaxSampleSize;
+  ConsoleText(count.echo, value);
+  return static_cast<std::int32_t>(value);
+}
+
+// Nonconformances: above the sample size of the same test (as just entered)
+// become that size, then below 0 becomes 0. A default carried over from the
+// test before is brought within the new bounds too.
+std::int32_t EnterNonconformances(InFile& infile, const CountPrompt& count,
+                                  long value, long sampleSize) {
+  value = AskCount(infile, count.prompt, value);
+  if (value > sampleSize) value = sampleSize;
+  if (value < 0) value = 0;
+  ConsoleText(count.echo, value);
   return static_cast<std::int32_t>(value);
 }
 
 }  // namespace
+
+bool IsWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
+         c == '\f';
+}
 
 void ClearLineBuffer() { LineBuffer[0] = '\0'; }
 
@@ -83,39 +116,10 @@ bool ParseCount(const char* text, long* value) {
 }
 
 void EnterParameters(InFile& infile, ParameterSettings& settings) {
-  // Each count: its prompt and answer, its clamps in their order, its echo.
-  // ds and dc are clamped against the ns and nc just entered.
-  long ns = AtMost(
-      AtLeast(AskCount(infile,
-                       "\n\n\tWhat is the Supplier Sample Size ? [ns=%ld] : ",
-                       settings.ns),
-              1),
-      kMaxSampleSize);
-  settings.ns = Echo("\n\tSupplier Sample Size: ns =%ld", ns);
-
-  long nc = AtMost(
-      AtLeast(AskCount(infile,
-                       "\n\n\tWhat is the Customer Sample Size ? [nc=%ld] : ",
-                       settings.nc),
-              1),
-      kMaxSampleSize);
-  settings.nc = Echo("\n\tCustomer Sample Size: nc =%ld", nc);
-
-  long ds = AtLeast(
-      AtMost(AskCount(infile,
-                      "\n\n\tHow many Nonconformances in Supplier Sample? "
-                      "[ds=%ld] : ",
-                      settings.ds),
-             ns),
-      0);
-  settings.ds = Echo("\n\tSupplier Reported Nonconformances: ds =%ld", ds);
-
-  long dc = AtLeast(
-      AtMost(AskCount(infile,
-                      "\n\n\tHow many Nonconformances in Customer Sample? "
-                      "[dc=%ld] : ",
-                      settings.dc),
-             nc),
-      0);
-  settings.dc = Echo("\n\tCustomer Observed Nonconformances: dc =%ld", dc);
+  settings.ns = EnterSampleSize(infile, kSupplierSample, settings.ns);
+  settings.nc = EnterSampleSize(infile, kCustomerSample, settings.nc);
+  settings.ds = EnterNonconformances(infile, kSupplierFound, settings.ds,
+                                     settings.ns);
+  settings.dc = EnterNonconformances(infile, kCustomerFound, settings.dc,
+                                     settings.nc);
 }

@@ -16,6 +16,9 @@ constexpr int kOutputNameReadSize = 13;
 constexpr int kCountReadSize = 8;
 constexpr int kContinuationReadSize = 2;
 
+// White space as answers know it: blank, tab, LF, CR, VT, FF.
+bool IsWhiteSpace(char c);
+
 // Empties the LineBuffer, as at the start of a run.
 void ClearLineBuffer();
 

@@ -17,11 +17,6 @@ const int kMaxBase = 8;
 InFile gBatchInput;
 bool gBatchOpen = false;
 
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
-         c == '\f';
-}
-
 // Compares two names without regard to the case of the letters A to Z.
 bool SameName(const char* a, const char* b) {
   auto lower = [](char c) {
