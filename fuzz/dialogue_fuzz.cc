@@ -1,0 +1,294 @@
+// libFuzzer target: the whole dialogue, in-process, over arbitrary bytes.
+//
+// The first byte sets up the run, by three of its bits:
+//   0x01  set: keyboard mode, the rest of the input is standard input, mode
+//         key included, so the key loop, the batch file name line and every
+//         prompt are all fuzzed. Clear: batch mode, the rest is the content of
+//         the batch input file, and standard input answers "b" and its name.
+//   0x10  set: standard input is a pipe, so reads wait on it as they do on a
+//         keyboard or a pipeline; clear: a regular file, read straight on.
+//   0x20  set: a directory stands where "biaschk.out" would go, so the
+//         fallback output file fails too and the run has no output file.
+// The seeds use letters: 'K' 0x4b and 'B' 0x42 plain, 'k' and 'b' with the
+// fallback blocked, '[' 0x5b and 'R' 0x52 with a piped standard input.
+//
+// Staying inside the scratch directory. The program opens the names its input
+// gives: the output name always, the batch name too in keyboard mode (a B key
+// and then a name). A base name keeps up to 8 characters and stops at the
+// first '.', so a name can never hold "." or "..", but it can hold '/'
+// ("/tmp/abc", "a/b") and then reach any directory. The harness therefore
+// turns every '/' of the input into '_' before the program sees it: without a
+// '/' every name the program can build is one entry of the current directory,
+// which during a run is the harness's own mkdtemp directory. This leaves the
+// program untouched (no seam in the platform layer) and costs nothing worth
+// having: '/' is an ordinary non-digit, non-blank character everywhere else in
+// the dialogue, the same as '_'. The fixed batch name and the fallback
+// "biaschk.out" hold no '/' either.
+//
+// The current directory is the scratch directory only while the program runs
+// and is put back after, so that libFuzzer's relative paths (corpus
+// directories, crash artifacts written between runs) keep their meaning. A
+// crash inside a run writes its artifact with the scratch directory as current
+// directory, so pass an absolute -artifact_prefix (fuzz/run-smoke does).
+//
+// Bounds. Each run stops after kTestLimit tests as after an n answer, so no
+// input runs long however many tests it asks for. A count answer holds at most
+// 7 characters, so no count exceeds 9999999, and for every count up to that
+// the continued fraction converges long before its 100000-step limit: over a
+// grid of extreme counts the slowest test (both levels and both threshold
+// rows, about 320 evaluations) took 0.2 ms under ASan. Six tests thus cost a
+// few milliseconds at most, and a run is dominated by its file operations.
+// fuzz/run-smoke's -timeout=5 turns anything slower into a failure, and
+// -max_len=1024 still leaves room for lines past the 255-character limit.
+//
+// The program's one standard-error line ("no key to read", when standard
+// input ends before K or B) is written for many inputs; run with
+// -close_fd_mask=2 to silence it (libFuzzer keeps its own and the sanitizers'
+// reports on a copy of standard error).
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sanitizer/common_interface_defs.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "dialogue/driver.h"
+#include "dialogue/platform.h"
+
+namespace {
+
+const long kTestLimit = 6;
+const char kBatchName[] = "fuzz";
+const char kBatchFile[] = "fuzz.inp";
+
+const unsigned kKeyboardBit = 0x01;
+const unsigned kPipeBit = 0x10;
+const unsigned kBlockFallbackBit = 0x20;
+
+// Directories that stand where an answer may name a file, so that the
+// failure paths of file setup are reachable: the output name "locked" and the
+// batch name "locked" cannot be opened. The third stands only in runs that
+// ask for it (kBlockFallbackBit).
+const char* const kFixtures[] = {"locked.out", "locked.inp", "biaschk.out"};
+const char kFallbackOutput[] = "biaschk.out";
+
+// Every pipe holds at least one page without a reader; longer input (past
+// -max_len, as when a file is run by hand) goes through a regular file.
+const std::size_t kPipeRoom = 4096;
+
+char gScratch[] = "/tmp/biaschk-fuzz-XXXXXX";
+int gScratchFd = -1;
+int gHomeFd = -1;
+int gStdinFile = -1;
+
+void Die(const char* what) {
+  std::perror(what);
+  std::abort();
+}
+
+// Removes every file a run left in the scratch directory, so that each input
+// starts from the same directory and names from the input do not pile up.
+// The fixture directories stay: unlink does not remove a directory.
+void ClearScratch() {
+  DIR* dir = fdopendir(dup(gScratchFd));
+  if (dir == nullptr) Die("fdopendir");
+  rewinddir(dir);
+  while (dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    unlinkat(gScratchFd, name, 0);
+  }
+  closedir(dir);
+}
+
+void RemoveScratch() {
+  if (gScratchFd < 0) return;
+  ClearScratch();
+  for (const char* fixture : kFixtures) unlinkat(gScratchFd, fixture, AT_REMOVEDIR);
+  close(gScratchFd);
+  gScratchFd = -1;
+  rmdir(gScratch);
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) Die("write");
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Standard input for one run: a regular in-memory file read from its start,
+// or a pipe that holds all of the bytes and then ends.
+void SetStandardInput(const std::string& bytes, bool piped) {
+  if (piped && bytes.size() <= kPipeRoom) {
+    int fds[2];
+    if (::pipe(fds) != 0) Die("pipe");
+    WriteAll(fds[1], bytes);
+    close(fds[1]);
+    if (dup2(fds[0], 0) != 0) Die("dup2 stdin");
+    close(fds[0]);
+    return;
+  }
+  if (ftruncate(gStdinFile, 0) != 0) Die("ftruncate");
+  if (lseek(gStdinFile, 0, SEEK_SET) != 0) Die("lseek");
+  WriteAll(gStdinFile, bytes);
+  if (lseek(gStdinFile, 0, SEEK_SET) != 0) Die("lseek");
+  if (dup2(gStdinFile, 0) != 0) Die("dup2 stdin");
+}
+
+void SetUp() {
+  // Keys come from standard input even when the fuzzer runs at a terminal.
+  UseNoTerminal();
+  if (mkdtemp(gScratch) == nullptr) Die("mkdtemp");
+  gScratchFd = open(gScratch, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  gHomeFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (gScratchFd < 0 || gHomeFd < 0) Die("open directory");
+  for (const char* fixture : kFixtures) {
+    if (std::strcmp(fixture, kFallbackOutput) == 0) continue;
+    if (mkdirat(gScratchFd, fixture, 0700) != 0) Die("mkdir fixture");
+  }
+  std::atexit(RemoveScratch);
+
+  gStdinFile = memfd_create("biaschk-stdin", MFD_CLOEXEC);
+  if (gStdinFile < 0) Die("memfd_create");
+
+  // The console: the program's report texts go nowhere.
+  int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (devNull < 0 || dup2(devNull, 1) != 1) Die("/dev/null");
+  close(devNull);
+}
+
+// A fault the sanitizers cannot see: say what it is and stop as a crash, so
+// that libFuzzer keeps the input. The line goes where the sanitizers'
+// reports go (standard error, or libFuzzer's copy of it under
+// -close_fd_mask=2).
+[[noreturn]] void Broken(const char* what) {
+  std::string summary = std::string("SUMMARY: dialogue_fuzz: ") + what;
+  __sanitizer_report_error_summary(summary.c_str());
+  std::abort();
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() &&
+         text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string ReadFile(const char* name) {
+  std::string text;
+  int fd = openat(gScratchFd, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Broken("an output file cannot be read back");
+  char bytes[4096];
+  for (ssize_t n; (n = read(fd, bytes, sizeof bytes)) > 0;) text.append(bytes, n);
+  close(fd);
+  return text;
+}
+
+// What every run must leave, whatever its input: at most one output file,
+// none when the run ended for want of a mode key; one that opens and closes
+// with the fixed texts after a normal end, and holds between 1 and
+// kTestLimit reports whose counts lie within their bounds.
+void CheckOutputFile(int status, bool fallbackBlocked) {
+  std::string text;
+  int outFiles = 0;
+  DIR* dir = fdopendir(dup(gScratchFd));
+  if (dir == nullptr) Die("fdopendir");
+  rewinddir(dir);
+  while (dirent* entry = readdir(dir)) {
+    struct stat st;
+    if (!EndsWith(entry->d_name, ".out")) continue;
+    if (fstatat(gScratchFd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+      continue;
+    }
+    ++outFiles;
+    text = ReadFile(entry->d_name);
+  }
+  closedir(dir);
+
+  if (status != 0) {
+    if (outFiles != 0) Broken("a run without a mode key made an output file");
+    return;
+  }
+  if (outFiles > 1) Broken("a run made more than one output file");
+  if (outFiles == 0) {
+    if (!fallbackBlocked) Broken("a run without an output file, though biaschk.out could be made");
+    return;
+  }
+  if (text.compare(0, 26, "Output file for BiasChk...") != 0) {
+    Broken("the output file does not open with its first text");
+  }
+  if (!EndsWith(text, "\n\n*****************\n\nExiting BiasChk...")) {
+    Broken("the output file does not end with the end texts");
+  }
+  long reports = 0;
+  const char kResults[] = "\nBiasChk results for ";
+  for (std::size_t at = text.find(kResults); at != std::string::npos;
+       at = text.find(kResults, at + 1)) {
+    ++reports;
+    long ns, nc, ds, dc;
+    if (std::sscanf(text.c_str() + at + 1,
+                    "BiasChk results for %ld=ns, %ld=nc, %ld=ds, and %ld=dc.",
+                    &ns, &nc, &ds, &dc) != 4) {
+      Broken("a results line does not read back");
+    }
+    if (ns < 1 || ns > 2000000000 || nc < 1 || nc > 2000000000 || ds < 0 ||
+        ds > ns || dc < 0 || dc > nc) {
+      Broken("a test ran with counts outside their bounds");
+    }
+  }
+  if (reports < 1 || reports > kTestLimit) {
+    Broken("the output file holds a wrong number of reports");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static bool ready = false;
+  if (!ready) {
+    SetUp();
+    ready = true;
+  }
+
+  unsigned setup = size > 0 ? data[0] : kKeyboardBit;
+  bool keyboard = (setup & kKeyboardBit) != 0;
+  bool piped = (setup & kPipeBit) != 0;
+  std::string rest;
+  if (size > 0) rest.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
+  for (char& c : rest) {
+    if (c == '/') c = '_';  // keeps every name in the scratch directory
+  }
+
+  if (fchdir(gScratchFd) != 0) Die("fchdir scratch");
+  ClearScratch();
+  if ((setup & kBlockFallbackBit) != 0) {
+    mkdirat(gScratchFd, kFallbackOutput, 0700);
+  } else {
+    unlinkat(gScratchFd, kFallbackOutput, AT_REMOVEDIR);
+  }
+  if (keyboard) {
+    SetStandardInput(rest, piped);
+  } else {
+    int fd = open(kBatchFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) Die("open batch file");
+    WriteAll(fd, rest);
+    close(fd);
+    SetStandardInput(std::string("b\n") + kBatchName + "\n", piped);
+  }
+
+  SetTestLimit(kTestLimit);
+  int status = RunBiasChk();
+  FinishRun();
+  CheckOutputFile(status, (setup & kBlockFallbackBit) != 0);
+
+  if (fchdir(gHomeFd) != 0) Die("fchdir home");
+  return 0;
+}
