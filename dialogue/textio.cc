@@ -50,8 +50,80 @@ void Append(OutFile& out, const char* text, std::size_t len) {
   if (out.immediate) Flush(out);
 }
 
+// Whether every conversion of format is one of %ld, %s and %%: the only ones
+// the dialogue's texts use once their figures are converted. Those are done
+// here directly; a pass through the C library's formatter costs more than all
+// the rest of writing a line.
+bool IsPlainFormat(const char* format) {
+  for (const char* at = std::strchr(format, '%'); at != nullptr;
+       at = std::strchr(at, '%')) {
+    if (at[1] == 's' || at[1] == '%') {
+      at += 2;
+    } else if (at[1] == 'l' && at[2] == 'd') {
+      at += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Appends the decimal digits of value, with a minus sign when negative.
+std::size_t PutLong(char* text, long value) {
+  char digits[24];
+  int count = 0;
+  unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value)
+                                      : static_cast<unsigned long>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  std::size_t len = 0;
+  if (value < 0) text[len++] = '-';
+  while (count > 0) text[len++] = digits[--count];
+  return len;
+}
+
+// Copies up to count characters of from into text at len, within the room
+// a text has; returns the new length.
+std::size_t PutText(char* text, std::size_t len, const char* from,
+                    std::size_t count) {
+  const std::size_t room = kMaxText - 1 - len;
+  if (count > room) count = room;
+  std::memcpy(text + len, from, count);
+  return len + count;
+}
+
+// A text of %ld, %s and %% conversions, formatted into text (kMaxText
+// characters of room, cut short as vsnprintf would).
+std::size_t FormatPlain(char* text, const char* format, va_list args) {
+  std::size_t len = 0;
+  for (const char* at = format; *at != '\0';) {
+    const char* percent = std::strchr(at, '%');
+    if (percent == nullptr) return PutText(text, len, at, std::strlen(at));
+    len = PutText(text, len, at, static_cast<std::size_t>(percent - at));
+    if (percent[1] == '%') {
+      len = PutText(text, len, "%", 1);
+      at = percent + 2;
+    } else if (percent[1] == 's') {
+      const char* word = va_arg(args, const char*);
+      len = PutText(text, len, word, std::strlen(word));
+      at = percent + 2;
+    } else {
+      char number[24];
+      len = PutText(text, len, number, PutLong(number, va_arg(args, long)));
+      at = percent + 3;
+    }
+  }
+  return len;
+}
+
 void FormatInto(OutFile& out, const char* format, va_list args) {
   char text[kMaxText];
+  if (IsPlainFormat(format)) {
+    Append(out, text, FormatPlain(text, format, args));
+    return;
+  }
   int n = std::vsnprintf(text, sizeof text, format, args);
   if (n < 0) return;
   std::size_t len = static_cast<std::size_t>(n) < sizeof text
