@@ -3,9 +3,10 @@
 // Signals never do work in their handlers here. SIGINT sets a flag and writes
 // a byte to a self-pipe; every wait in the program polls that pipe beside its
 // own descriptor, so a break that lands just before a wait begins still wakes
-// it. SIGTERM, SIGHUP and SIGQUIT are caught the same way, and only while a
-// key read holds the terminal in raw mode: then the terminal is put back
-// before the process ends by the same signal.
+// it. SIGTERM, SIGHUP, SIGQUIT and the other signals that end a process from
+// outside are caught the same way, and only while a key read holds the
+// terminal in raw mode: then the terminal is put back before the process ends
+// by the same signal.
 #include "dialogue/platform.h"
 
 #include <errno.h>
@@ -29,7 +30,11 @@ int gWakeWrite = -1;
 const int kEscapeWaitMs = 50;
 const unsigned char kEsc = 0x1b;
 
-const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+// Signals whose default action ends the process and that may come from
+// outside while a key is awaited (kill, a closed terminal, a timer).
+const int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,
+                             SIGUSR1, SIGUSR2, SIGALRM};
+const int kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
 int gTerminal = -1;
 bool gTerminalTried = false;
@@ -215,8 +220,10 @@ KeyEvent ReadTerminalKey(unsigned char* keys, int* count) {
   struct sigaction catcher = {};
   catcher.sa_handler = FatalHandler;
   sigemptyset(&catcher.sa_mask);
-  struct sigaction before[3];
-  for (int i = 0; i < 3; ++i) sigaction(kFatalSignals[i], &catcher, &before[i]);
+  struct sigaction before[kFatalCount];
+  for (int i = 0; i < kFatalCount; ++i) {
+    sigaction(kFatalSignals[i], &catcher, &before[i]);
+  }
 
   // Raw for one key: no line editing, no echo, Ctrl-C and Ctrl-\ as plain
   // keys, Enter as CR and Ctrl-S/Ctrl-Q as keys. TCSANOW, not TCSAFLUSH:
@@ -250,7 +257,9 @@ KeyEvent ReadTerminalKey(unsigned char* keys, int* count) {
 
   if (gFatalSignal != 0) event = KeyEvent::kSignalled;
   tcsetattr(fd, TCSANOW, &saved);
-  for (int i = 0; i < 3; ++i) sigaction(kFatalSignals[i], &before[i], nullptr);
+  for (int i = 0; i < kFatalCount; ++i) {
+    sigaction(kFatalSignals[i], &before[i], nullptr);
+  }
   if (event == KeyEvent::kSignalled) *count = gFatalSignal;
   return event;
 }

@@ -478,6 +478,8 @@ const FatalSignal kFatalSignals[] = {
     {"SIGTERM", SIGTERM},
     {"SIGHUP", SIGHUP},
     {"SIGQUIT", SIGQUIT},
+    {"SIGUSR1", SIGUSR1},
+    {"SIGALRM", SIGALRM},
 };
 
 struct KeyRead {
