@@ -24,24 +24,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/program_run.h"
+#include "tests/program_texts.h"
 
 namespace {
 
-const std::string kBanner =
-    "\n\n     ***  BiasChk ...using H109 & Exact  ***"
-    "\n         Tests for Downward Bias in Reported Defect Rates"
-    "\n\n                   BIASCHK.EXE....Version 9101"
-    "\n\n                A Quality Assurance Training Tool:"
-    "\n         Supplier and customer inspections of one product, compared"
-    "\n\n            for a reported defect rate that is too low.\n\n"
-    "\tWill Parameter Settings be Input via K = Keyboard ? ...or"
-    "\n\t                                     B = Batch File ?"
-    "\n\n\tPress the   K   or   B   key now --> ";
-const std::string kRetry = "\r\tPress either K  or  B  ...Try Again --> ";
 const std::string kQuestion =
     "\n\n...Hit the ESCape Key to Quit, any other key to Continue...\n\n";
 const std::string kOutputPrompt = "Output [biaschk] : ";
-const std::string kFileStart = "Output file for BiasChk...";
 const std::string kExiting = "Exiting BiasChk...";
 const char kEsc[] = "\x1b";
 const char kCtrlC[] = "\x03";

@@ -12,22 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/program_run.h"
+#include "tests/program_texts.h"
 
 namespace {
 
 // ---- The program's texts ----------------------------------------------------
 
-const std::string kBanner =
-    "\n\n     ***  BiasChk ...using H109 & Exact  ***"
-    "\n         Tests for Downward Bias in Reported Defect Rates"
-    "\n\n                   BIASCHK.EXE....Version 9101"
-    "\n\n                A Quality Assurance Training Tool:"
-    "\n         Supplier and customer inspections of one product, compared"
-    "\n\n            for a reported defect rate that is too low.\n\n"
-    "\tWill Parameter Settings be Input via K = Keyboard ? ...or"
-    "\n\t                                     B = Batch File ?"
-    "\n\n\tPress the   K   or   B   key now --> ";
-const std::string kRetry = "\r\tPress either K  or  B  ...Try Again --> ";
 const std::string kAtColon =
     "\n\n\tAt colon Prompts : ...simply press ENTER to get the [default].";
 const std::string kKeyboardChosen =
@@ -42,7 +32,6 @@ const std::string kIntro =
     "\n\tfor Downward Bias in supplier provided defect rates.";
 const std::string kContinue = "\n\n\tDo you want to specify additional tests [Y|n] ? ";
 const std::string kConsoleEnd = "\n\nExiting BiasChk...\n\n";
-const std::string kFileStart = "Output file for BiasChk...";
 const std::string kFileEnd = "\n\n*****************\n\nExiting BiasChk...";
 const std::string kRule = "====================================================";
 const std::string kNoKeyError =
