@@ -210,6 +210,41 @@ TEST_F(Numeric, ExactLevelIsTheBinomialUpperTail) {
   EXPECT_TRUE(gMessages.empty());
 }
 
+// Near the centre, counts of tens of thousands and more run the continued
+// fraction past its 100 steps; carried on, it must still give the binomial
+// tail, here summed term by term in logarithms. The value after 100 steps is
+// off by far more than the 1e-6 allowed here.
+TEST_F(Numeric, ExactLevelPastTheStepBudgetIsStillTheBinomialTail) {
+  struct Case {
+    int ds, dc;
+    double p;
+    bool pastBudget;  // the fraction needs more than its 100 steps here
+  };
+  const Case kCases[] = {
+      {50000, 50000, 0.5, true},       {2000000, 2001000, 0.5, true},
+      {9999999, 9999999, 0.5, true},   {50000, 50500, 0.5, false},
+      {60000, 40300, 0.4, false},      {200000, 200900, 0.5, false},
+  };
+  for (const Case& c : kCases) {
+    const int n = c.ds + c.dc;
+    const double logChooseAll = std::lgamma(n + 1.0);
+    double upper = 0;
+    for (int k = c.dc; k <= n; ++k) {
+      double term = std::exp(logChooseAll - std::lgamma(k + 1.0) -
+                             std::lgamma(n - k + 1.0) + k * std::log(c.p) +
+                             (n - k) * std::log1p(-c.p));
+      upper += term;
+      if (term < 1e-20 * upper) break;  // the tail's terms only shrink now
+    }
+    gMessages.clear();
+    double got = BETAI(c.dc, c.ds + 1.0, c.p);
+    EXPECT_NEAR(got, upper, 1e-6 * std::min(upper, 1 - upper))
+        << "ds = " << c.ds << ", dc = " << c.dc << ", p = " << c.p;
+    EXPECT_EQ(c.pastBudget, gMessages == std::vector<std::string>{kNoConvergence})
+        << "ds = " << c.ds << ", dc = " << c.dc;
+  }
+}
+
 // The fast path must not change a single printed digit: the same bits as
 // the plain evaluation, over shapes with halves, shapes where the fraction
 // runs past its budget, the five table levels and points across [0, 1].
