@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "biastest/report.h"
+#include "dialogue/breakkey.h"
 #include "dialogue/entry.h"
 #include "dialogue/files.h"
 #include "dialogue/keyboard.h"
-#include "dialogue/platform.h"
-#include "dialogue/textio.h"
 #include "numeric/numeric.h"
+#include "platform/platform.h"
+#include "platform/textio.h"
 
 namespace {
 
@@ -32,6 +33,12 @@ bool AskInputMode(InputMode* mode) {
   ConsoleText("\n\n\tPress the   K   or   B   key now --> ");
   for (;;) {
     int key = ReadKey();
+    if (key == kBreakArrived) {
+      TakeBreak();
+      continue;  // then wait on for the key that was asked for
+    }
+    // Without a terminal, a mode key can still come from standard input.
+    if (key == kNoKeyboard) key = KeyFromStandardInput();
     if (key == kNoKey) return false;
     if (ScanCode(key) == kScanK) {
       *mode = InputMode::kKeyboard;
@@ -50,14 +57,14 @@ bool AskInputMode(InputMode* mode) {
 void SetTestLimit(long tests) { gTestLimit = tests; }
 
 int RunBiasChk() {
-  if (!InstallBreakHandler()) {
+  if (!InstallBreakKey()) {
     ConsoleText("\n\n\tBIASCHK: Couldn't set SIGINT...Abort!\n\n");
     FlushOutputs();
     return 1;
   }
   StartConsole();
   SetNumericMessageSink(NumericToConsole);
-  AttachInFile(StandardInput, 0);
+  AttachInFile(StandardInput, kStandardInputStream);
   ClearLineBuffer();
 
   InputMode mode = InputMode::kKeyboard;

@@ -2,7 +2,7 @@
 // read rule that every answer of the run goes through.
 #include "dialogue/entry.h"
 
-#include "dialogue/textio.h"
+#include "platform/textio.h"
 
 char LineBuffer[kLineBufferSize];
 

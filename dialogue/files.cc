@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "dialogue/entry.h"
-#include "dialogue/platform.h"
-#include "dialogue/textio.h"
+#include "platform/platform.h"
+#include "platform/textio.h"
 
 namespace {
 
