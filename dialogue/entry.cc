@@ -105,13 +105,16 @@ bool ParseCount(const char* text, long* value) {
   bool negative = *text == '-';
   if (*text == '+' || *text == '-') ++text;
   if (*text < '0' || *text > '9') return false;
-  long number = 0;
   // Answers reach here with at most 7 characters, but the parse stays safe
   // for any text: it stops growing once past every bound a count can have.
+  // 64 bits for the growing number and a value just past the bound kept:
+  // long has only 32 bits on Windows.
+  long long number = 0;
   for (; *text >= '0' && *text <= '9'; ++text) {
     if (number <= kMaxSampleSize) number = number * 10 + (*text - '0');
   }
-  *value = negative ? -number : number;
+  if (number > kMaxSampleSize) number = kMaxSampleSize + 1;
+  *value = static_cast<long>(negative ? -number : number);
   return true;
 }
 
