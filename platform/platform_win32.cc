@@ -1,0 +1,476 @@
+// Windows side of the platform layer: handles, the console, console control
+// events.
+//
+// Streams are the C runtime's file descriptors, read and written through
+// their handles in binary form: the dialogue applies its own CR LF and Ctrl-Z
+// rules.
+//
+// Control events never do work in the handler. The system runs the handler
+// on a thread of its own; it only records the event and sets an event object
+// that every wait in the program waits on beside its own handle, so an event
+// that lands just before a wait begins still wakes it. Ctrl-C is a break,
+// except while a key is awaited: then it is the Ctrl-C keystroke, which is
+// what a real console delivers with processed input off, while Wine's console
+// raises the control event all the same. Ctrl-Break is always a break. A
+// console close, logoff or shutdown is recorded as an end signal; the handler
+// then holds its thread until the main flow has written out the output file
+// and ended the process, since the system ends the process as soon as the
+// handler returns.
+//
+// At the console, prompts are answered through a line editor of our own:
+// keys are read as key events, echoed to the console itself (never into a
+// redirected standard output) and Backspace takes back a character. A break
+// while a line is half typed drops that line, as a POSIX terminal drops its
+// pending line on Ctrl-C; the prompt then waits for a new one.
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/console_keys_win32.h"
+#include "platform/keycodes.h"
+
+namespace {
+
+// End signals by their POSIX numbers, so that the exit status (128 + the
+// number) reads as on POSIX: a closed console is a hang-up, a logoff or
+// shutdown a request to terminate.
+const int kSignalHangUp = 1;
+const int kSignalTerminate = 15;
+
+// How often a wait on a pipe looks again for input: pipes cannot be waited
+// on beside the event object.
+const DWORD kPipePollMs = 20;
+
+// The longest line the line editor takes, its CR LF included; what is typed
+// beyond it is not taken, as at a POSIX terminal's line limit.
+const std::size_t kMaxLine = 4096;
+
+volatile LONG gBreak = 0;
+volatile LONG gEndSignal = 0;
+HANDLE gWake = nullptr;
+
+// Whether a key read is waiting, and a Ctrl-C control event that came during
+// it; the handler and the key read agree on these under the lock, so that a
+// Ctrl-C is either the keystroke or a break, never neither.
+SRWLOCK gKeyLock = SRWLOCK_INIT;
+bool gKeyWaiting = false;
+bool gCtrlCKey = false;
+
+bool gNoTerminal = false;
+bool gConsoleTried = false;
+HANDLE gConsoleIn = INVALID_HANDLE_VALUE;
+HANDLE gConsoleOut = INVALID_HANDLE_VALUE;
+
+// The console input mode while a key read or the line editor holds it
+// changed, to be put back.
+HANDLE gModeHandle = INVALID_HANDLE_VALUE;
+DWORD gSavedMode = 0;
+bool gModeChanged = false;
+
+// The line being typed at the console, and once Enter has ended it, what of
+// it the dialogue has not read yet. One byte length per typed character, for
+// Backspace.
+char gLine[kMaxLine];
+std::size_t gLineLen = 0;
+std::size_t gLinePos = 0;
+bool gLineReady = false;
+bool gConsoleEnded = false;
+unsigned char gCharBytes[kMaxLine];
+std::size_t gCharCount = 0;
+
+bool SetBinaryStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
+  return true;
+}
+const bool gBinaryStandardStreams = SetBinaryStandardStreams();
+
+HANDLE HandleOf(int stream) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(stream));
+}
+
+bool IsConsoleHandle(HANDLE handle) {
+  DWORD mode;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+bool Interrupted() { return gBreak != 0 || gEndSignal != 0; }
+
+void RecordEnd(int sig) { InterlockedCompareExchange(&gEndSignal, sig, 0); }
+
+BOOL WINAPI ControlHandler(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+      AcquireSRWLockExclusive(&gKeyLock);
+      if (gKeyWaiting) {
+        gCtrlCKey = true;
+      } else {
+        InterlockedExchange(&gBreak, 1);
+      }
+      ReleaseSRWLockExclusive(&gKeyLock);
+      SetEvent(gWake);
+      return TRUE;
+    case CTRL_BREAK_EVENT:
+      InterlockedExchange(&gBreak, 1);
+      SetEvent(gWake);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      RecordEnd(event == CTRL_CLOSE_EVENT ? kSignalHangUp : kSignalTerminate);
+      SetEvent(gWake);
+      // The main flow ends the process (EndBySignal); returning would let
+      // the system end it before the output file is written out.
+      Sleep(INFINITE);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// Waits for handle or the wake event. 1: handle ready; 0: woken (look at the
+// records again); -1: the wait failed.
+int AwaitHandle(HANDLE handle) {
+  HANDLE handles[2] = {handle, gWake};
+  DWORD count = gWake != nullptr ? 2 : 1;
+  DWORD result = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
+  if (result == WAIT_OBJECT_0) return 1;
+  if (result == WAIT_OBJECT_0 + 1) return 0;
+  return -1;
+}
+
+void OpenConsole() {
+  if (gConsoleTried) return;
+  gConsoleTried = true;
+  gConsoleIn = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  if (gConsoleIn != INVALID_HANDLE_VALUE && !IsConsoleHandle(gConsoleIn)) {
+    CloseHandle(gConsoleIn);
+    gConsoleIn = INVALID_HANDLE_VALUE;
+  }
+  gConsoleOut = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+}
+
+HANDLE ConsoleInput() {
+  if (gNoTerminal) return INVALID_HANDLE_VALUE;
+  OpenConsole();
+  return gConsoleIn;
+}
+
+// Sets the console's input mode, keeping the mode it had for RestoreConsole.
+bool ChangeMode(HANDLE console, DWORD clear, DWORD set) {
+  DWORD mode;
+  if (!GetConsoleMode(console, &mode)) return false;
+  gModeHandle = console;
+  gSavedMode = mode;
+  gModeChanged = true;
+  SetConsoleMode(console, (mode & ~clear) | set);
+  return true;
+}
+
+void Echo(const wchar_t* text, DWORD count) {
+  OpenConsole();
+  DWORD written;
+  if (gConsoleOut != INVALID_HANDLE_VALUE) {
+    WriteConsoleW(gConsoleOut, text, count, &written, nullptr);
+  }
+}
+
+// Takes one typed character into the line, when it has room, and echoes it.
+void TypeCharacter(wchar_t character) {
+  char bytes[8];
+  int count = 1;
+  if (character < 0x80) {
+    bytes[0] = static_cast<char>(character);
+  } else {
+    count = WideCharToMultiByte(GetConsoleCP(), 0, &character, 1, bytes,
+                                sizeof bytes, nullptr, nullptr);
+    if (count <= 0) return;
+  }
+  std::size_t n = static_cast<std::size_t>(count);
+  if (gLineLen + n + 2 > kMaxLine) return;  // room for CR LF stays
+  std::memcpy(gLine + gLineLen, bytes, n);
+  gLineLen += n;
+  gCharBytes[gCharCount++] = static_cast<unsigned char>(n);
+  if (character == kCharCtrlZ) {
+    Echo(L"^Z", 2);  // as the console's own line input shows it
+  } else {
+    Echo(&character, 1);
+  }
+}
+
+// One key pressed at the line editor; true when it ends the line.
+bool TypeKey(const KEY_EVENT_RECORD& key) {
+  wchar_t character = key.uChar.UnicodeChar;
+  if (key.wVirtualKeyCode == VK_RETURN || character == kCharReturn) {
+    gLine[gLineLen++] = '\r';
+    gLine[gLineLen++] = '\n';
+    Echo(L"\r\n", 2);
+    return true;
+  }
+  if (key.wVirtualKeyCode == VK_BACK || character == kCharBackspace) {
+    if (gCharCount > 0) {
+      gLineLen -= gCharBytes[--gCharCount];
+      Echo(L"\b \b", 3);
+    }
+    return false;
+  }
+  // Ctrl-Z is kept: the dialogue's text rule makes it the end of input.
+  if (character == kCharTab || character == kCharCtrlZ ||
+      (character >= 0x20 && character != kCharDelete)) {
+    TypeCharacter(character);
+  }
+  return false;  // other keys (cursor, function, control keys) do nothing
+}
+
+void DropLine() {
+  gLineLen = 0;
+  gLinePos = 0;
+  gCharCount = 0;
+  gLineReady = false;
+}
+
+// Lets the user type one line at the console. True when a line is ready to
+// be read or the console has gone; false when a break or an end signal came
+// first and stopAtBreak holds (the half-typed line is then dropped).
+bool EditLine(HANDLE console, bool stopAtBreak) {
+  if (gLineReady || gConsoleEnded) return true;
+  // Processed input on, so that a real console raises Ctrl-C as a break
+  // here; line input and echo off, for the editing is done here.
+  ChangeMode(console, ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT,
+             ENABLE_PROCESSED_INPUT);
+  bool ready = false;
+  while (!ready) {
+    if (stopAtBreak && Interrupted()) {
+      DropLine();
+      break;
+    }
+    int wait = AwaitHandle(console);
+    if (wait == 0) continue;
+    INPUT_RECORD record;
+    DWORD count = 0;
+    if (wait < 0 || !ReadConsoleInputW(console, &record, 1, &count)) {
+      gConsoleEnded = true;
+      ready = true;
+      break;
+    }
+    if (count != 1 || record.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    if (!key.bKeyDown) continue;
+    for (WORD i = 0; i < key.wRepeatCount && !ready; ++i) ready = TypeKey(key);
+  }
+  RestoreConsole();
+  if (ready && !gConsoleEnded) gLineReady = true;
+  return ready;
+}
+
+// Waits for a pipe to hold input or to end. A pipe that cannot be looked
+// into (Wine's pipes from the host) counts as ready: its read waits.
+bool AwaitPipe(HANDLE pipe) {
+  for (;;) {
+    if (Interrupted()) return false;
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) ||
+        available > 0) {
+      return true;
+    }
+    if (gWake != nullptr) {
+      WaitForSingleObject(gWake, kPipePollMs);
+    } else {
+      Sleep(kPipePollMs);
+    }
+  }
+}
+
+void SetKeyWaiting() {
+  AcquireSRWLockExclusive(&gKeyLock);
+  gKeyWaiting = true;
+  ReleaseSRWLockExclusive(&gKeyLock);
+}
+
+// Ends the key wait; true when a Ctrl-C came that the wait did not take.
+bool EndKeyWaiting() {
+  AcquireSRWLockExclusive(&gKeyLock);
+  gKeyWaiting = false;
+  bool left = gCtrlCKey;
+  gCtrlCKey = false;
+  ReleaseSRWLockExclusive(&gKeyLock);
+  return left;
+}
+
+bool TakeCtrlCKey() {
+  AcquireSRWLockExclusive(&gKeyLock);
+  bool taken = gCtrlCKey;
+  gCtrlCKey = false;
+  ReleaseSRWLockExclusive(&gKeyLock);
+  return taken;
+}
+
+}  // namespace
+
+bool LineEndsInCrLf() { return true; }
+
+bool InstallBreakHandler() {
+  if (gWake == nullptr) gWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (gWake == nullptr) return false;
+  return SetConsoleCtrlHandler(ControlHandler, TRUE) != 0;
+}
+
+bool BreakPending() { return gBreak != 0; }
+
+void ClearBreak() { InterlockedExchange(&gBreak, 0); }
+
+int PendingEndSignal() { return static_cast<int>(gEndSignal); }
+
+bool WaitForInput(int stream) {
+  if (Interrupted()) return false;
+  HANDLE handle = HandleOf(stream);
+  if (IsConsoleHandle(handle)) return EditLine(handle, true);
+  if (GetFileType(handle) == FILE_TYPE_PIPE) return AwaitPipe(handle);
+  return true;
+}
+
+std::size_t ReadBytes(int stream, char* bytes, std::size_t count) {
+  HANDLE handle = HandleOf(stream);
+  if (IsConsoleHandle(handle)) {
+    // A break here stays recorded for the next text; the line is awaited.
+    EditLine(handle, false);
+    if (!gLineReady) return 0;
+    std::size_t n = gLineLen - gLinePos;
+    if (n > count) n = count;
+    std::memcpy(bytes, gLine + gLinePos, n);
+    gLinePos += n;
+    if (gLinePos == gLineLen) DropLine();
+    return n;
+  }
+  if (count > 0x40000000) count = 0x40000000;
+  DWORD n = 0;
+  if (!ReadFile(handle, bytes, static_cast<DWORD>(count), &n, nullptr)) return 0;
+  return n;
+}
+
+void WriteBytes(int stream, const char* bytes, std::size_t count) {
+  HANDLE handle = HandleOf(stream);
+  while (count > 0) {
+    DWORD chunk = count > 0x10000 ? 0x10000 : static_cast<DWORD>(count);
+    DWORD n = 0;
+    if (!WriteFile(handle, bytes, chunk, &n, nullptr) || n == 0) {
+      return;  // a failed write is not reported, as with a full disk
+    }
+    bytes += n;
+    count -= n;
+  }
+}
+
+int OpenForReading(const char* name) {
+  // Without backup semantics a directory does not open: it is not readable.
+  HANDLE handle = CreateFileA(name, GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle),
+                           _O_RDONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(handle);
+  return fd;
+}
+
+int OpenForWriting(const char* name) {
+  HANDLE handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle),
+                           _O_WRONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(handle);
+  return fd;
+}
+
+void CloseFile(int stream) {
+  if (stream >= 0) _close(stream);
+}
+
+bool IsRegularFile(int stream) {
+  HANDLE handle = HandleOf(stream);
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileType(handle) == FILE_TYPE_DISK &&
+         GetFileInformationByHandle(handle, &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// GetFileType calls both a console and NUL a character device; only a
+// console has a console mode.
+bool IsConsole(int stream) { return IsConsoleHandle(HandleOf(stream)); }
+
+KeyEvent ReadConsoleKey(int* code) {
+  *code = 0;
+  HANDLE console = ConsoleInput();
+  if (console == INVALID_HANDLE_VALUE) return KeyEvent::kNoTerminal;
+  // Processed input off: Ctrl-C arrives as a key. Keys typed before the
+  // question stay in the console's buffer and answer it.
+  if (!ChangeMode(console,
+                  ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT,
+                  0)) {
+    return KeyEvent::kNoTerminal;
+  }
+  SetKeyWaiting();
+  KeyEvent event = KeyEvent::kKey;
+  for (;;) {
+    if (gEndSignal != 0) {
+      event = KeyEvent::kSignalled;
+      break;
+    }
+    if (TakeCtrlCKey()) {
+      *code = KeyCodeOfCharacter(kCharCtrlC);
+      break;
+    }
+    if (gBreak != 0) {
+      event = KeyEvent::kBreak;
+      break;
+    }
+    int wait = AwaitHandle(console);
+    if (wait == 0) continue;
+    INPUT_RECORD record;
+    DWORD count = 0;
+    if (wait < 0 || !ReadConsoleInputW(console, &record, 1, &count)) {
+      event = KeyEvent::kEnded;
+      break;
+    }
+    if (count != 1 || record.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    int pc = KeyCodeOfConsoleKey({key.bKeyDown != 0, key.wVirtualKeyCode,
+                                  key.wVirtualScanCode, key.uChar.UnicodeChar});
+    if (pc == kNotAKeystroke) continue;
+    *code = pc;
+    break;
+  }
+  // A Ctrl-C that came after the key was read is a break, as at any other
+  // moment.
+  if (EndKeyWaiting()) InterlockedExchange(&gBreak, 1);
+  if (gEndSignal != 0) event = KeyEvent::kSignalled;
+  RestoreConsole();
+  if (event == KeyEvent::kSignalled) *code = static_cast<int>(gEndSignal);
+  return event;
+}
+
+void RestoreConsole() {
+  if (!gModeChanged) return;
+  gModeChanged = false;
+  SetConsoleMode(gModeHandle, gSavedMode);
+}
+
+void UseNoTerminal() { gNoTerminal = true; }
+
+void EndBySignal(int sig) {
+  RestoreConsole();
+  // TerminateProcess, not ExitProcess: the control handler's thread is held
+  // inside the system's control routine, whose locks an orderly exit would
+  // wait for. Everything of ours is written out and closed by now.
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(128 + sig));
+  ExitProcess(static_cast<UINT>(128 + sig));
+}
