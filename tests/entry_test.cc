@@ -15,6 +15,7 @@
 
 #include "dialogue/entry.h"
 #include "platform/textio.h"
+#include "tests/scratch.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class Input : public ::testing::Test {
     if (fd_ >= 0) close(fd_);
     if (pipe) {
       int fds[2];
-      ASSERT_EQ(::pipe(fds), 0);
+      ASSERT_TRUE(MakePipe(fds));
       ASSERT_LT(text.size(), 60000u);
       ASSERT_EQ(write(fds[1], text.data(), text.size()),
                 static_cast<ssize_t>(text.size()));
@@ -41,11 +42,8 @@ class Input : public ::testing::Test {
       fd_ = fds[0];
     } else {
       if (path_.empty()) {
-        char pattern[] = "/tmp/biaschk-input-XXXXXX";
-        int fd = mkstemp(pattern);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = pattern;
+        path_ = MakeScratchFile("biaschk-input");
+        ASSERT_FALSE(path_.empty());
       }
       FILE* file = std::fopen(path_.c_str(), "wb");
       ASSERT_NE(file, nullptr);
@@ -150,7 +148,7 @@ TEST_F(Input, ReadPromptTakesNulBytes) {
 // and so is one split across a refill of the stream's buffer.
 TEST_F(Input, LineEndSplitAcrossArrivals) {
   int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_TRUE(MakePipe(fds));
   ASSERT_EQ(write(fds[1], "12\r", 3), 3);
   std::thread writer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -15,6 +15,8 @@
 #include "biastest/report.h"
 #include "platform/textio.h"
 #include "numeric/numeric.h"
+#include "platform/platform.h"
+#include "tests/scratch.h"
 
 namespace {
 
@@ -27,6 +29,21 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The text as written, its line ends made "\n" again where the platform
+// writes CR LF; every line end must be in that form.
+std::string TextOfPlatform(const std::string& bytes) {
+  if (!LineEndsInCrLf()) return bytes;
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += bytes[i];
+  }
+  std::string back;
+  for (char c : text) back += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(back, bytes) << "a line end not in CR LF form";
+  return text;
 }
 
 // Right-aligns a printed figure in a field as printf does: a longer text
@@ -47,9 +64,8 @@ struct Report {
 class ReportRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/biaschk-report-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeScratchFolder("biaschk-report");
+    ASSERT_FALSE(dir_.empty());
     gMessages.clear();
     SetNumericMessageSink(CollectMessage);
   }
@@ -83,8 +99,8 @@ class ReportRun : public ::testing::Test {
 
     dup2(saved, 1);
     close(saved);
-    report.console = ReadFile(consolePath);
-    if (withOutfile) report.outfile = ReadFile(outPath);
+    report.console = TextOfPlatform(ReadFile(consolePath));
+    if (withOutfile) report.outfile = TextOfPlatform(ReadFile(outPath));
     return report;
   }
 
