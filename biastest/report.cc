@@ -65,6 +65,13 @@ void ComputeRow(TestResult& result, bool search, double a, double b,
 
 }  // namespace
 
+ResultRange RangeOfH109Level(double h109Level) {
+  // A level that is not a number is above neither bound: ACTION.
+  if (h109Level > kNormalAbove) return ResultRange::kNormal;
+  if (h109Level > kWarningAbove) return ResultRange::kWarning;
+  return ResultRange::kAction;
+}
+
 void ReportLevels(const ParameterSettings& settings, TestResult& result,
                   OutFile* outfile) {
   const long ns = settings.ns, nc = settings.nc, ds = settings.ds,
@@ -121,10 +128,11 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
                 h109.text);
   }
 
-  if (result.h109Level > kNormalAbove) {
+  const ResultRange range = RangeOfH109Level(result.h109Level);
+  if (range == ResultRange::kNormal) {
     ConsoleText("\n\n\tThis result is in the NORMAL range (No warn/action.)");
     OutfileText(outfile, "\n\nThis result is in the NORMAL range (No warn/action.)");
-  } else if (result.h109Level > kWarningAbove) {
+  } else if (range == ResultRange::kWarning) {
     ConsoleText("\n\n\tThis result is in the WARNING range (no action yet.)");
     OutfileText(outfile, "\n\nThis result is in the WARNING range (no action yet.)");
   } else {
@@ -143,6 +151,9 @@ void ReportThresholds(const ParameterSettings& settings, TestResult& result,
   ComputeRow(result, settings.dc > 0, result.exactA, result.exactB,
              kExactDefault);
   const FigureText exactRow = RowText(row);
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    result.exactThresholdRow[i] = row[i];
+  }
   ConsoleText("\n\n\tThresholds"
               "\n\tfor ns/nc:   1%%       5%%      10%%      25%%      50%%"
               "\n\tEXACT: %s",

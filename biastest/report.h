@@ -33,7 +33,14 @@ struct TestResult {
   double h109Level;
   double quantileRow[kThresholdColumns];
   double thresholdRow[kThresholdColumns];
+  // The EXACT row as it was printed, kept once the H109 row has taken
+  // thresholdRow over, for the figures written after the report (CSV).
+  double exactThresholdRow[kThresholdColumns];
 };
+
+// The range of a result, decided by its H109 level alone.
+enum class ResultRange { kNormal, kWarning, kAction };
+ResultRange RangeOfH109Level(double h109Level);
 
 // The ns/nc ratio, the EXACT level (dc > 0 only), the H109 level and the
 // range decided by the H109 level.

@@ -1,0 +1,23 @@
+// Standard-error lines: errors that end a run before it starts, and the
+// fallbacks a script would otherwise learn of only by reading the console.
+#include "dialogue/warnings.h"
+
+#include <cstring>
+
+#include "dialogue/platform.h"
+#include "dialogue/textio.h"
+
+void ErrorMessage(std::initializer_list<const char*> pieces) {
+  // The console first, so that with both streams in one log the line stands
+  // after the text it belongs to.
+  FlushOutputs();
+  const char prefix[] = "biaschk: ";
+  WriteBytes(2, prefix, sizeof prefix - 1);
+  for (const char* piece : pieces) WriteBytes(2, piece, std::strlen(piece));
+  WriteBytes(2, "\n", 1);
+}
+
+void FallbackWarning(std::initializer_list<const char*> pieces) {
+  if (IsTerminal(1)) return;
+  ErrorMessage(pieces);
+}
