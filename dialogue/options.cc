@@ -52,10 +52,11 @@ void Write(int stream, const char* text) {
 }
 
 // One line of complaint on standard error, then the usage line.
-int UsageError(const char* what, const char* subject) {
+int UsageError(const char* what, const char* subject, const char* after = "") {
   Write(2, "biaschk: ");
   Write(2, what);
   Write(2, subject);
+  Write(2, after);
   Write(2, "\n");
   Write(2, kUsage);
   return kStatusUsage;
@@ -64,7 +65,7 @@ int UsageError(const char* what, const char* subject) {
 const char* NameOf(int option) {
   switch (option) {
     case 'b':
-      return "-b";
+      return "-b (--batch)";
     case kCsvOption:
       return "--csv";
     default:
@@ -105,7 +106,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
         version = true;
         break;
       case ':':
-        return UsageError("a file name must follow ", NameOf(optopt));
+        return UsageError("option ", NameOf(optopt), " needs a file name");
       default:
         // An option the program knows, given a value it takes none of
         // (--help=x), or one it does not know at all.

@@ -166,11 +166,15 @@ std::string ProgramRun::ReadFile(const std::string& name) const {
   return bytes.str();
 }
 
-bool ProgramRun::Start() {
+bool ProgramRun::Start(const std::vector<std::string>& arguments) {
   if (folder_.empty() || pid_ >= 0) {
     ADD_FAILURE() << "the run has no scratch folder or was started before";
     return false;
   }
+  // Built before the fork: the child only calls what is safe there.
+  std::vector<char*> argv = {const_cast<char*>("biaschk")};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   // A write to the stdin pipe of a program that has ended must fail with
   // EPIPE, not end the test process.
   signal(SIGPIPE, SIG_IGN);
@@ -205,7 +209,7 @@ bool ProgramRun::Start() {
     if (slave_ >= 0 && ioctl(slave_, TIOCSCTTY, 0) != 0) _exit(125);
     if (chdir(folder_.c_str()) != 0) _exit(126);
     dup2(terminal_ == Terminal::kStandardInput ? slave_ : in[0], 0);
-    dup2(out[1], 1);
+    dup2(terminal_ == Terminal::kConsole ? slave_ : out[1], 1);
     dup2(err[1], 2);
     // Whatever the test runner ignores or blocks, the program starts as from
     // a shell at a terminal.
@@ -215,7 +219,7 @@ bool ProgramRun::Start() {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    execl(BIASCHK_EXECUTABLE, "biaschk", static_cast<char*>(nullptr));
+    execv(BIASCHK_EXECUTABLE, argv.data());
     _exit(127);
   }
 

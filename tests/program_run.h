@@ -21,6 +21,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@
 enum class Terminal {
   kKeyboard,       // a pty is the controlling terminal; stdin is a pipe
   kStandardInput,  // a pty is the controlling terminal and also stdin
+  kConsole,        // a pty is the controlling terminal and also stdout;
+                   // what the program prints is in TerminalOutput()
   kNone,           // no controlling terminal at all; stdin is a pipe
 };
 
@@ -63,8 +66,9 @@ class ProgramRun {
   bool FileExists(const std::string& name) const;
   std::string ReadFile(const std::string& name) const;  // "" when missing
 
-  // Starts the program; false (and a test failure) when it cannot.
-  bool Start();
+  // Starts the program with these command-line arguments; false (and a
+  // test failure) when it cannot.
+  bool Start(const std::vector<std::string>& arguments = {});
 
   // Bytes typed at the terminal: keys for the program's key reads, and, in
   // canonical mode, line input (Ctrl-C there raises SIGINT at once).
