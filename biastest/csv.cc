@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "dialogue/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

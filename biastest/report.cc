@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "dialogue/textio.h"
+#include "platform/textio.h"
 #include "numeric/numeric.h"
 
 const double ThresholdLevels[kThresholdColumns] = {0.01, 0.05, 0.10, 0.25,

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "dialogue/keyboard.h"
-#include "dialogue/platform.h"
-#include "dialogue/textio.h"
+#include "platform/platform.h"
+#include "platform/textio.h"
 
 namespace {
 
@@ -14,17 +14,26 @@ bool gInQuestion = false;
 
 }  // namespace
 
-bool InBreakQuestion() { return gInQuestion; }
+bool InstallBreakKey() {
+  SetBreakTaker(TakeBreak);
+  return InstallBreakHandler();
+}
 
 void TakeBreak() {
   ClearBreak();
+  // A break that lands while the question itself is printed is answered by
+  // the question already on its way.
   if (gInQuestion) return;
   gInQuestion = true;
   ConsoleText(
       "\n\n...Hit the ESCape Key to Quit, any other key to Continue...\n\n");
   int key = ReadKey();
   gInQuestion = false;
-  if (key == kNoKey || ScanCode(key) == kScanEsc) EndRun(1);
+  if (key == kBreakArrived) {
+    ClearBreak();  // a break at the question is a key other than Esc
+    return;
+  }
+  if (key < 0 || ScanCode(key) == kScanEsc) EndRun(1);
 }
 
 void EndRun(int status) {

@@ -5,13 +5,14 @@
 
 #include "biastest/csv.h"
 #include "biastest/report.h"
+#include "dialogue/breakkey.h"
 #include "dialogue/entry.h"
 #include "dialogue/files.h"
 #include "dialogue/keyboard.h"
-#include "dialogue/platform.h"
-#include "dialogue/textio.h"
 #include "dialogue/warnings.h"
 #include "numeric/numeric.h"
+#include "platform/platform.h"
+#include "platform/textio.h"
 
 namespace {
 
@@ -37,6 +38,12 @@ bool AskInputMode(InputMode* mode) {
   ConsoleText("\n\n\tPress the   K   or   B   key now --> ");
   for (;;) {
     int key = ReadKey();
+    if (key == kBreakArrived) {
+      TakeBreak();
+      continue;  // then wait on for the key that was asked for
+    }
+    // Without a terminal, a mode key can still come from standard input.
+    if (key == kNoKeyboard) key = KeyFromStandardInput();
     if (key == kNoKey) return false;
     if (ScanCode(key) == kScanK) {
       *mode = InputMode::kKeyboard;
@@ -55,14 +62,14 @@ bool AskInputMode(InputMode* mode) {
 void SetTestLimit(long tests) { gTestLimit = tests; }
 
 int RunBiasChk(const RunOptions& options) {
-  if (!InstallBreakHandler()) {
+  if (!InstallBreakKey()) {
     ConsoleText("\n\n\tBIASCHK: Couldn't set SIGINT...Abort!\n\n");
     FlushOutputs();
     return kStatusBreak;
   }
   StartConsole();
   SetNumericMessageSink(NumericToConsole);
-  AttachInFile(StandardInput, 0);
+  AttachInFile(StandardInput, kStandardInputStream);
   ClearLineBuffer();
 
   // Files named on the command line are settled before anything shows: one

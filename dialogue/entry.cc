@@ -2,8 +2,8 @@
 // read rule that every answer of the run goes through.
 #include "dialogue/entry.h"
 
-#include "dialogue/textio.h"
 #include "dialogue/warnings.h"
+#include "platform/textio.h"
 
 char LineBuffer[kLineBufferSize];
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "dialogue/entry.h"
-#include "dialogue/platform.h"
-#include "dialogue/textio.h"
 #include "dialogue/warnings.h"
+#include "platform/platform.h"
+#include "platform/textio.h"
 
 namespace {
 

@@ -4,23 +4,21 @@
 #ifndef BIASCHK_DIALOGUE_KEYBOARD_H_
 #define BIASCHK_DIALOGUE_KEYBOARD_H_
 
-constexpr int kScanEsc = 0x01;
-constexpr int kScanK = 0x25;
-constexpr int kScanB = 0x30;
+#include "platform/keycodes.h"
 
-// ReadKey's answer when there is no key to be had: no terminal and standard
-// input has ended, or the terminal has hung up.
-constexpr int kNoKey = -1;
+// ReadKey's answers when it has no key to give.
+constexpr int kNoKey = -1;          // the terminal has hung up
+constexpr int kNoKeyboard = -2;     // the process has no terminal or console
+constexpr int kBreakArrived = -3;   // a break came while waiting (recorded)
 
-// Waits for a key at the controlling terminal. Without one, takes the first
-// character of the next line of standard input and consumes the rest of that
-// line. Pending console and output-file text is written out first.
+// Waits for a key at the terminal or console. Pending console and
+// output-file text is written out first. An end signal that arrives while it
+// waits ends the run (EndIfSignalled).
 int ReadKey();
 
-inline int ScanCode(int key) { return (key >> 8) & 0xff; }
-
-// The PC key code of the bytes a terminal sends for one keystroke; scan code 0
-// where the key has no known PC key number.
-int KeyCodeOf(const unsigned char* bytes, int count);
+// Without a terminal: the first character of the next line of standard input
+// as a key, the rest of that line consumed with it; kNoKey when standard input
+// has ended.
+int KeyFromStandardInput();
 
 #endif  // BIASCHK_DIALOGUE_KEYBOARD_H_

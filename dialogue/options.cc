@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "dialogue/platform.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -53,12 +53,12 @@ void Write(int stream, const char* text) {
 
 // One line of complaint on standard error, then the usage line.
 int UsageError(const char* what, const char* subject, const char* after = "") {
-  Write(2, "biaschk: ");
-  Write(2, what);
-  Write(2, subject);
-  Write(2, after);
-  Write(2, "\n");
-  Write(2, kUsage);
+  Write(kStandardErrorStream, "biaschk: ");
+  Write(kStandardErrorStream, what);
+  Write(kStandardErrorStream, subject);
+  Write(kStandardErrorStream, after);
+  Write(kStandardErrorStream, "\n");
+  Write(kStandardErrorStream, kUsage);
   return kStatusUsage;
 }
 
@@ -126,12 +126,12 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   }
   if (csvFiles > 1) return UsageError("give --csv only once", "");
   if (help) {
-    Write(1, kUsage);
-    Write(1, kHelp);
+    Write(kStandardOutputStream, kUsage);
+    Write(kStandardOutputStream, kHelp);
     return kStatusNormal;
   }
   if (version) {
-    Write(1, kVersion);
+    Write(kStandardOutputStream, kVersion);
     return kStatusNormal;
   }
   return -1;

@@ -4,20 +4,20 @@
 
 #include <cstring>
 
-#include "dialogue/platform.h"
-#include "dialogue/textio.h"
+#include "platform/platform.h"
+#include "platform/textio.h"
 
 void ErrorMessage(std::initializer_list<const char*> pieces) {
   // The console first, so that with both streams in one log the line stands
   // after the text it belongs to.
   FlushOutputs();
   const char prefix[] = "biaschk: ";
-  WriteBytes(2, prefix, sizeof prefix - 1);
-  for (const char* piece : pieces) WriteBytes(2, piece, std::strlen(piece));
-  WriteBytes(2, "\n", 1);
+  WriteBytes(kStandardErrorStream, prefix, sizeof prefix - 1);
+  for (const char* piece : pieces) WriteBytes(kStandardErrorStream, piece, std::strlen(piece));
+  WriteBytes(kStandardErrorStream, "\n", 1);
 }
 
 void FallbackWarning(std::initializer_list<const char*> pieces) {
-  if (IsTerminal(1)) return;
+  if (IsConsole(kStandardOutputStream)) return;
   ErrorMessage(pieces);
 }

@@ -60,7 +60,7 @@
 #include <string>
 
 #include "dialogue/driver.h"
-#include "dialogue/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dialogue/entry.h"
-#include "dialogue/textio.h"
+#include "platform/textio.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "dialogue/keyboard.h"
+#include "platform/keycodes.h"
+#include "platform/terminal_keys.h"
 
 namespace {
 

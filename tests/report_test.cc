@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "biastest/report.h"
-#include "dialogue/textio.h"
+#include "platform/textio.h"
 #include "numeric/numeric.h"
 
 namespace {

@@ -1,11 +1,13 @@
-// Text streams of the dialogue: the input it reads answers from, the console
-// and the output file it writes to.
+// Text streams of the program: the input it reads answers from, the console
+// and the output file it writes to, over the platform's streams.
 //
 // Every console text goes through ConsoleText and every read that can wait
 // goes through an InFile refill, so those two places are where pending output
-// is flushed and where a break is taken up.
-#ifndef BIASCHK_DIALOGUE_TEXTIO_H_
-#define BIASCHK_DIALOGUE_TEXTIO_H_
+// is flushed, where a break is taken up and where an end signal ends the run.
+// Where the platform's text files end their lines in CR LF, every "\n"
+// written becomes CR LF.
+#ifndef BIASCHK_PLATFORM_TEXTIO_H_
+#define BIASCHK_PLATFORM_TEXTIO_H_
 
 #include <cstddef>
 
@@ -58,4 +60,15 @@ void ErrorLine(const char* text);
 // at the start of a run.
 void StartConsole();
 
-#endif  // BIASCHK_DIALOGUE_TEXTIO_H_
+// What takes up a break once it is recorded: the dialogue's break question.
+// Called by ConsoleText when a break is pending and by every wait for input
+// that a break interrupts. Without one, a break is cleared and ignored.
+using BreakTaker = void (*)();
+void SetBreakTaker(BreakTaker taker);
+
+// When an end signal has arrived: writes out and closes the output file,
+// writes out the console, puts the terminal back and ends the process by that
+// signal. Returns when none has.
+void EndIfSignalled();
+
+#endif  // BIASCHK_PLATFORM_TEXTIO_H_

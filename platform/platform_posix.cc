@@ -1,13 +1,17 @@
-// POSIX side of the dialogue: descriptors, the controlling terminal, signals.
+// POSIX side of the platform layer: descriptors, the controlling terminal,
+// signals.
 //
 // Signals never do work in their handlers here. SIGINT sets a flag and writes
 // a byte to a self-pipe; every wait in the program polls that pipe beside its
 // own descriptor, so a break that lands just before a wait begins still wakes
-// it. SIGTERM, SIGHUP, SIGQUIT and the other signals that end a process from
-// outside are caught the same way, and only while a key read holds the
-// terminal in raw mode: then the terminal is put back before the process ends
-// by the same signal.
-#include "dialogue/platform.h"
+// it. The signals that end a process from outside (SIGTERM, SIGHUP, SIGQUIT
+// and their kind) are recorded the same way for the whole run: the text layer
+// looks at the record at every text and every wait, writes out the output
+// file and the console, and then the process ends by the same signal, so the
+// parent sees what ended it. SIGPIPE is ignored: a console that has gone away
+// makes its writes fail, and the run goes on to its end with the output file
+// whole.
+#include "platform/platform.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -17,10 +21,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/keycodes.h"
+#include "platform/terminal_keys.h"
+
 namespace {
 
 volatile sig_atomic_t gBreak = 0;
-volatile sig_atomic_t gFatalSignal = 0;
+volatile sig_atomic_t gEndSignal = 0;
 int gWakeRead = -1;
 int gWakeWrite = -1;
 
@@ -28,17 +35,22 @@ int gWakeWrite = -1;
 // byte: a terminal sends a key's sequence in one go, a person cannot press
 // two keys this fast.
 const int kEscapeWaitMs = 50;
-const unsigned char kEsc = 0x1b;
+
+// The longest escape sequence read as one key.
+const int kMaxKeyBytes = 16;
 
 // Signals whose default action ends the process and that may come from
-// outside while a key is awaited (kill, a closed terminal, a timer).
-const int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,
-                             SIGUSR1, SIGUSR2, SIGALRM};
-const int kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+// outside at any moment (kill, a closed terminal, a timer).
+const int kEndSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,
+                           SIGUSR1, SIGUSR2, SIGALRM};
 
 int gTerminal = -1;
 bool gTerminalTried = false;
 bool gNoTerminal = false;
+
+// The terminal's settings while a key read holds it raw, to be put back.
+termios gSavedSettings;
+bool gRaw = false;
 
 void Wake() {
   if (gWakeWrite >= 0) {
@@ -55,9 +67,9 @@ void BreakHandler(int) {
   errno = saved;
 }
 
-void FatalHandler(int sig) {
+void EndSignalHandler(int sig) {
   int saved = errno;
-  gFatalSignal = sig;
+  gEndSignal = sig;
   Wake();
   errno = saved;
 }
@@ -81,6 +93,26 @@ bool MakeWakePipe() {
   return true;
 }
 
+// The end signals are caught without SA_RESTART, so that a write blocked on
+// a console nobody reads gives way to them.
+void CatchEndSignals() {
+  struct sigaction catcher = {};
+  catcher.sa_handler = EndSignalHandler;
+  sigemptyset(&catcher.sa_mask);
+  for (int sig : kEndSignals) {
+    // Only a signal left at its default action is caught: one the parent
+    // ignores (nohup) stays ignored, and one that a host process already
+    // handles (a test harness's timer) stays its own.
+    struct sigaction before;
+    if (sigaction(sig, nullptr, &before) != 0 ||
+        (before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL) {
+      continue;
+    }
+    sigaction(sig, &catcher, nullptr);
+  }
+  signal(SIGPIPE, SIG_IGN);
+}
+
 int Terminal() {
   if (gNoTerminal) return -1;
   if (!gTerminalTried) {
@@ -97,10 +129,10 @@ int Terminal() {
 }
 
 // Waits up to timeoutMs (-1: without limit) for fd or the wake pipe.
-// 1: fd ready; 0: timed out; -1: a break or a fatal signal is pending.
+// 1: fd ready; 0: timed out; -1: a break or an end signal is pending.
 int Await(int fd, int timeoutMs) {
   for (;;) {
-    if (gFatalSignal != 0 || gBreak != 0) return -1;
+    if (gEndSignal != 0 || gBreak != 0) return -1;
     pollfd fds[2] = {{fd, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
     int n = poll(fds, gWakeRead >= 0 ? 2 : 1, timeoutMs);
     if (n < 0) {
@@ -109,7 +141,7 @@ int Await(int fd, int timeoutMs) {
     }
     if (n == 0) return 0;
     if (fds[1].revents != 0) DrainWake();
-    if (gFatalSignal != 0 || gBreak != 0) return -1;
+    if (gEndSignal != 0 || gBreak != 0) return -1;
     if (fds[0].revents != 0) return 1;
   }
 }
@@ -126,7 +158,7 @@ bool NextKeyByte(int fd, unsigned char* byte) {
 // UTF-8 character.
 void ReadRestOfKey(int fd, unsigned char* keys, int* count) {
   unsigned char byte;
-  if (keys[0] == kEsc) {
+  if (keys[0] == kCharEsc) {
     if (!NextKeyByte(fd, &byte)) return;  // a lone Esc
     keys[(*count)++] = byte;
     if (byte == 'O') {
@@ -146,13 +178,17 @@ void ReadRestOfKey(int fd, unsigned char* keys, int* count) {
 
 }  // namespace
 
+bool LineEndsInCrLf() { return false; }
+
 bool InstallBreakHandler() {
   if (!MakeWakePipe()) return false;
   struct sigaction action = {};
   action.sa_handler = BreakHandler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  return sigaction(SIGINT, &action, nullptr) == 0;
+  if (sigaction(SIGINT, &action, nullptr) != 0) return false;
+  CatchEndSignals();
+  return true;
 }
 
 bool BreakPending() { return gBreak != 0; }
@@ -162,21 +198,26 @@ void ClearBreak() {
   DrainWake();
 }
 
-bool WaitForInput(int fd) { return Await(fd, -1) == 1; }
+int PendingEndSignal() { return gEndSignal; }
 
-std::size_t ReadBytes(int fd, char* bytes, std::size_t count) {
+bool WaitForInput(int stream) { return Await(stream, -1) == 1; }
+
+std::size_t ReadBytes(int stream, char* bytes, std::size_t count) {
   for (;;) {
-    ssize_t n = read(fd, bytes, count);
+    ssize_t n = read(stream, bytes, count);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) return 0;
   }
 }
 
-void WriteBytes(int fd, const char* bytes, std::size_t count) {
+void WriteBytes(int stream, const char* bytes, std::size_t count) {
   while (count > 0) {
-    ssize_t n = write(fd, bytes, count);
+    ssize_t n = write(stream, bytes, count);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      // Interrupted: go on, unless the process is to end and the write is
+      // stuck on a console or pipe that nobody reads. A file is always
+      // written out whole.
+      if (errno == EINTR && (gEndSignal == 0 || IsRegularFile(stream))) continue;
       return;  // a failed write is not reported, as with a full disk
     }
     bytes += n;
@@ -199,31 +240,23 @@ int OpenForWriting(const char* name) {
   return open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
-void CloseFile(int fd) {
-  if (fd >= 0) close(fd);
+void CloseFile(int stream) {
+  if (stream >= 0) close(stream);
 }
 
-bool IsRegularFile(int fd) {
+bool IsRegularFile(int stream) {
   struct stat st;
-  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  return fstat(stream, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool IsTerminal(int fd) { return isatty(fd) == 1; }
+bool IsConsole(int stream) { return isatty(stream) == 1; }
 
-KeyEvent ReadTerminalKey(unsigned char* keys, int* count) {
-  *count = 0;
+KeyEvent ReadConsoleKey(int* code) {
+  *code = 0;
   int fd = Terminal();
   if (fd < 0) return KeyEvent::kNoTerminal;
   termios saved;
   if (tcgetattr(fd, &saved) != 0) return KeyEvent::kNoTerminal;
-
-  struct sigaction catcher = {};
-  catcher.sa_handler = FatalHandler;
-  sigemptyset(&catcher.sa_mask);
-  struct sigaction before[kFatalCount];
-  for (int i = 0; i < kFatalCount; ++i) {
-    sigaction(kFatalSignals[i], &catcher, &before[i]);
-  }
 
   // Raw for one key: no line editing, no echo, Ctrl-C and Ctrl-\ as plain
   // keys, Enter as CR and Ctrl-S/Ctrl-Q as keys. TCSANOW, not TCSAFLUSH:
@@ -233,35 +266,42 @@ KeyEvent ReadTerminalKey(unsigned char* keys, int* count) {
   raw.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  gSavedSettings = saved;
+  gRaw = true;
   tcsetattr(fd, TCSANOW, &raw);
 
   KeyEvent event = KeyEvent::kKey;
   for (;;) {
     int ready = Await(fd, -1);
     if (ready < 0) {
-      event = gFatalSignal != 0 ? KeyEvent::kSignalled : KeyEvent::kBreak;
+      event = gEndSignal != 0 ? KeyEvent::kSignalled : KeyEvent::kBreak;
       break;
     }
+    unsigned char keys[kMaxKeyBytes];
     ssize_t n = read(fd, keys, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n != 1) {
       event = KeyEvent::kEnded;
       break;
     }
-    *count = 1;
-    ReadRestOfKey(fd, keys, count);
+    int count = 1;
+    ReadRestOfKey(fd, keys, &count);
+    *code = KeyCodeOf(keys, count);
     // A break that came while the rest of the key was read leaves its record
     // for the caller; the key itself is complete.
     break;
   }
 
-  if (gFatalSignal != 0) event = KeyEvent::kSignalled;
-  tcsetattr(fd, TCSANOW, &saved);
-  for (int i = 0; i < kFatalCount; ++i) {
-    sigaction(kFatalSignals[i], &before[i], nullptr);
-  }
-  if (event == KeyEvent::kSignalled) *count = gFatalSignal;
+  if (gEndSignal != 0) event = KeyEvent::kSignalled;
+  RestoreConsole();
+  if (event == KeyEvent::kSignalled) *code = gEndSignal;
   return event;
+}
+
+void RestoreConsole() {
+  if (!gRaw) return;
+  gRaw = false;
+  tcsetattr(gTerminal, TCSANOW, &gSavedSettings);
 }
 
 void UseNoTerminal() { gNoTerminal = true; }

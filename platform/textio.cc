@@ -1,13 +1,12 @@
-// Text input and output of the dialogue, over the platform's descriptors.
+// Text input and output of the program, over the platform's streams.
 // Fixed buffers only: nothing is allocated, however long a run goes on.
-#include "dialogue/textio.h"
+#include "platform/textio.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "dialogue/breakkey.h"
-#include "dialogue/platform.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -26,26 +25,55 @@ struct OutFile {
   char buf[8192];
 };
 
-InFile StandardInput = {0, true, false, 0, 0, {}};
+InFile StandardInput = {kStandardInputStream, true, false, 0, 0, {}};
 
 namespace {
 
-OutFile gConsole = {1, false, 0, {}};
+OutFile gConsole = {kStandardOutputStream, false, 0, {}};
 OutFile gOutfile = {-1, false, 0, {}};
 bool gOutfileOpen = false;
+BreakTaker gBreakTaker = nullptr;
+
+void TakeUpBreak() {
+  if (gBreakTaker != nullptr) {
+    gBreakTaker();
+  } else {
+    ClearBreak();
+  }
+}
 
 void Flush(OutFile& out) {
   WriteBytes(out.fd, out.buf, out.len);
   out.len = 0;
 }
 
-void Append(OutFile& out, const char* text, std::size_t len) {
+void AppendBytes(OutFile& out, const char* text, std::size_t len) {
   if (out.len + len > sizeof out.buf) Flush(out);
   if (len > sizeof out.buf) {
     WriteBytes(out.fd, text, len);
   } else {
     std::memcpy(out.buf + out.len, text, len);
     out.len += len;
+  }
+}
+
+// Appends a text, its line ends in the platform's form.
+void Append(OutFile& out, const char* text, std::size_t len) {
+  static const bool crLf = LineEndsInCrLf();
+  if (crLf) {
+    for (const char* end = text + len; text != end;) {
+      const char* lf = static_cast<const char*>(
+          std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
+      if (lf == nullptr) {
+        AppendBytes(out, text, static_cast<std::size_t>(end - text));
+        break;
+      }
+      AppendBytes(out, text, static_cast<std::size_t>(lf - text));
+      AppendBytes(out, "\r\n", 2);
+      text = lf + 1;
+    }
+  } else {
+    AppendBytes(out, text, len);
   }
   if (out.immediate) Flush(out);
 }
@@ -139,7 +167,10 @@ int NextByte(InFile& in) {
     if (in.ended) return kEndOfInput;
     if (in.waits) {
       FlushOutputs();
-      while (!WaitForInput(in.fd)) TakeBreak();
+      while (!WaitForInput(in.fd)) {
+        EndIfSignalled();
+        TakeUpBreak();
+      }
     }
     std::size_t n = ReadBytes(in.fd, in.buf, sizeof in.buf);
     if (n == 0) {
@@ -178,7 +209,8 @@ int GetChar(InFile& in) {
 }
 
 void ConsoleText(const char* format, ...) {
-  if (BreakPending()) TakeBreak();
+  EndIfSignalled();
+  if (BreakPending()) TakeUpBreak();
   va_list args;
   va_start(args, format);
   FormatInto(gConsole, format, args);
@@ -218,11 +250,25 @@ void FlushOutputs() {
 
 void ErrorLine(const char* text) {
   FlushOutputs();
-  WriteBytes(2, text, std::strlen(text));
-  WriteBytes(2, "\n", 1);
+  WriteBytes(kStandardErrorStream, text, std::strlen(text));
+  WriteBytes(kStandardErrorStream, LineEndsInCrLf() ? "\r\n" : "\n",
+             LineEndsInCrLf() ? 2 : 1);
 }
 
 void StartConsole() {
   gConsole.len = 0;
-  gConsole.immediate = IsTerminal(gConsole.fd);
+  gConsole.immediate = IsConsole(gConsole.fd);
+}
+
+void SetBreakTaker(BreakTaker taker) { gBreakTaker = taker; }
+
+void EndIfSignalled() {
+  int sig = PendingEndSignal();
+  if (sig == 0) return;
+  // The output file first: a console that nobody reads may hold up the
+  // rest, and the file is the record.
+  CloseOutfile();
+  RestoreConsole();
+  FlushOutputs();
+  EndBySignal(sig);
 }
