@@ -91,6 +91,16 @@ class ProgramRun {
   // line mode the terminal would turn Ctrl-C into SIGINT at once.
   ::testing::AssertionResult WaitForKeyRead(int timeoutMs = kWaitMs);
 
+  // The console going away: once standard output has given this many bytes
+  // (counted from the start), the harness closes its end of the pipe, and
+  // the program's later writes find no reader.
+  void CloseOutputAfter(std::size_t bytes);
+
+  // A console that nobody reads: standard output is left in its pipe while
+  // the program runs, so the program's writes block once the pipe is full.
+  // What it holds is read once the program has ended.
+  void HoldOutput();
+
   // Sends a signal to the child.
   void Signal(int sig);
 
@@ -129,6 +139,8 @@ class ProgramRun {
   int stdout_fd_ = -1;
   int stderr_fd_ = -1;
   bool closeInputWhenSent_ = false;
+  std::size_t outputLimit_ = std::string::npos;
+  bool holdOutput_ = false;
   std::string pendingKeys_;
   std::string pendingInput_;
   std::string stdout_;
