@@ -47,7 +47,12 @@ const char kHelp[] =
 
 const char kVersion[] = "biaschk 9101\n";
 
+// Writes text with its line ends in the platform's form.
 void Write(int stream, const char* text) {
+  for (const char* end; (end = std::strchr(text, '\n')) != nullptr; text = end + 1) {
+    WriteBytes(stream, text, static_cast<std::size_t>(end - text));
+    WriteBytes(stream, LineEndsInCrLf() ? "\r\n" : "\n", LineEndsInCrLf() ? 2 : 1);
+  }
   WriteBytes(stream, text, std::strlen(text));
 }
 

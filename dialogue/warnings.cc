@@ -14,7 +14,8 @@ void ErrorMessage(std::initializer_list<const char*> pieces) {
   const char prefix[] = "biaschk: ";
   WriteBytes(kStandardErrorStream, prefix, sizeof prefix - 1);
   for (const char* piece : pieces) WriteBytes(kStandardErrorStream, piece, std::strlen(piece));
-  WriteBytes(kStandardErrorStream, "\n", 1);
+  WriteBytes(kStandardErrorStream, LineEndsInCrLf() ? "\r\n" : "\n",
+             LineEndsInCrLf() ? 2 : 1);
 }
 
 void FallbackWarning(std::initializer_list<const char*> pieces) {
