@@ -179,7 +179,7 @@ TEST(OptionsTest, BatchOptionRunsWithoutKeyOrPrompt) {
 
   // The file also by a long path through folders of long names.
   std::string deep;
-  for (char name = 'a'; name < 'f'; ++name) deep += std::string(200, name) + "/";
+  for (char name = 'a'; name < 'h'; ++name) deep += std::string(200, name) + "/";  // 1407 bytes
   struct Case {
     const char* label;
     std::string path;
