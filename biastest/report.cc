@@ -4,8 +4,9 @@
 // the computation raised them.
 #include "biastest/report.h"
 
-#include <cstdio>
+#include <cstddef>
 
+#include "biastest/fixed.h"
 #include "dialogue/textio.h"
 #include "numeric/numeric.h"
 
@@ -15,27 +16,31 @@ const double ThresholdLevels[kThresholdColumns] = {0.01, 0.05, 0.10, 0.25,
 namespace {
 
 // A figure is converted to its digits once and the same text goes to the
-// console and to the output file: the conversion of a double is the dearest
-// part of writing a report line, and both outputs print the same digits.
-// Room for the widest "%8.3lf" of a finite double (a little over 300
-// characters), five times over for a threshold row.
-const std::size_t kFigureText = 2048;
+// console and to the output file: both outputs print the same digits.
+// Room for the widest "%8.3lf" of a finite double, five times over for a
+// threshold row.
+const std::size_t kFigureText = kThresholdColumns * (kFixedTextMax + 1);
 
 struct FigureText {
   char text[kFigureText];
 };
 
-FigureText Figure(const char* format, double value) {
+// The figure as "%<width>.3lf" prints it.
+FigureText Figure(double value, int width) {
   FigureText figure;
-  std::snprintf(figure.text, sizeof figure.text, format, value);
+  figure.text[FixedText(figure.text, value, width)] = '\0';
   return figure;
 }
 
+// A threshold row as "%8.3lf %8.3lf %8.3lf %8.3lf %8.3lf" prints it.
 FigureText RowText(const double* row) {
   FigureText figure;
-  std::snprintf(figure.text, sizeof figure.text,
-                "%8.3lf %8.3lf %8.3lf %8.3lf %8.3lf", row[0], row[1], row[2],
-                row[3], row[4]);
+  std::size_t len = 0;
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    if (i > 0) figure.text[len++] = ' ';
+    len += FixedText(figure.text + len, row[i], 8);
+  }
+  figure.text[len] = '\0';
   return figure;
 }
 
@@ -75,7 +80,7 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   // Texts that follow one another with no computation between them are
   // written as one: every text costs a pass through the formatter, however
   // short it is.
-  const FigureText ratio = Figure("%7.3lf", result.ratio);
+  const FigureText ratio = Figure(result.ratio, 7);
   ConsoleText("\n\n\n\tBiasChk results for %ld=ns, %ld=nc, %ld=ds, and %ld=dc."
               "\n\n\tThe observed sample size ratio of ns/nc = %s",
               ns, nc, ds, dc, ratio.text);
@@ -89,7 +94,7 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   result.exactA = static_cast<double>(dc);
   if (dc > 0) {
     result.exactLevel = BETAI(result.exactA, result.exactB, result.p);
-    const FigureText level = Figure("%6.3lf", result.exactLevel);
+    const FigureText level = Figure(result.exactLevel, 6);
     ConsoleText("\n\t\t...has EXACT observed significance level = %s",
                 level.text);
     OutfileText(outfile, "\n...has EXACT observed significance level = %s",
@@ -99,7 +104,7 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   result.h109B = static_cast<double>(ds) + 0.5;
   result.h109A = static_cast<double>(dc) + 0.5;
   result.h109Level = BETAI(result.h109A, result.h109B, result.p);
-  const FigureText h109 = Figure("%6.3lf", result.h109Level);
+  const FigureText h109 = Figure(result.h109Level, 6);
   if (dc > 0) {
     ConsoleText("\n\t\t...and H109  observed significance level = %s",
                 h109.text);
