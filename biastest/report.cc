@@ -5,6 +5,8 @@
 #include "biastest/report.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "biastest/fixed.h"
 #include "dialogue/textio.h"
@@ -53,16 +55,70 @@ const double kWarningAbove = 0.05;
 const double kExactDefault = 9999.999;
 const double kH109Default = 999.999;
 
+// Threshold rows already searched, for reuse. A row depends on its two shapes
+// alone, and a batch repeats them (nonconformance counts are small numbers),
+// so a kept row stands for a new search: the same five quantiles, bit for
+// bit. Direct-mapped and of a fixed size, so memory stays the same however
+// long the batch: a row of another pair of shapes simply takes the slot. A
+// slot whose a is 0 is empty; searched shapes are above 0.
+struct KeptRow {
+  double a;
+  double b;
+  double quantileRow[kThresholdColumns];
+};
+
+// 4096 rows of 56 bytes: a little over 200 KiB, enough to hold the pairs
+// that recur in batches of thousands of everyday tests.
+const std::size_t kKeptRows = 4096;
+KeptRow gKeptRows[kKeptRows];
+
+// The slot of a pair of shapes: their bit patterns, mixed so that the small
+// whole and half numbers of everyday shapes spread over every slot.
+std::size_t KeptRowSlot(double a, double b) {
+  std::uint64_t aBits, bBits;
+  std::memcpy(&aBits, &a, sizeof aBits);
+  std::memcpy(&bBits, &b, sizeof bBits);
+  std::uint64_t h = aBits * 0x9E3779B97F4A7C15u + bBits;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9u;
+  h ^= h >> 32;
+  return static_cast<std::size_t>(h & (kKeptRows - 1));
+}
+
+// The five quantiles of one row of shapes a, b, searched or taken from a kept
+// row. A row whose search wrote a console message is not kept: the message
+// must appear again, at the same place, each time a test needs that row. The
+// five searches share their shapes, so the log-gamma values that every point
+// of every search needs are computed once for the row.
+void SearchRow(double* quantileRow, double a, double b) {
+  KeptRow& kept = gKeptRows[KeptRowSlot(a, b)];
+  if (kept.a == a && kept.b == b && a > 0) {
+    std::memcpy(quantileRow, kept.quantileRow, sizeof kept.quantileRow);
+    return;
+  }
+  const unsigned long messages = NumericMessageCount();
+  const BetaLogs logs = BETALOGS(a, b);
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    quantileRow[i] = BETAQL(ThresholdLevels[i], a, b, logs);
+  }
+  if (NumericMessageCount() == messages) {
+    kept.a = a;
+    kept.b = b;
+    std::memcpy(kept.quantileRow, quantileRow, sizeof kept.quantileRow);
+  }
+}
+
 // One threshold row: the quantile of each column's level and its ns/nc ratio.
-// A q that is not above 0 (or not a number) leaves the row's default. The five
-// searches share their shapes, so the log-gamma values that every point of
-// every search needs are computed once for the row.
+// A q that is not above 0 (or not a number) leaves the row's default.
 void ComputeRow(TestResult& result, bool search, double a, double b,
                 double fallback) {
-  const BetaLogs logs = search ? BETALOGS(a, b) : BetaLogs{0, 0, 0};
+  if (search) {
+    SearchRow(result.quantileRow, a, b);
+  } else {
+    for (double& q : result.quantileRow) q = 0;
+  }
   for (int i = 0; i < kThresholdColumns; ++i) {
-    double q = search ? BETAQL(ThresholdLevels[i], a, b, logs) : 0;
-    result.quantileRow[i] = q;
+    const double q = result.quantileRow[i];
     result.thresholdRow[i] = fallback;
     if (q > 0) result.thresholdRow[i] = (1 - q) / q;
   }
