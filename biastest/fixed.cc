@@ -1,13 +1,14 @@
 // A double is m * 2^e with an integer m below 2^53. For every value below
 // 2^63 the thousandths m * 1000 * 2^e, rounded to nearest with ties to even
-// as printf rounds them, come out of one 64-bit product and a shift, exactly;
-// the rest of the doubles (larger ones, which the report hardly ever prints)
-// go through std::to_chars, which gives the digits printf gives and is still
-// far cheaper than the formatter. Not-a-number and the infinities keep the C
-// library's own spelling.
+// as printf rounds them, come out of one 64-bit product and a shift, exactly.
+// The rest (values of 2^63 and more, which the report hardly ever prints, and
+// not-a-number and the infinities, spelled as the C library spells them) go
+// through the C library's formatter. std::to_chars would give the same
+// digits, but it is the only thing the program would need from the C++
+// runtime library, whose loading costs close to 1 MiB of memory and part of
+// every run's start.
 #include "biastest/fixed.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,16 @@ std::size_t PutDigits(char* text, std::uint64_t n) {
   } while (n != 0);
   for (std::size_t i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
   return count;
+}
+
+// value as snprintf's "%*.3f" writes it; returns the length.
+std::size_t Formatted(char* text, double value, int width) {
+  char formatted[kFixedTextMax + 1];
+  int n = std::snprintf(formatted, sizeof formatted, "%*.3f", width, value);
+  std::size_t len = n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (len > kFixedTextMax) len = kFixedTextMax;
+  std::memcpy(text, formatted, len);
+  return len;
 }
 
 // The figure's text without padding; returns its length.
@@ -67,9 +78,7 @@ std::size_t Unpadded(char* text, double value) {
     whole = rounded / 1000;
     thousandths = static_cast<unsigned>(rounded % 1000);
   } else {
-    std::to_chars_result end = std::to_chars(
-        text, text + kFixedTextMax, value, std::chars_format::fixed, 3);
-    return static_cast<std::size_t>(end.ptr - text);
+    return Formatted(text, value, 0);
   }
 
   std::size_t len = 0;
@@ -87,14 +96,7 @@ std::size_t Unpadded(char* text, double value) {
 std::size_t FixedText(char* text, double value, int width) {
   if (width < 0) width = 0;
   if (width > kFixedWidthMax) width = kFixedWidthMax;
-  if (!std::isfinite(value)) {
-    char spelled[kFixedWidthMax + 8];
-    int n = std::snprintf(spelled, sizeof spelled, "%*.3f", width, value);
-    std::size_t len = n > 0 ? static_cast<std::size_t>(n) : 0;
-    if (len >= sizeof spelled) len = sizeof spelled - 1;
-    std::memcpy(text, spelled, len);
-    return len;
-  }
+  if (!std::isfinite(value)) return Formatted(text, value, width);
   char digits[kFixedTextMax];
   const std::size_t len = Unpadded(digits, value);
   const std::size_t field = static_cast<std::size_t>(width);

@@ -1,7 +1,7 @@
 // The fixed-point text of a figure with three decimals, right-aligned in a
-// field, exactly as the C library's "%W.3lf" writes it, without a pass
-// through its formatter: that conversion costs more than the rest of writing
-// a report line.
+// field, exactly as the C library's "%W.3lf" writes it, in most cases without
+// a pass through its formatter: that conversion costs more than the rest of
+// writing a report line.
 #ifndef BIASCHK_BIASTEST_FIXED_H_
 #define BIASCHK_BIASTEST_FIXED_H_
 
