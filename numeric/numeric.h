@@ -60,4 +60,9 @@ using NumericMessageSink = void (*)(const char* text);
 void SetNumericMessageSink(NumericMessageSink sink);
 void NumericMessage(const char* text);
 
+// How many messages the routines have written so far. A caller that keeps a
+// result for reuse keeps only one whose computation wrote none: a message
+// belongs on the console each time the computation that raises it runs.
+unsigned long NumericMessageCount();
+
 #endif  // BIASCHK_NUMERIC_NUMERIC_H_
