@@ -43,9 +43,11 @@
 // Where it stops: after at most kMaxSteps evaluations of I. At the cap (not
 // reached for shapes 0.5 to 1e7 + 0.5 and levels 1e-6 to 1 - 1e-6, which take
 // 1 to 14 evaluations, about 3.4 on average) it returns the evaluated point
-// whose G lies nearest 0; that point lies in the bracket. Levels outside
-// (0, 1) give 0 or 1, a NaN level or a shape that is not positive gives NaN.
-// Nothing is printed.
+// whose G lies nearest 0; that point lies in the bracket. A quantile below
+// the least positive double comes back as 0 (after some 50 halvings through
+// the subnormal numbers), one closer to 1 than any double below it as 1.
+// Levels outside (0, 1) give 0 or 1, a NaN level or a shape that is not
+// positive gives NaN. Nothing is printed.
 #include <cfloat>
 #include <cmath>
 
@@ -129,14 +131,22 @@ double BETAINV(double alpha, double a, double b) {
       best = x;
     }
 
-    // |dG/dx| is the density over the tail. A tail of 0 (underflow) gives
-    // an infinite miss and a NaN step, which the bracket test catches.
+    // The Newton step in ln x or ln(1 - x). |dG/dx| is the density over
+    // the tail, taken in logarithms so that the step does not underflow
+    // where x nears the least double. A tail of 0 (underflow) gives an
+    // infinite miss and a NaN step, which the bracket test catches.
     double logDensity = std::log(x) * (a - 1) + std::log(1 - x) * (b - 1) +
                         logs.ab - logs.a - logs.b;
-    double slope = std::exp(logDensity - std::log(tail));
-    double dx = lowerTail ? -miss / slope : miss / slope;
-    double next = x <= 0.5 ? x * std::exp(dx / x)
-                           : 1 - (1 - x) * std::exp(-dx / (1 - x));
+    double logSlope = logDensity - std::log(tail);
+    if (!lowerTail) miss = -miss;  // G falls with x for the upper tail
+    double next;
+    if (x <= 0.5) {
+      double du = -miss / std::exp(logSlope + std::log(x));
+      next = x * std::exp(du);
+    } else {
+      double dv = miss / std::exp(logSlope + std::log(1 - x));
+      next = 1 - (1 - x) * std::exp(dv);
+    }
     double settled = std::fmin(x, 1 - x) * kStepTolerance;
     if (settled < kEndSpacing * x) settled = kEndSpacing * x;
     if (std::fabs(next - x) <= settled) return next;
@@ -156,7 +166,8 @@ double BETAINV(double alpha, double a, double b) {
     }
     stepBefore = lastStep;
     lastStep = std::fabs(next - x);
-    if (hi - lo <= settled) return next;
+    // A closed bracket, or no double left between x and the next point.
+    if (hi - lo <= settled || next == x) return next;
     x = next;
   }
   return best;

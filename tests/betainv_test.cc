@@ -65,25 +65,28 @@ TEST_F(BetaInverse, ThresholdsMatchHighPrecisionReferences) {
 // The x found is where BETAI crosses the level: BETAI is at most the level
 // at the threshold 1e-6 above and at least the level at the one 1e-6 below
 // (or at the next double, where that is further). A higher level never gives
-// a lower x. A quantile closer to 1 than any double below 1 comes back as 1.
+// a lower x. A quantile closer to 1 than any double below 1 comes back as 1,
+// one below the least positive double (levels of 1e-300 for a = 0.5) as 0.
 TEST_F(BetaInverse, RoundTripsThroughBetai) {
   const double shapes[] = {0.5,     0.75,     1,          1.5,       2,
                            3.5,     10.5,     33,         100.5,     1000.5,
                            12345.5, 100000.5, 2000000, 10000000.5};
-  const double levels[] = {1e-6, 0.001, 0.01, 0.05, 0.10, 0.25,
-                           0.50, 0.75,  0.90, 0.95, 0.99, 1 - 1e-6};
+  const double levels[] = {1e-300, 1e-100, 1e-6, 0.001, 0.01,    0.05,
+                           0.10,   0.25,   0.50, 0.75,  0.90,    0.95,
+                           0.99,   1 - 1e-6, 1 - 1e-12};
   for (double a : shapes) {
     for (double b : shapes) {
       double previous = 0;
       for (double level : levels) {
         double x = BETAINV(level, a, b);
-        ASSERT_TRUE(x > 0 && x <= 1 && x >= previous)
+        ASSERT_TRUE(x >= 0 && x <= 1 && x >= previous)
             << "level " << level << ", a = " << a << ", b = " << b
             << ": x = " << x << " after " << previous;
         previous = x;
-        double r = Threshold(x);
-        double below = std::fmin(1 / (1 + r * (1 + 1e-6)), std::nextafter(x, 0));
-        double above = std::fmax(1 / (1 + r * (1 - 1e-6)), std::nextafter(x, 1));
+        // The points whose thresholds are (1 -+ 1e-6) (1 - x)/x, written
+        // so that they do not overflow for x near the least double.
+        double below = std::fmin(x / (1 + 1e-6 * (1 - x)), std::nextafter(x, 0));
+        double above = std::fmax(x / (1 - 1e-6 * (1 - x)), std::nextafter(x, 1));
         EXPECT_LE(BETAI(a, b, below), level)
             << "level " << level << ", a = " << a << ", b = " << b;
         EXPECT_GE(BETAI(a, b, above), level)
