@@ -7,10 +7,10 @@
 // by more than 1 %).
 //
 //   threshold_gap [worst-rows]     (default 25)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <vector>
 
 #include "bench/test_figures.h"
@@ -18,7 +18,8 @@
 
 namespace {
 
-const int kDs[] = {0, 1, 2, 3, 5, 10, 20, 30, 50, 100, 200, 500, 1000, 2000, 5000};
+const int kDs[] = {0,  1,   2,   3,   5,    10,   20,  30,
+                   50, 100, 200, 500, 1000, 2000, 5000};
 const int kDc[] = {0, 1, 2, 3, 4, 5, 10, 20, 50, 100};
 const char* const kColumns[kThresholdColumns] = {"1 %", "5 %", "10 %", "25 %",
                                                  "50 %"};
@@ -77,9 +78,10 @@ int main(int argc, char** argv) {
   std::sort(gaps.begin(), gaps.end(), [](const Gap& x, const Gap& y) {
     return x.departure > y.departure;
   });
-  std::printf("%d (ds, dc) pairs, %d entries; %zu entries in %d pairs print a "
-              "threshold more than 1 %% away from the converged one.\n\n",
-              pairs, entries, gaps.size(), pairsAway);
+  std::printf(
+      "%d (ds, dc) pairs, %d entries; %zu entries in %d pairs print a "
+      "threshold more than 1 %% away from the converged one.\n\n",
+      pairs, entries, gaps.size(), pairsAway);
   std::printf("| ds | dc | column | printed | converged | departure |\n");
   std::printf("|---|---|---|---|---|---|\n");
   for (int k = 0; k < static_cast<int>(gaps.size()) && k < worstRows; ++k) {

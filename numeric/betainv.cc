@@ -41,8 +41,9 @@
 // hit I(x) = alpha ends it at once.
 //
 // Where it stops: after at most kMaxSteps evaluations of I. At the cap (not
-// reached for shapes 0.5 to 1e7 + 0.5 and levels 1e-6 to 1 - 1e-6, which take
-// 1 to 14 evaluations, about 3.4 on average) it returns the evaluated point
+// reached in 300000 random searches over shapes 0.5 to 1e7 and levels 1e-12
+// to 1 - 1e-12, which took 1 to 19 evaluations, 3 on average; the table's
+// shapes and levels take at most 14) it returns the evaluated point
 // whose G lies nearest 0; that point lies in the bracket. A quantile below
 // the least positive double comes back as 0 (after some 50 halvings through
 // the subnormal numbers), one closer to 1 than any double below it as 1.
