@@ -4,10 +4,13 @@
 // the computation raised them.
 #include "biastest/report.h"
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
-#include "platform/textio.h"
+#include "biastest/fixed.h"
 #include "numeric/numeric.h"
+#include "platform/textio.h"
 
 const double ThresholdLevels[kThresholdColumns] = {0.01, 0.05, 0.10, 0.25,
                                                    0.50};
@@ -15,27 +18,31 @@ const double ThresholdLevels[kThresholdColumns] = {0.01, 0.05, 0.10, 0.25,
 namespace {
 
 // A figure is converted to its digits once and the same text goes to the
-// console and to the output file: the conversion of a double is the dearest
-// part of writing a report line, and both outputs print the same digits.
-// Room for the widest "%8.3lf" of a finite double (a little over 300
-// characters), five times over for a threshold row.
-const std::size_t kFigureText = 2048;
+// console and to the output file: both outputs print the same digits.
+// Room for the widest "%8.3lf" of a finite double, five times over for a
+// threshold row.
+const std::size_t kFigureText = kThresholdColumns * (kFixedTextMax + 1);
 
 struct FigureText {
   char text[kFigureText];
 };
 
-FigureText Figure(const char* format, double value) {
+// The figure as "%<width>.3lf" prints it.
+FigureText Figure(double value, int width) {
   FigureText figure;
-  std::snprintf(figure.text, sizeof figure.text, format, value);
+  figure.text[FixedText(figure.text, value, width)] = '\0';
   return figure;
 }
 
+// A threshold row as "%8.3lf %8.3lf %8.3lf %8.3lf %8.3lf" prints it.
 FigureText RowText(const double* row) {
   FigureText figure;
-  std::snprintf(figure.text, sizeof figure.text,
-                "%8.3lf %8.3lf %8.3lf %8.3lf %8.3lf", row[0], row[1], row[2],
-                row[3], row[4]);
+  std::size_t len = 0;
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    if (i > 0) figure.text[len++] = ' ';
+    len += FixedText(figure.text + len, row[i], 8);
+  }
+  figure.text[len] = '\0';
   return figure;
 }
 
@@ -48,16 +55,70 @@ const double kWarningAbove = 0.05;
 const double kExactDefault = 9999.999;
 const double kH109Default = 999.999;
 
+// Threshold rows already searched, for reuse. A row depends on its two shapes
+// alone, and a batch repeats them (nonconformance counts are small numbers),
+// so a kept row stands for a new search: the same five quantiles, bit for
+// bit. Direct-mapped and of a fixed size, so memory stays the same however
+// long the batch: a row of another pair of shapes simply takes the slot. A
+// slot whose a is 0 is empty; searched shapes are above 0.
+struct KeptRow {
+  double a;
+  double b;
+  double quantileRow[kThresholdColumns];
+};
+
+// 4096 rows of 56 bytes: a little over 200 KiB, enough to hold the pairs
+// that recur in batches of thousands of everyday tests.
+const std::size_t kKeptRows = 4096;
+KeptRow gKeptRows[kKeptRows];
+
+// The slot of a pair of shapes: their bit patterns, mixed so that the small
+// whole and half numbers of everyday shapes spread over every slot.
+std::size_t KeptRowSlot(double a, double b) {
+  std::uint64_t aBits, bBits;
+  std::memcpy(&aBits, &a, sizeof aBits);
+  std::memcpy(&bBits, &b, sizeof bBits);
+  std::uint64_t h = aBits * 0x9E3779B97F4A7C15u + bBits;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9u;
+  h ^= h >> 32;
+  return static_cast<std::size_t>(h & (kKeptRows - 1));
+}
+
+// The five quantiles of one row of shapes a, b, searched or taken from a kept
+// row. A row whose search wrote a console message is not kept: the message
+// must appear again, at the same place, each time a test needs that row. The
+// five searches share their shapes, so the log-gamma values that every point
+// of every search needs are computed once for the row.
+void SearchRow(double* quantileRow, double a, double b) {
+  KeptRow& kept = gKeptRows[KeptRowSlot(a, b)];
+  if (kept.a == a && kept.b == b && a > 0) {
+    std::memcpy(quantileRow, kept.quantileRow, sizeof kept.quantileRow);
+    return;
+  }
+  const unsigned long messages = NumericMessageCount();
+  const BetaLogs logs = BETALOGS(a, b);
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    quantileRow[i] = BETAQL(ThresholdLevels[i], a, b, logs);
+  }
+  if (NumericMessageCount() == messages) {
+    kept.a = a;
+    kept.b = b;
+    std::memcpy(kept.quantileRow, quantileRow, sizeof kept.quantileRow);
+  }
+}
+
 // One threshold row: the quantile of each column's level and its ns/nc ratio.
-// A q that is not above 0 (or not a number) leaves the row's default. The five
-// searches share their shapes, so the log-gamma values that every point of
-// every search needs are computed once for the row.
+// A q that is not above 0 (or not a number) leaves the row's default.
 void ComputeRow(TestResult& result, bool search, double a, double b,
                 double fallback) {
-  const BetaLogs logs = search ? BETALOGS(a, b) : BetaLogs{0, 0, 0};
+  if (search) {
+    SearchRow(result.quantileRow, a, b);
+  } else {
+    for (double& q : result.quantileRow) q = 0;
+  }
   for (int i = 0; i < kThresholdColumns; ++i) {
-    double q = search ? BETAQL(ThresholdLevels[i], a, b, logs) : 0;
-    result.quantileRow[i] = q;
+    const double q = result.quantileRow[i];
     result.thresholdRow[i] = fallback;
     if (q > 0) result.thresholdRow[i] = (1 - q) / q;
   }
@@ -82,7 +143,7 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   // Texts that follow one another with no computation between them are
   // written as one: every text costs a pass through the formatter, however
   // short it is.
-  const FigureText ratio = Figure("%7.3lf", result.ratio);
+  const FigureText ratio = Figure(result.ratio, 7);
   ConsoleText("\n\n\n\tBiasChk results for %ld=ns, %ld=nc, %ld=ds, and %ld=dc."
               "\n\n\tThe observed sample size ratio of ns/nc = %s",
               ns, nc, ds, dc, ratio.text);
@@ -96,7 +157,7 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   result.exactA = static_cast<double>(dc);
   if (dc > 0) {
     result.exactLevel = BETAI(result.exactA, result.exactB, result.p);
-    const FigureText level = Figure("%6.3lf", result.exactLevel);
+    const FigureText level = Figure(result.exactLevel, 6);
     ConsoleText("\n\t\t...has EXACT observed significance level = %s",
                 level.text);
     OutfileText(outfile, "\n...has EXACT observed significance level = %s",
@@ -106,7 +167,7 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   result.h109B = static_cast<double>(ds) + 0.5;
   result.h109A = static_cast<double>(dc) + 0.5;
   result.h109Level = BETAI(result.h109A, result.h109B, result.p);
-  const FigureText h109 = Figure("%6.3lf", result.h109Level);
+  const FigureText h109 = Figure(result.h109Level, 6);
   if (dc > 0) {
     ConsoleText("\n\t\t...and H109  observed significance level = %s",
                 h109.text);
