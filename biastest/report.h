@@ -33,7 +33,18 @@ struct TestResult {
   double h109Level;
   double quantileRow[kThresholdColumns];
   double thresholdRow[kThresholdColumns];
+  // The same two rows from the quantile carried to convergence, computed
+  // only when asked for (SetConvergedThresholds); the EXACT row holds its
+  // defaults when dc = 0, as in the table.
+  double convergedExactRow[kThresholdColumns];
+  double convergedH109Row[kThresholdColumns];
 };
+
+// Converged thresholds beside the table's fixed-budget search: compute, also
+// work out both converged rows in every test (for the CSV results); print,
+// print the table from them instead, its heading saying so. The fixed-budget
+// rows are searched in every test whatever is chosen. Both off by default.
+void SetConvergedThresholds(bool compute, bool print);
 
 // The ns/nc ratio, the EXACT level (dc > 0 only), the H109 level and the
 // range decided by the H109 level.
