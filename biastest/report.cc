@@ -124,6 +124,21 @@ void ComputeRow(TestResult& result, bool search, double a, double b,
   }
 }
 
+bool gComputeConverged = false;
+bool gPrintConverged = false;
+
+// A converged row: each column's threshold from the quantile at which BETAI
+// reaches its level, carried to convergence; the row's default where no
+// quantile above 0 is had (dc = 0 in the EXACT row).
+void ComputeConvergedRow(double* thresholdRow, bool search, double a, double b,
+                         double fallback) {
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    const double q = search ? BETAINV(ThresholdLevels[i], a, b) : 0;
+    thresholdRow[i] = fallback;
+    if (q > 0) thresholdRow[i] = (1 - q) / q;
+  }
+}
+
 }  // namespace
 
 ResultRange RangeOfH109Level(double h109Level) {
@@ -131,6 +146,11 @@ ResultRange RangeOfH109Level(double h109Level) {
   if (h109Level > kNormalAbove) return ResultRange::kNormal;
   if (h109Level > kWarningAbove) return ResultRange::kWarning;
   return ResultRange::kAction;
+}
+
+void SetConvergedThresholds(bool compute, bool print) {
+  gComputeConverged = compute || print;
+  gPrintConverged = print;
 }
 
 void ReportLevels(const ParameterSettings& settings, TestResult& result,
@@ -208,25 +228,36 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
 void ReportThresholds(const ParameterSettings& settings, TestResult& result,
                       OutFile* outfile) {
   const double* row = result.thresholdRow;
+  if (gComputeConverged) {
+    ComputeConvergedRow(result.convergedExactRow, settings.dc > 0,
+                        result.exactA, result.exactB, kExactDefault);
+    ComputeConvergedRow(result.convergedH109Row, true, result.h109A,
+                        result.h109B, kH109Default);
+  }
 
   ComputeRow(result, settings.dc > 0, result.exactA, result.exactB,
              kExactDefault);
-  const FigureText exactRow = RowText(row);
   for (int i = 0; i < kThresholdColumns; ++i) {
     result.exactThresholdRow[i] = row[i];
   }
-  ConsoleText("\n\n\tThresholds"
+  const FigureText exactRow =
+      RowText(gPrintConverged ? result.convergedExactRow : row);
+  // The heading says which inverse the table comes from when it is not the
+  // fixed-budget search.
+  const char* heading = gPrintConverged ? ", converged" : "";
+  ConsoleText("\n\n\tThresholds%s"
               "\n\tfor ns/nc:   1%%       5%%      10%%      25%%      50%%"
               "\n\tEXACT: %s",
-              exactRow.text);
+              heading, exactRow.text);
   OutfileText(outfile,
-              "\n\nThresholds"
+              "\n\nThresholds%s"
               "\nfor ns/nc:   1%%       5%%      10%%      25%%      50%%"
               "\nEXACT: %s",
-              exactRow.text);
+              heading, exactRow.text);
 
   ComputeRow(result, true, result.h109A, result.h109B, kH109Default);
-  const FigureText h109Row = RowText(row);
+  const FigureText h109Row =
+      RowText(gPrintConverged ? result.convergedH109Row : row);
   ConsoleText("\n\tH109 : %s", h109Row.text);
   OutfileText(outfile, "\nH109 : %s", h109Row.text);
 }

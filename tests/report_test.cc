@@ -362,3 +362,76 @@ TEST_F(ReportRun, RowsWithAMessageAreSearchedEachTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The converged table in place of the fixed-budget one: the same report but
+// for the heading, which says so, and the two rows, which are the converged
+// thresholds. Asking for the converged rows alone (for the CSV results)
+// changes no byte. ds = 5000, dc = 4 is where the two tables are furthest
+// apart (the fixed-budget 1 % entries are twice the converged ones).
+class ConvergedReportRun : public ReportRun {
+ protected:
+  void TearDown() override {
+    SetConvergedThresholds(false, false);
+    ReportRun::TearDown();
+  }
+};
+
+std::string RowLine(const char* label, const double* row) {
+  std::string line = label;
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    char entry[64];
+    std::snprintf(entry, sizeof entry, " %8.3lf", row[i]);
+    line += entry;
+  }
+  return line;
+}
+
+TEST_F(ConvergedReportRun, PrintedInPlaceOfTheFixedBudgetTable) {
+  struct Counts {
+    std::int32_t ns, nc, ds, dc;
+  };
+  const Counts kCounts[] = {{50, 5, 0, 1}, {20000, 4, 5000, 4}, {50, 5, 0, 0}};
+  for (const Counts& c : kCounts) {
+    SCOPED_TRACE(::testing::Message() << "ds = " << c.ds << ", dc = " << c.dc);
+    SetConvergedThresholds(false, false);
+    Report plain = Run(c.ns, c.nc, c.ds, c.dc);
+
+    SetConvergedThresholds(true, false);
+    Report computed = Run(c.ns, c.nc, c.ds, c.dc);
+    EXPECT_EQ(plain.console, computed.console);
+    EXPECT_EQ(plain.outfile, computed.outfile);
+
+    SetConvergedThresholds(false, true);
+    Report converged = Run(c.ns, c.nc, c.ds, c.dc);
+    const TestResult& r = converged.result;
+    for (int i = 0; i < kThresholdColumns; ++i) {
+      const double h109q = BETAINV(ThresholdLevels[i], r.h109A, r.h109B);
+      EXPECT_EQ((1 - h109q) / h109q, r.convergedH109Row[i]) << i;
+      if (c.dc > 0) {
+        const double exactq = BETAINV(ThresholdLevels[i], r.exactA, r.exactB);
+        EXPECT_EQ((1 - exactq) / exactq, r.convergedExactRow[i]) << i;
+      } else {
+        EXPECT_EQ(9999.999, r.convergedExactRow[i]) << i;
+      }
+    }
+
+    // Everything before the table is the same; the table is the converged one.
+    const std::string before = plain.outfile.substr(0, plain.outfile.find("\n\nThresholds"));
+    EXPECT_EQ(before + "\n\nThresholds, converged"
+                       "\nfor ns/nc:   1%       5%      10%      25%      50%" +
+                  "\n" + RowLine("EXACT:", r.convergedExactRow) + "\n" +
+                  RowLine("H109 :", r.convergedH109Row),
+              converged.outfile);
+    const std::string consoleBefore =
+        plain.console.substr(0, plain.console.find("\n\n\tThresholds"));
+    EXPECT_EQ(consoleBefore + "\n\n\tThresholds, converged"
+                              "\n\tfor ns/nc:   1%       5%      10%      25%      50%" +
+                  "\n\t" + RowLine("EXACT:", r.convergedExactRow) + "\n\t" +
+                  RowLine("H109 :", r.convergedH109Row),
+              converged.console);
+  }
+}
+
+}  // namespace
