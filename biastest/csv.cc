@@ -13,7 +13,10 @@ const char* const kColumns[] = {
     "ns",       "nc",       "ds",        "dc",        "ratio",
     "p",        "exact_level", "h109_level", "range",  "exact_1",
     "exact_5",  "exact_10", "exact_25",  "exact_50",  "h109_1",
-    "h109_5",   "h109_10",  "h109_25",   "h109_50",
+    "h109_5",   "h109_10",  "h109_25",   "h109_50",   "converged_exact_1",
+    "converged_exact_5",  "converged_exact_10", "converged_exact_25",
+    "converged_exact_50", "converged_h109_1",   "converged_h109_5",
+    "converged_h109_10",  "converged_h109_25",  "converged_h109_50",
 };
 
 const char kLineEnd[] = "\r\n";
@@ -102,6 +105,12 @@ void WriteCsvRow(const ParameterSettings& settings, const TestResult& result) {
   AddText(line, RangeWord(RangeOfH109Level(result.h109Level)));
   AddRow(line, result.exactThresholdRow);
   AddRow(line, result.thresholdRow);  // the H109 row, the last one computed
+  if (settings.dc > 0) {
+    AddRow(line, result.convergedExactRow);
+  } else {
+    for (int i = 0; i < kThresholdColumns; ++i) AddText(line, "");
+  }
+  AddRow(line, result.convergedH109Row);
   WriteLine(line);
 }
 

@@ -12,8 +12,12 @@
 //   exact_level                    the EXACT level; empty when dc = 0
 //   h109_level                     the H109 level
 //   range                          NORMAL, WARNING or ACTION
-//   exact_1 ... exact_50           the EXACT threshold row, 1% to 50%
-//   h109_1 ... h109_50             the H109 threshold row, 1% to 50%
+//   exact_1 ... exact_50           the EXACT threshold row, 1% to 50%, of
+//                                  the table's fixed-budget search
+//   h109_1 ... h109_50             the H109 threshold row, likewise
+//   converged_exact_1 ... _50      the EXACT row from the quantiles carried
+//                                  to convergence; empty when dc = 0
+//   converged_h109_1 ... _50       the H109 row, likewise
 // Real numbers are written in the shortest form that reads back to the same
 // double (so 0.1, 1e-05, 2e+09), the defaults of the threshold table
 // included (9999.999, 999.999). Columns are only ever added at the end, so a

@@ -90,6 +90,7 @@ int RunBiasChk(const RunOptions& options) {
     return kStatusUsage;
   }
 
+  SetConvergedThresholds(options.csvFile != nullptr, options.converged);
   ShowBanner();
   InputMode mode = InputMode::kKeyboard;
   if (options.batchFile != nullptr) {

@@ -16,6 +16,9 @@ struct RunOptions {
   const char* batchFile = nullptr;
   // Every test's figures also as a row of this CSV file.
   const char* csvFile = nullptr;
+  // The threshold table printed from the converged quantiles instead of the
+  // fixed-budget search.
+  bool converged = false;
 };
 
 // Runs the whole dialogue and returns the process's exit status. Every piece

@@ -12,12 +12,13 @@
 namespace {
 
 // The long options without a short form get values outside the characters.
-enum : int { kCsvOption = 256, kVersionOption };
+enum : int { kCsvOption = 256, kVersionOption, kConvergedOption };
 
 const option kLongOptions[] = {
     {"batch", required_argument, nullptr, 'b'},
     {"keyboard", no_argument, nullptr, 'k'},
     {"csv", required_argument, nullptr, kCsvOption},
+    {"converged", no_argument, nullptr, kConvergedOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -26,7 +27,7 @@ const option kLongOptions[] = {
 const char kShortOptions[] = ":b:kh";
 
 const char kUsage[] =
-    "usage: biaschk [-k | -b FILE] [--csv FILE] [-h] [--version]\n";
+    "usage: biaschk [-k | -b FILE] [--csv FILE] [--converged] [-h] [--version]\n";
 
 const char kHelp[] =
     "Tests whether the defect rate a supplier reports is biased downward, by\n"
@@ -38,6 +39,8 @@ const char kHelp[] =
     "  -b, --batch FILE   batch mode without the key and the batch file prompt:\n"
     "                     the answers come from FILE\n"
     "      --csv FILE     also write every test's figures to FILE, as CSV\n"
+    "      --converged    print the threshold table from the quantiles carried\n"
+    "                     to convergence instead of the fixed-budget search\n"
     "  -h, --help         show this help and end\n"
     "      --version      show the version and end\n"
     "\n"
@@ -110,12 +113,16 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
       case kVersionOption:
         version = true;
         break;
+      case kConvergedOption:
+        options->converged = true;
+        break;
       case ':':
         return UsageError("option ", NameOf(optopt), " needs a file name");
       default:
         // An option the program knows, given a value it takes none of
         // (--help=x), or one it does not know at all.
-        if (optopt == 'k' || optopt == 'h' || optopt == kVersionOption) {
+        if (optopt == 'k' || optopt == 'h' || optopt == kVersionOption ||
+            optopt == kConvergedOption) {
           return UsageError("this option takes no value: ", argv[optind - 1]);
         }
         if (optopt != 0) {

@@ -23,7 +23,8 @@ namespace {
 const std::string kWorkedFile = "results\n120\n10\n0\n2\ny240\n20\n1\n3\nn\n";
 const std::string kOneTestKept = "\n\n\n\nn\n";
 const std::string kBatchPrompt = "\n\n\tSpecify filename of Batch Input File [biaschk] : ";
-const std::string kUsage = "usage: biaschk [-k | -b FILE] [--csv FILE] [-h] [--version]\n";
+const std::string kUsage =
+    "usage: biaschk [-k | -b FILE] [--csv FILE] [--converged] [-h] [--version]\n";
 const std::string kContinue = "\n\n\tDo you want to specify additional tests [Y|n] ? ";
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -92,6 +93,8 @@ TEST(OptionsTest, OptionLines) {
       {{"--bogus"}, "", 2, "biaschk: unknown option: --bogus", "", true, {}},
       {{"--keyboard=yes"}, "", 2, "biaschk: this option takes no value: --keyboard=yes", "",
        true, {}},
+      {{"--converged=1"}, "", 2, "biaschk: this option takes no value: --converged=1", "",
+       true, {}},
       {{"-b"}, "", 2, "biaschk: option -b (--batch) needs a file name", "", true, {}},
       {{"--batch"}, "", 2, "biaschk: option -b (--batch) needs a file name", "", true, {}},
       {{"-k", "--csv"}, "", 2, "biaschk: option --csv needs a file name", "", true, {}},
@@ -117,6 +120,7 @@ TEST(OptionsTest, OptionLines) {
       {{"-b", "worked.inp", "--csv", "r.csv"}, "", 0, "", banner, false,
        {"results.out", "r.csv"}},
       {{"-k"}, kWorkedFile, 0, "", banner, false, {"results.out"}},
+      {{"-b", "worked.inp", "--converged"}, "", 0, "", banner, false, {"results.out"}},
       {{"--keyboard", "--csv=r.csv"}, kWorkedFile, 0, "", banner, false,
        {"results.out", "r.csv"}},
   };
@@ -388,6 +392,9 @@ const std::vector<std::string> kHeader = {
     "ns",      "nc",      "ds",       "dc",       "ratio",    "p",      "exact_level",
     "h109_level", "range", "exact_1", "exact_5",  "exact_10", "exact_25", "exact_50",
     "h109_1",  "h109_5",  "h109_10",  "h109_25",  "h109_50",
+    "converged_exact_1", "converged_exact_5", "converged_exact_10", "converged_exact_25",
+    "converged_exact_50", "converged_h109_1", "converged_h109_5", "converged_h109_10",
+    "converged_h109_25", "converged_h109_50",
 };
 
 // One report block of the output file, by its printed texts.
@@ -477,6 +484,12 @@ double Threshold(double level, double a, double b, bool search, double fallback)
   return q > 0 ? (1 - q) / q : fallback;
 }
 
+// The same from the quantile carried to convergence.
+double ConvergedThreshold(double level, double a, double b) {
+  const double q = BETAINV(level, a, b);
+  return (1 - q) / q;
+}
+
 // Tests over every range, dc = 0, a threshold wider than its field, the
 // largest and a very small ratio, and counts for which the continued
 // fraction does not converge in its 100 steps.
@@ -537,9 +550,70 @@ TEST(OptionsTest, CsvRowsHoldThePrintedFigures) {
                    r.exactRow[column]);
       ExpectFigure(row[14 + column], Threshold(levels[column], dc + 0.5, ds + 0.5, true, 999.999),
                    r.h109Row[column]);
+      const double h109 = ConvergedThreshold(levels[column], dc + 0.5, ds + 0.5);
+      ExpectFigure(row[24 + column], h109, Format("%.3f", h109));
+      if (r.dc > 0) {
+        const double exact = ConvergedThreshold(levels[column], dc, ds + 1);
+        ExpectFigure(row[19 + column], exact, Format("%.3f", exact));
+      } else {
+        EXPECT_EQ("", row[19 + column]);
+      }
     }
   }
   SetNumericMessageSink(nullptr);
+}
+
+// --converged changes the threshold table and nothing else: the output file
+// differs from the plain run's only in the tables' heading and rows, which
+// hold the converged thresholds, and the CSV file keeps its columns.
+TEST(OptionsTest, ConvergedTableInPlaceOfTheFixedBudgetOne) {
+  const std::string content = "gap\n20000\n4\n5000\n4\n\n50\n5\n0\n0\n\n1\n1\n0\n1\nn\n";
+  std::string files[2], csv[2];
+  for (int converged = 0; converged < 2; ++converged) {
+    ProgramRun run;
+    run.WriteFile("gap.inp", content);
+    std::vector<std::string> args = {"-b", "gap.inp", "--csv", "gap.csv"};
+    if (converged) args.push_back("--converged");
+    ASSERT_TRUE(run.Start(args));
+    ASSERT_EQ(ExitStatus::Exited(0), run.Finish());
+    files[converged] = run.ReadFile("gap.out");
+    csv[converged] = run.ReadFile("gap.csv");
+  }
+  EXPECT_EQ(csv[0], csv[1]);
+
+  std::vector<std::vector<std::string>> records;
+  ASSERT_TRUE(ReadCsv(csv[0], &records));
+  ASSERT_EQ(4u, records.size());
+  std::string expected = files[0];
+  for (std::size_t test = 1; test < records.size(); ++test) {
+    const std::vector<std::string>& row = records[test];
+    ASSERT_EQ(kHeader.size(), row.size());
+    std::string exactRow = "EXACT:", h109Row = "H109 :";
+    for (int column = 0; column < 5; ++column) {
+      const std::string& exact = row[19 + column];
+      exactRow += Format(" %8.3lf", exact.empty() ? 9999.999 : std::strtod(exact.c_str(), nullptr));
+      h109Row += Format(" %8.3lf", std::strtod(row[24 + column].c_str(), nullptr));
+    }
+    // The plain table of this test, by its two rows' texts in the CSV's
+    // fixed-budget columns, is replaced by the converged one.
+    std::string plainExact = "EXACT:", plainH109 = "H109 :";
+    for (int column = 0; column < 5; ++column) {
+      plainExact += Format(" %8.3lf", std::strtod(row[9 + column].c_str(), nullptr));
+      plainH109 += Format(" %8.3lf", std::strtod(row[14 + column].c_str(), nullptr));
+    }
+    const std::string plain = "\n\nThresholds\nfor ns/nc:   1%       5%      10%      25%      50%\n" +
+                              plainExact + "\n" + plainH109;
+    const std::string converged =
+        "\n\nThresholds, converged\nfor ns/nc:   1%       5%      10%      25%      50%\n" +
+        exactRow + "\n" + h109Row;
+    const std::string::size_type at = expected.find(plain);
+    ASSERT_NE(std::string::npos, at) << "test " << test;
+    expected.replace(at, plain.size(), converged);
+  }
+  EXPECT_EQ(expected, files[1]);
+  // The first test is where the two tables are furthest apart.
+  EXPECT_NE(std::string::npos, files[0].find("EXACT: 12387.265"));
+  EXPECT_NE(std::string::npos, files[1].find("EXACT: 6076.035"));
 }
 
 // A row is in the file when its test ends, before the continuation
