@@ -71,15 +71,6 @@ std::string Around(const std::string& text, std::size_t at) {
          << "\n  actual:   ..." << Around(actual, at);
 }
 
-std::size_t Count(const std::string& text, const std::string& marker) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(marker); at != std::string::npos;
-       at = text.find(marker, at + marker.size())) {
-    ++n;
-  }
-  return n;
-}
-
 // The harness waits for the key read to begin; this waits for it to end:
 // the terminal back in line mode. Keys typed at a terminal that is also
 // standard input must come after that, or the key read would take them.

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/program_run.h"
+#include "tests/program_texts.h"
 
 namespace {
 
@@ -34,15 +35,6 @@ std::string ManyTests(int tests) {
     content += lines;
   }
   return content;
-}
-
-std::size_t Count(const std::string& text, const std::string& marker) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(marker); at != std::string::npos;
-       at = text.find(marker, at + marker.size())) {
-    ++n;
-  }
-  return n;
 }
 
 bool IsPrefix(const std::string& part, const std::string& whole) {

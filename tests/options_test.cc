@@ -27,22 +27,6 @@ const std::string kUsage =
     "usage: biaschk [-k | -b FILE] [--csv FILE] [--converged] [-h] [--version]\n";
 const std::string kContinue = "\n\n\tDo you want to specify additional tests [Y|n] ? ";
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
-
-std::string OutputPrompt(const std::string& shown) {
-  return "\n\n\tSpecify filename to save primary BiasChk Output [" + shown + "] : ";
-}
-std::string OutputIs(const std::string& name) {
-  return "\n\tThe BiasChk primary Output file is to be: " + name + "\n";
-}
 
 std::set<std::string> FolderEntries(const ProgramRun& run) {
   std::set<std::string> names;
