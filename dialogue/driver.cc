@@ -96,8 +96,8 @@ int RunBiasChk(const RunOptions& options) {
   if (options.batchFile != nullptr) {
     mode = InputMode::kBatch;
   } else if (!options.keyboard && !AskInputMode(&mode)) {
-    ErrorLine("biaschk: no key to read: there is no terminal and standard "
-              "input has ended");
+    ErrorMessage({"no key to read: there is no terminal and standard input "
+                  "has ended"});
     return kStatusBreak;
   }
 
