@@ -38,6 +38,28 @@ void BM_Quantile(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Quantile, BETAQ)->Name("BM_BETAQ")->DenseRange(0, 4);
 BENCHMARK_TEMPLATE(BM_Quantile, BETAQPLAIN)->Name("BM_BETAQPLAIN")->DenseRange(0, 4);
 
+// The converged quantile beside the fixed-budget one, over everyday shapes
+// and the largest a user can type, where BETACF runs for hundreds of steps.
+const Shapes kWideShapes[] = {{1.5, 0.5},          {10.5, 100.5},
+                              {100.5, 5000.5},     {0.5, 10000000.5},
+                              {100.5, 10000000.5}, {1000000.5, 10000000.5},
+                              {10000000.5, 10000000.5}};
+
+template <double (*Quantile)(double, double, double)>
+void BM_WideQuantile(benchmark::State& state) {
+  const Shapes& s = kWideShapes[state.range(0)];
+  SetNumericMessageSink([](const char*) {});  // BETAQ's BETAI may speak
+  for (auto _ : state) {
+    for (double level : ThresholdLevels) {
+      benchmark::DoNotOptimize(Quantile(level, s.a, s.b));
+    }
+  }
+  SetNumericMessageSink(nullptr);
+  state.SetItemsProcessed(state.iterations() * kThresholdColumns);
+}
+BENCHMARK_TEMPLATE(BM_WideQuantile, BETAINV)->Name("BM_BETAINV")->DenseRange(0, 6);
+BENCHMARK_TEMPLATE(BM_WideQuantile, BETAQ)->Name("BM_BETAQ_wide")->DenseRange(0, 6);
+
 // One whole test: levels and both threshold rows, through BETAQ as the
 // report uses it and through the plain search for comparison.
 const ParameterSettings kTests[] = {

@@ -1,13 +1,16 @@
-// plain_numerics: the numerics of a list of tests alone, in their plain order
-// of operations, as the yardstick for the whole program's batch runs.
+// plain_numerics: the numerics of a list of tests alone, as the yardstick for
+// the whole program's batch runs.
 //
-//   plain_numerics COUNTS [RUNS [FIGURES]]
+//   plain_numerics [--hoisted] COUNTS [RUNS [FIGURES]]
 //
 // COUNTS holds one test a line, "ns nc ds dc". Every test's figures (the
 // ratio, both levels, the range and both threshold rows) are computed RUNS
-// times over (default 3), every point of every quantile search through BETAI
-// itself, its three log-gamma values recomputed each time (BETAQPLAIN). The
-// best time of a run over all tests is printed in seconds. With FIGURES the
+// times over (default 3). In the plain order every point of every quantile
+// search goes through BETAI itself, its three log-gamma values recomputed
+// each time (BETAQPLAIN); with --hoisted each search computes them once
+// (BETAQ), with the same bits. The best time of a run over all tests is
+// printed in seconds. Under callgrind, ComputeAllTests is the function to
+// collect (--toggle-collect), so that reading the counts is left out. With FIGURES the
 // figures of every test are written there, one line a test, with the digits
 // the report prints:
 //
@@ -17,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "bench/test_figures.h"
@@ -66,9 +70,26 @@ bool WriteFigures(const char* name, const std::vector<ParameterSettings>& tests,
 
 }  // namespace
 
+// One run over all tests; kept out of line so that an instruction count can
+// be taken of it alone.
+__attribute__((noinline)) void ComputeAllTests(
+    const std::vector<ParameterSettings>& tests, QuantileSearch quantile,
+    std::vector<TestFigures>& figures) {
+  for (std::size_t t = 0; t < tests.size(); ++t) {
+    ComputeFigures(tests[t], quantile, figures[t]);
+  }
+}
+
 int main(int argc, char** argv) {
+  QuantileSearch quantile = BETAQPLAIN;
+  if (argc > 1 && std::strcmp(argv[1], "--hoisted") == 0) {
+    quantile = BETAQ;
+    --argc;
+    ++argv;
+  }
   if (argc < 2 || argc > 4) {
-    std::fputs("usage: plain_numerics COUNTS [RUNS [FIGURES]]\n", stderr);
+    std::fputs("usage: plain_numerics [--hoisted] COUNTS [RUNS [FIGURES]]\n",
+               stderr);
     return 2;
   }
   std::vector<ParameterSettings> tests;
@@ -83,9 +104,7 @@ int main(int argc, char** argv) {
   double best = 0;
   for (int run = 0; run < runs; ++run) {
     auto start = std::chrono::steady_clock::now();
-    for (std::size_t t = 0; t < tests.size(); ++t) {
-      ComputeFigures(tests[t], BETAQPLAIN, figures[t]);
-    }
+    ComputeAllTests(tests, quantile, figures);
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (run == 0 || took.count() < best) best = took.count();
   }

@@ -4,10 +4,13 @@
 // the computation raised them.
 #include "biastest/report.h"
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
-#include "platform/textio.h"
+#include "biastest/fixed.h"
 #include "numeric/numeric.h"
+#include "platform/textio.h"
 
 const double ThresholdLevels[kThresholdColumns] = {0.01, 0.05, 0.10, 0.25,
                                                    0.50};
@@ -15,27 +18,31 @@ const double ThresholdLevels[kThresholdColumns] = {0.01, 0.05, 0.10, 0.25,
 namespace {
 
 // A figure is converted to its digits once and the same text goes to the
-// console and to the output file: the conversion of a double is the dearest
-// part of writing a report line, and both outputs print the same digits.
-// Room for the widest "%8.3lf" of a finite double (a little over 300
-// characters), five times over for a threshold row.
-const std::size_t kFigureText = 2048;
+// console and to the output file: both outputs print the same digits.
+// Room for the widest "%8.3lf" of a finite double, five times over for a
+// threshold row.
+const std::size_t kFigureText = kThresholdColumns * (kFixedTextMax + 1);
 
 struct FigureText {
   char text[kFigureText];
 };
 
-FigureText Figure(const char* format, double value) {
+// The figure as "%<width>.3lf" prints it.
+FigureText Figure(double value, int width) {
   FigureText figure;
-  std::snprintf(figure.text, sizeof figure.text, format, value);
+  figure.text[FixedText(figure.text, value, width)] = '\0';
   return figure;
 }
 
+// A threshold row as "%8.3lf %8.3lf %8.3lf %8.3lf %8.3lf" prints it.
 FigureText RowText(const double* row) {
   FigureText figure;
-  std::snprintf(figure.text, sizeof figure.text,
-                "%8.3lf %8.3lf %8.3lf %8.3lf %8.3lf", row[0], row[1], row[2],
-                row[3], row[4]);
+  std::size_t len = 0;
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    if (i > 0) figure.text[len++] = ' ';
+    len += FixedText(figure.text + len, row[i], 8);
+  }
+  figure.text[len] = '\0';
   return figure;
 }
 
@@ -48,22 +55,103 @@ const double kWarningAbove = 0.05;
 const double kExactDefault = 9999.999;
 const double kH109Default = 999.999;
 
+// Threshold rows already searched, for reuse. A row depends on its two shapes
+// alone, and a batch repeats them (nonconformance counts are small numbers),
+// so a kept row stands for a new search: the same five quantiles, bit for
+// bit. Direct-mapped and of a fixed size, so memory stays the same however
+// long the batch: a row of another pair of shapes simply takes the slot. A
+// slot whose a is 0 is empty; searched shapes are above 0.
+struct KeptRow {
+  double a;
+  double b;
+  double quantileRow[kThresholdColumns];
+};
+
+// 4096 rows of 56 bytes: a little over 200 KiB, enough to hold the pairs
+// that recur in batches of thousands of everyday tests.
+const std::size_t kKeptRows = 4096;
+KeptRow gKeptRows[kKeptRows];
+
+// The slot of a pair of shapes: their bit patterns, mixed so that the small
+// whole and half numbers of everyday shapes spread over every slot.
+std::size_t KeptRowSlot(double a, double b) {
+  std::uint64_t aBits, bBits;
+  std::memcpy(&aBits, &a, sizeof aBits);
+  std::memcpy(&bBits, &b, sizeof bBits);
+  std::uint64_t h = aBits * 0x9E3779B97F4A7C15u + bBits;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9u;
+  h ^= h >> 32;
+  return static_cast<std::size_t>(h & (kKeptRows - 1));
+}
+
+// The five quantiles of one row of shapes a, b, searched or taken from a kept
+// row. A row whose search wrote a console message is not kept: the message
+// must appear again, at the same place, each time a test needs that row. The
+// five searches share their shapes, so the log-gamma values that every point
+// of every search needs are computed once for the row.
+void SearchRow(double* quantileRow, double a, double b) {
+  KeptRow& kept = gKeptRows[KeptRowSlot(a, b)];
+  if (kept.a == a && kept.b == b && a > 0) {
+    std::memcpy(quantileRow, kept.quantileRow, sizeof kept.quantileRow);
+    return;
+  }
+  const unsigned long messages = NumericMessageCount();
+  const BetaLogs logs = BETALOGS(a, b);
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    quantileRow[i] = BETAQL(ThresholdLevels[i], a, b, logs);
+  }
+  if (NumericMessageCount() == messages) {
+    kept.a = a;
+    kept.b = b;
+    std::memcpy(kept.quantileRow, quantileRow, sizeof kept.quantileRow);
+  }
+}
+
 // One threshold row: the quantile of each column's level and its ns/nc ratio.
-// A q that is not above 0 (or not a number) leaves the row's default. The five
-// searches share their shapes, so the log-gamma values that every point of
-// every search needs are computed once for the row.
+// A q that is not above 0 (or not a number) leaves the row's default.
 void ComputeRow(TestResult& result, bool search, double a, double b,
                 double fallback) {
-  const BetaLogs logs = search ? BETALOGS(a, b) : BetaLogs{0, 0, 0};
+  if (search) {
+    SearchRow(result.quantileRow, a, b);
+  } else {
+    for (double& q : result.quantileRow) q = 0;
+  }
   for (int i = 0; i < kThresholdColumns; ++i) {
-    double q = search ? BETAQL(ThresholdLevels[i], a, b, logs) : 0;
-    result.quantileRow[i] = q;
+    const double q = result.quantileRow[i];
     result.thresholdRow[i] = fallback;
     if (q > 0) result.thresholdRow[i] = (1 - q) / q;
   }
 }
 
+bool gComputeConverged = false;
+bool gPrintConverged = false;
+
+// A converged row: each column's threshold from the quantile at which BETAI
+// reaches its level, carried to convergence; the row's default where no
+// quantile above 0 is had (dc = 0 in the EXACT row).
+void ComputeConvergedRow(double* thresholdRow, bool search, double a, double b,
+                         double fallback) {
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    const double q = search ? BETAINV(ThresholdLevels[i], a, b) : 0;
+    thresholdRow[i] = fallback;
+    if (q > 0) thresholdRow[i] = (1 - q) / q;
+  }
+}
+
 }  // namespace
+
+ResultRange RangeOfH109Level(double h109Level) {
+  // A level that is not a number is above neither bound: ACTION.
+  if (h109Level > kNormalAbove) return ResultRange::kNormal;
+  if (h109Level > kWarningAbove) return ResultRange::kWarning;
+  return ResultRange::kAction;
+}
+
+void SetConvergedThresholds(bool compute, bool print) {
+  gComputeConverged = compute || print;
+  gPrintConverged = print;
+}
 
 void ReportLevels(const ParameterSettings& settings, TestResult& result,
                   OutFile* outfile) {
@@ -75,7 +163,7 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   // Texts that follow one another with no computation between them are
   // written as one: every text costs a pass through the formatter, however
   // short it is.
-  const FigureText ratio = Figure("%7.3lf", result.ratio);
+  const FigureText ratio = Figure(result.ratio, 7);
   ConsoleText("\n\n\n\tBiasChk results for %ld=ns, %ld=nc, %ld=ds, and %ld=dc."
               "\n\n\tThe observed sample size ratio of ns/nc = %s",
               ns, nc, ds, dc, ratio.text);
@@ -89,7 +177,7 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   result.exactA = static_cast<double>(dc);
   if (dc > 0) {
     result.exactLevel = BETAI(result.exactA, result.exactB, result.p);
-    const FigureText level = Figure("%6.3lf", result.exactLevel);
+    const FigureText level = Figure(result.exactLevel, 6);
     ConsoleText("\n\t\t...has EXACT observed significance level = %s",
                 level.text);
     OutfileText(outfile, "\n...has EXACT observed significance level = %s",
@@ -99,7 +187,7 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   result.h109B = static_cast<double>(ds) + 0.5;
   result.h109A = static_cast<double>(dc) + 0.5;
   result.h109Level = BETAI(result.h109A, result.h109B, result.p);
-  const FigureText h109 = Figure("%6.3lf", result.h109Level);
+  const FigureText h109 = Figure(result.h109Level, 6);
   if (dc > 0) {
     ConsoleText("\n\t\t...and H109  observed significance level = %s",
                 h109.text);
@@ -121,10 +209,11 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
                 h109.text);
   }
 
-  if (result.h109Level > kNormalAbove) {
+  const ResultRange range = RangeOfH109Level(result.h109Level);
+  if (range == ResultRange::kNormal) {
     ConsoleText("\n\n\tThis result is in the NORMAL range (No warn/action.)");
     OutfileText(outfile, "\n\nThis result is in the NORMAL range (No warn/action.)");
-  } else if (result.h109Level > kWarningAbove) {
+  } else if (range == ResultRange::kWarning) {
     ConsoleText("\n\n\tThis result is in the WARNING range (no action yet.)");
     OutfileText(outfile, "\n\nThis result is in the WARNING range (no action yet.)");
   } else {
@@ -139,22 +228,36 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
 void ReportThresholds(const ParameterSettings& settings, TestResult& result,
                       OutFile* outfile) {
   const double* row = result.thresholdRow;
+  if (gComputeConverged) {
+    ComputeConvergedRow(result.convergedExactRow, settings.dc > 0,
+                        result.exactA, result.exactB, kExactDefault);
+    ComputeConvergedRow(result.convergedH109Row, true, result.h109A,
+                        result.h109B, kH109Default);
+  }
 
   ComputeRow(result, settings.dc > 0, result.exactA, result.exactB,
              kExactDefault);
-  const FigureText exactRow = RowText(row);
-  ConsoleText("\n\n\tThresholds"
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    result.exactThresholdRow[i] = row[i];
+  }
+  const FigureText exactRow =
+      RowText(gPrintConverged ? result.convergedExactRow : row);
+  // The heading says which inverse the table comes from when it is not the
+  // fixed-budget search.
+  const char* heading = gPrintConverged ? ", converged" : "";
+  ConsoleText("\n\n\tThresholds%s"
               "\n\tfor ns/nc:   1%%       5%%      10%%      25%%      50%%"
               "\n\tEXACT: %s",
-              exactRow.text);
+              heading, exactRow.text);
   OutfileText(outfile,
-              "\n\nThresholds"
+              "\n\nThresholds%s"
               "\nfor ns/nc:   1%%       5%%      10%%      25%%      50%%"
               "\nEXACT: %s",
-              exactRow.text);
+              heading, exactRow.text);
 
   ComputeRow(result, true, result.h109A, result.h109B, kH109Default);
-  const FigureText h109Row = RowText(row);
+  const FigureText h109Row =
+      RowText(gPrintConverged ? result.convergedH109Row : row);
   ConsoleText("\n\tH109 : %s", h109Row.text);
   OutfileText(outfile, "\nH109 : %s", h109Row.text);
 }

@@ -33,7 +33,25 @@ struct TestResult {
   double h109Level;
   double quantileRow[kThresholdColumns];
   double thresholdRow[kThresholdColumns];
+  // The same two rows from the quantile carried to convergence, computed
+  // only when asked for (SetConvergedThresholds); the EXACT row holds its
+  // defaults when dc = 0, as in the table.
+  double convergedExactRow[kThresholdColumns];
+  double convergedH109Row[kThresholdColumns];
+  // The fixed-budget EXACT row, kept once the H109 row has taken
+  // thresholdRow over, for the figures written after the report (CSV).
+  double exactThresholdRow[kThresholdColumns];
 };
+
+// Converged thresholds beside the table's fixed-budget search: compute, also
+// work out both converged rows in every test (for the CSV results); print,
+// print the table from them instead, its heading saying so. The fixed-budget
+// rows are searched in every test whatever is chosen. Both off by default.
+void SetConvergedThresholds(bool compute, bool print);
+
+// The range of a result, decided by its H109 level alone.
+enum class ResultRange { kNormal, kWarning, kAction };
+ResultRange RangeOfH109Level(double h109Level);
 
 // The ns/nc ratio, the EXACT level (dc > 0 only), the H109 level and the
 // range decided by the H109 level.

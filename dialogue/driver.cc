@@ -3,11 +3,13 @@
 
 #include <cstring>
 
+#include "biastest/csv.h"
 #include "biastest/report.h"
 #include "dialogue/breakkey.h"
 #include "dialogue/entry.h"
 #include "dialogue/files.h"
 #include "dialogue/keyboard.h"
+#include "dialogue/warnings.h"
 #include "numeric/numeric.h"
 #include "platform/platform.h"
 #include "platform/textio.h"
@@ -18,9 +20,7 @@ long gTestLimit = 0;
 
 void NumericToConsole(const char* text) { ConsoleText("%s", text); }
 
-// The banner and the mode question; returns the chosen mode, or false when no
-// key can be had at all.
-bool AskInputMode(InputMode* mode) {
+void ShowBanner() {
   ConsoleText("\n\n     ***  BiasChk ...using H109 & Exact  ***");
   ConsoleText("\n         Tests for Downward Bias in Reported Defect Rates");
   ConsoleText("\n\n                   BIASCHK.EXE....Version 9101");
@@ -28,6 +28,11 @@ bool AskInputMode(InputMode* mode) {
   ConsoleText("\n         Supplier and customer inspections of one product, "
               "compared");
   ConsoleText("\n\n            for a reported defect rate that is too low.\n\n");
+}
+
+// The mode question; returns the chosen mode, or false when no key can be
+// had at all.
+bool AskInputMode(InputMode* mode) {
   ConsoleText("\tWill Parameter Settings be Input via K = Keyboard ? ...or");
   ConsoleText("\n\t                                     B = Batch File ?");
   ConsoleText("\n\n\tPress the   K   or   B   key now --> ");
@@ -56,22 +61,44 @@ bool AskInputMode(InputMode* mode) {
 
 void SetTestLimit(long tests) { gTestLimit = tests; }
 
-int RunBiasChk() {
+int RunBiasChk(const RunOptions& options) {
   if (!InstallBreakKey()) {
     ConsoleText("\n\n\tBIASCHK: Couldn't set SIGINT...Abort!\n\n");
     FlushOutputs();
-    return 1;
+    return kStatusBreak;
   }
   StartConsole();
   SetNumericMessageSink(NumericToConsole);
   AttachInFile(StandardInput, kStandardInputStream);
   ClearLineBuffer();
 
+  // Files named on the command line are settled before anything shows: one
+  // that cannot be used ends the run at once, with no file made. Falling
+  // back, as the dialogue does for names typed at it, would have a script
+  // take a run on the wrong input for a success.
+  NamedBatchFile named = {options.batchFile, -1};
+  if (options.batchFile != nullptr) {
+    named.stream = OpenForReading(options.batchFile);
+    if (named.stream < 0) {
+      ErrorMessage({"cannot read batch input file ", options.batchFile});
+      return kStatusUsage;
+    }
+  }
+  if (options.csvFile != nullptr && !OpenCsv(options.csvFile)) {
+    CloseFile(named.stream);
+    ErrorMessage({"cannot write CSV file ", options.csvFile});
+    return kStatusUsage;
+  }
+
+  SetConvergedThresholds(options.csvFile != nullptr, options.converged);
+  ShowBanner();
   InputMode mode = InputMode::kKeyboard;
-  if (!AskInputMode(&mode)) {
-    ErrorLine("biaschk: no key to read: there is no terminal and standard "
-              "input has ended");
-    return 1;
+  if (options.batchFile != nullptr) {
+    mode = InputMode::kBatch;
+  } else if (!options.keyboard && !AskInputMode(&mode)) {
+    ErrorMessage({"no key to read: there is no terminal and standard input "
+                  "has ended"});
+    return kStatusBreak;
   }
 
   char batchFileName[kFileNameSize];
@@ -86,7 +113,8 @@ int RunBiasChk() {
   }
   ConsoleText("\n\n\tAt colon Prompts : ...simply press ENTER to get the [default].");
 
-  FileSetup files = SetUpFiles(mode, batchFileName, outputFileName);
+  FileSetup files = SetUpFiles(mode, batchFileName, outputFileName,
+                               options.batchFile != nullptr ? &named : nullptr);
   InFile& infile = *files.infile;
   OutFile* outfile = files.outfile;
   OutfileText(outfile, "Output file for BiasChk...");
@@ -100,6 +128,7 @@ int RunBiasChk() {
     EnterParameters(infile, settings);
     ReportLevels(settings, result, outfile);
     ReportThresholds(settings, result, outfile);
+    WriteCsvRow(settings, result);
 
     char answer = 'y';
     ConsoleText("\n\n\tDo you want to specify additional tests [Y|n] ? ");
@@ -113,10 +142,11 @@ int RunBiasChk() {
 
   ConsoleText("\n\nExiting BiasChk...\n\n");
   OutfileText(outfile, "\n\n*****************\n\nExiting BiasChk...");
-  return 0;
+  return kStatusNormal;
 }
 
 void FinishRun() {
+  CloseCsv();
   CloseOutfile();
   CloseBatchFile();
   FlushOutputs();

@@ -2,10 +2,29 @@
 #ifndef BIASCHK_DIALOGUE_DRIVER_H_
 #define BIASCHK_DIALOGUE_DRIVER_H_
 
+// Exit statuses of the whole program.
+constexpr int kStatusNormal = 0;
+constexpr int kStatusBreak = 1;  // Esc at the break question, or no key
+constexpr int kStatusUsage = 2;  // a bad command line, or a named file
+
+// What the command line can change about a run; the defaults are the run of
+// the program started without arguments.
+struct RunOptions {
+  // The mode chosen in advance, so that no key is asked for: -k answers
+  // from standard input, -b from the named file (opened as given).
+  bool keyboard = false;
+  const char* batchFile = nullptr;
+  // Every test's figures also as a row of this CSV file.
+  const char* csvFile = nullptr;
+  // The threshold table printed from the converged quantiles instead of the
+  // fixed-budget search.
+  bool converged = false;
+};
+
 // Runs the whole dialogue and returns the process's exit status. Every piece
 // of the run's state is set up afresh at its start, so a harness may run it
 // again in the same process (after FinishRun).
-int RunBiasChk();
+int RunBiasChk(const RunOptions& options = RunOptions());
 
 // Writes out and closes what the run left open.
 void FinishRun();

@@ -2,6 +2,7 @@
 // read rule that every answer of the run goes through.
 #include "dialogue/entry.h"
 
+#include "dialogue/warnings.h"
 #include "platform/textio.h"
 
 char LineBuffer[kLineBufferSize];
@@ -10,12 +11,21 @@ namespace {
 
 const long kMaxSampleSize = 2000000000;
 bool gLastReadFoundEnd = false;
+// Whether the test under way has told that its input ended.
+bool gToldEnd = false;
 
 // Prints a count prompt with the current value and takes its answer; the
 // value stays when the answer holds no number.
 long AskCount(InFile& infile, const char* prompt, long value) {
   ConsoleText(prompt, value);
   if (ReadPrompt(infile, kCountReadSize)) ParseCount(LineBuffer, &value);
+  // The test still runs, on the last answer read: the console cannot show
+  // that, so a script is told once.
+  if (LastReadFoundEnd() && !gToldEnd) {
+    gToldEnd = true;
+    FallbackWarning({"the input ended within a test: its remaining counts "
+                     "repeat the last answer"});
+  }
   return value;
 }
 
@@ -119,6 +129,7 @@ bool ParseCount(const char* text, long* value) {
 }
 
 void EnterParameters(InFile& infile, ParameterSettings& settings) {
+  gToldEnd = false;
   settings.ns = EnterSampleSize(infile, kSupplierSample, settings.ns);
   settings.nc = EnterSampleSize(infile, kCustomerSample, settings.nc);
   settings.ds = EnterNonconformances(infile, kSupplierFound, settings.ds,

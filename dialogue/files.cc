@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dialogue/entry.h"
+#include "dialogue/warnings.h"
 #include "platform/platform.h"
 #include "platform/textio.h"
 
@@ -25,6 +26,34 @@ bool SameName(const char* a, const char* b) {
   for (; *a != '\0' && lower(*a) == lower(*b); ++a, ++b) {
   }
   return lower(*a) == lower(*b);
+}
+
+// The name of a file without its folder: what follows the last '/' or '\\'
+// (a folder separator on Windows, rare in a POSIX name) and a Windows drive.
+const char* WithoutFolder(const char* path) {
+  const char* name = path;
+  if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+      path[1] == ':') {
+    name = path + 2;
+  }
+  for (const char* at = name; *at != '\0'; ++at) {
+    if (*at == '/' || *at == '\\') name = at + 1;
+  }
+  return name;
+}
+
+// A text of any length on the console, a piece at a time: one console text
+// has a bounded length, a path given on the command line has none.
+void ConsoleLongText(const char* text) {
+  char piece[1024];
+  for (std::size_t left = std::strlen(text); left > 0;) {
+    std::size_t n = left < sizeof piece - 1 ? left : sizeof piece - 1;
+    std::memcpy(piece, text, n);
+    piece[n] = '\0';
+    ConsoleText("%s", piece);
+    text += n;
+    left -= n;
+  }
 }
 
 }  // namespace
@@ -60,10 +89,22 @@ void NameFromAnswer(char* name) {
   BaseName(firstWord, name);
 }
 
-FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName) {
+FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
+                     const NamedBatchFile* named) {
   FileSetup setup = {mode, &StandardInput, nullptr};
 
-  if (mode == InputMode::kBatch) {
+  if (mode == InputMode::kBatch && named != nullptr) {
+    BaseName(WithoutFolder(named->name), batchFileName);
+    if (!SameName(batchFileName, kDefaultBase)) {
+      std::strcpy(outputFileName, batchFileName);
+    }
+    ConsoleText("\n\tThe Batch Input file is to be: ");
+    ConsoleLongText(named->name);
+    ConsoleText("\n");
+    AttachInFile(gBatchInput, named->stream);
+    gBatchOpen = true;
+    setup.infile = &gBatchInput;
+  } else if (mode == InputMode::kBatch) {
     ConsoleText("\n\n\tSpecify filename of Batch Input File [%s] : ",
                 batchFileName);
     ReadWholeLine(StandardInput);
@@ -81,6 +122,8 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName) 
     } else {
       ConsoleText("\tCannot read Batch Input file: %s\n", batchFileName);
       ConsoleText("\t...using Keyboard Input from standard Infile, stdin.\n");
+      FallbackWarning({"cannot read batch input file ", batchFileName,
+                       ": the answers come from standard input"});
       setup.mode = InputMode::kKeyboard;
     }
   }
@@ -98,8 +141,19 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName) 
     setup.outfile = OpenOutfile(kDefaultOutput);
     if (setup.outfile == nullptr) {
       ConsoleText("\tCannot write to Output filename : biaschk.out\n");
+      if (std::strcmp(outputFileName, kDefaultOutput) == 0) {
+        FallbackWarning({"cannot write output file ", outputFileName,
+                         ": there is no output file, the results go to the "
+                         "console only"});
+      } else {
+        FallbackWarning({"cannot write output file ", outputFileName,
+                         " nor biaschk.out: there is no output file, the "
+                         "results go to the console only"});
+      }
     } else {
       ConsoleText("\t...using default Outfile name : biaschk.out\n");
+      FallbackWarning({"cannot write output file ", outputFileName,
+                       ": writing biaschk.out instead"});
       std::strcpy(outputFileName, kDefaultOutput);
     }
   }

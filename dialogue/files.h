@@ -26,10 +26,19 @@ struct FileSetup {
   OutFile* outfile;
 };
 
+// A batch input file named on the command line, opened before the run.
+struct NamedBatchFile {
+  const char* name;  // as given: any path, any length
+  int stream;
+};
+
 // Asks for the batch input file (Batch mode) and the output file, opens them
 // and falls back as needed; never ends the run. batchFileName and
-// outputFileName hold "biaschk" on entry.
-FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName);
+// outputFileName hold "biaschk" on entry. With a named batch file (Batch
+// mode only) there is no batch file prompt: the named file is the input, and
+// its own name gives the output file's default.
+FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
+                     const NamedBatchFile* named = nullptr);
 
 // Closes the batch input file, if one is open.
 void CloseBatchFile();

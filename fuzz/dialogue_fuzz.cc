@@ -9,8 +9,12 @@
 //         keyboard or a pipeline; clear: a regular file, read straight on.
 //   0x20  set: a directory stands where "biaschk.out" would go, so the
 //         fallback output file fails too and the run has no output file.
+//   0x04  set: the mode comes from the command line, as -k or -b fuzz.inp:
+//         no mode key, and in batch mode no batch file prompt either.
+//   0x80  set: --csv fuzz.csv as well, checked row by row after the run.
 // The seeds use letters: 'K' 0x4b and 'B' 0x42 plain, 'k' and 'b' with the
-// fallback blocked, '[' 0x5b and 'R' 0x52 with a piped standard input.
+// fallback blocked, '[' 0x5b and 'R' 0x52 with a piped standard input;
+// 0xcf and 0xc6 are 'K' and 'B' with the mode option and the CSV file.
 //
 // Staying inside the scratch directory. The program opens the names its input
 // gives: the output name always, the batch name too in keyboard mode (a B key
@@ -41,8 +45,9 @@
 // fuzz/run-smoke's -timeout=5 turns anything slower into a failure, and
 // -max_len=1024 still leaves room for lines past the 255-character limit.
 //
-// The program's one standard-error line ("no key to read", when standard
-// input ends before K or B) is written for many inputs; run with
+// The program's standard-error lines ("no key to read", when standard
+// input ends before K or B, and the fallback lines) are written for many
+// inputs; run with
 // -close_fd_mask=2 to silence it (libFuzzer keeps its own and the sanitizers'
 // reports on a copy of standard error).
 #include <dirent.h>
@@ -58,6 +63,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dialogue/driver.h"
 #include "platform/platform.h"
@@ -71,6 +77,9 @@ const char kBatchFile[] = "fuzz.inp";
 const unsigned kKeyboardBit = 0x01;
 const unsigned kPipeBit = 0x10;
 const unsigned kBlockFallbackBit = 0x20;
+const unsigned kModeOptionBit = 0x04;
+const unsigned kCsvBit = 0x80;
+const char kCsvFile[] = "fuzz.csv";
 
 // Directories that stand where an answer may name a file, so that the
 // failure paths of file setup are reachable: the output name "locked" and the
@@ -196,8 +205,9 @@ std::string ReadFile(const char* name) {
 // none when the run ended for want of a mode key; one that opens and closes
 // with the fixed texts after a normal end, and holds between 1 and
 // kTestLimit reports whose counts lie within their bounds.
-void CheckOutputFile(int status, bool fallbackBlocked) {
-  std::string text;
+void CheckOutputFile(int status, bool fallbackBlocked, std::string* outputFile,
+                     bool* haveOutput) {
+  std::string& text = *outputFile;
   int outFiles = 0;
   DIR* dir = fdopendir(dup(gScratchFd));
   if (dir == nullptr) Die("fdopendir");
@@ -212,6 +222,7 @@ void CheckOutputFile(int status, bool fallbackBlocked) {
     text = ReadFile(entry->d_name);
   }
   closedir(dir);
+  *haveOutput = outFiles == 1;
 
   if (status != 0) {
     if (outFiles != 0) Broken("a run without a mode key made an output file");
@@ -249,6 +260,53 @@ void CheckOutputFile(int status, bool fallbackBlocked) {
   }
 }
 
+// The CSV file of a run that asked for one: a header and then one row per
+// report of the output file (when there is one; else between 1 and
+// kTestLimit), every line ending in CR LF with the header's 29 fields, none
+// of them empty but the EXACT level and the converged EXACT row of a dc = 0
+// test.
+void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput) {
+  const std::string text = ReadFile(kCsvFile);
+  const std::string header =
+      "ns,nc,ds,dc,ratio,p,exact_level,h109_level,range,exact_1,exact_5,exact_10,"
+      "exact_25,exact_50,h109_1,h109_5,h109_10,h109_25,h109_50,"
+      "converged_exact_1,converged_exact_5,converged_exact_10,converged_exact_25,"
+      "converged_exact_50,converged_h109_1,converged_h109_5,converged_h109_10,"
+      "converged_h109_25,converged_h109_50\r\n";
+  if (text.compare(0, header.size(), header) != 0) Broken("the CSV file lacks its header");
+  if (status != 0) return;
+  long rows = 0;
+  for (std::size_t at = header.size(); at < text.size(); ++rows) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) Broken("a CSV row does not end in CR LF");
+    std::vector<std::string> fields(1);
+    for (char c : text.substr(at, end - at)) {
+      if (c == '\r' || c == '\n' || c == '"') Broken("a CSV row holds CR, LF or a quote");
+      if (c == ',') {
+        fields.emplace_back();
+      } else {
+        fields.back() += c;
+      }
+    }
+    if (fields.size() != 29) Broken("a CSV row has a wrong number of fields");
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const bool exactField = i == 6 || (i >= 19 && i < 24);
+      if (fields[i].empty() != (exactField && fields[3] == "0")) {
+        Broken("a CSV field is empty, or an EXACT level stands for dc = 0");
+      }
+    }
+    at = end + 2;
+  }
+  long reports = 0;
+  for (std::size_t at = outputFile.find("\nBiasChk results for "); at != std::string::npos;
+       at = outputFile.find("\nBiasChk results for ", at + 1)) {
+    ++reports;
+  }
+  if (haveOutput ? rows != reports : rows < 1 || rows > kTestLimit) {
+    Broken("the CSV file holds a wrong number of rows");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -274,6 +332,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     unlinkat(gScratchFd, kFallbackOutput, AT_REMOVEDIR);
   }
+  const bool modeOption = (setup & kModeOptionBit) != 0;
+  RunOptions options;
+  if (modeOption && keyboard) options.keyboard = true;
+  if (modeOption && !keyboard) options.batchFile = kBatchFile;
+  if ((setup & kCsvBit) != 0) options.csvFile = kCsvFile;
   if (keyboard) {
     SetStandardInput(rest, piped);
   } else {
@@ -281,13 +344,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fd < 0) Die("open batch file");
     WriteAll(fd, rest);
     close(fd);
-    SetStandardInput(std::string("b\n") + kBatchName + "\n", piped);
+    SetStandardInput(modeOption ? std::string() : std::string("b\n") + kBatchName + "\n", piped);
   }
 
   SetTestLimit(kTestLimit);
-  int status = RunBiasChk();
+  int status = RunBiasChk(options);
   FinishRun();
-  CheckOutputFile(status, (setup & kBlockFallbackBit) != 0);
+  std::string outputFile;
+  bool haveOutput = false;
+  CheckOutputFile(status, (setup & kBlockFallbackBit) != 0, &outputFile, &haveOutput);
+  if (options.csvFile != nullptr) CheckCsvFile(status, outputFile, haveOutput);
 
   if (fchdir(gHomeFd) != 0) Die("fchdir home");
   return 0;

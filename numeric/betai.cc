@@ -2,6 +2,10 @@
 // continued fraction it rests on (Numerical Recipes' BETAI/BETACF, with the
 // working values rescaled in every step).
 //
+// BETAILQUIET is the same evaluation without the two messages, for the
+// converged quantile search, which runs only when a user asks for it and must
+// not add a line to the console of such a run.
+//
 // BETACF gives up on the published budget after ITMAX = 100 steps: then it
 // says so on the console, once, and carries the same fraction on with the same
 // convergence test, up to BETACF_STEP_LIMIT steps in all. The 100-step value
@@ -17,9 +21,9 @@ namespace {
 const char kBadX[] = "Bad x in routine BETAI";
 const char kNoConvergence[] = "a or b too big, or ITMAX too small in BETACF.";
 
-}  // namespace
-
-double BETACF(double a, double b, double x) {
+// The fraction itself. tell says whether passing ITMAX steps is written to
+// the console; the arithmetic is the same either way.
+double Fraction(double a, double b, double x, bool tell) {
   double Uprev = 1;
   double Vprev = 1;
   double U = 1;
@@ -39,18 +43,15 @@ double BETACF(double a, double b, double x) {
     U = Uodd / Vodd;
     V = 1;
     if (std::fabs(U - Uold) < EPS * std::fabs(U)) return U;
-    if (step == ITMAX) NumericMessage(kNoConvergence);
+    if (tell && step == ITMAX) NumericMessage(kNoConvergence);
   }
   return U;
 }
 
-BetaLogs BETALOGS(double a, double b) {
-  return BetaLogs{LOGGAM(a + b), LOGGAM(a), LOGGAM(b)};
-}
-
-double BETAIL(double a, double b, double x, const BetaLogs& logs) {
+double Incomplete(double a, double b, double x, const BetaLogs& logs,
+                  bool tell) {
   if (x < 0 || x > 1) {
-    NumericMessage(kBadX);
+    if (tell) NumericMessage(kBadX);
     return 0;
   }
   double k = 0;
@@ -59,8 +60,24 @@ double BETAIL(double a, double b, double x, const BetaLogs& logs) {
                  logs.b);
   }
   double c = (a + 1) / ((a + b) + 2);
-  if (c > x) return (BETACF(a, b, x) * k) / a;
-  return 1 - (BETACF(b, a, 1 - x) * k) / b;
+  if (c > x) return (Fraction(a, b, x, tell) * k) / a;
+  return 1 - (Fraction(b, a, 1 - x, tell) * k) / b;
+}
+
+}  // namespace
+
+double BETACF(double a, double b, double x) { return Fraction(a, b, x, true); }
+
+BetaLogs BETALOGS(double a, double b) {
+  return BetaLogs{LOGGAM(a + b), LOGGAM(a), LOGGAM(b)};
+}
+
+double BETAIL(double a, double b, double x, const BetaLogs& logs) {
+  return Incomplete(a, b, x, logs, true);
+}
+
+double BETAILQUIET(double a, double b, double x, const BetaLogs& logs) {
+  return Incomplete(a, b, x, logs, false);
 }
 
 double BETAI(double a, double b, double x) {

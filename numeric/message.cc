@@ -8,6 +8,7 @@ namespace {
 void WriteToStdout(const char* text) { std::fputs(text, stdout); }
 
 NumericMessageSink gSink = WriteToStdout;
+unsigned long gMessageCount = 0;
 
 }  // namespace
 
@@ -15,4 +16,9 @@ void SetNumericMessageSink(NumericMessageSink sink) {
   gSink = sink != nullptr ? sink : WriteToStdout;
 }
 
-void NumericMessage(const char* text) { gSink(text); }
+void NumericMessage(const char* text) {
+  ++gMessageCount;
+  gSink(text);
+}
+
+unsigned long NumericMessageCount() { return gMessageCount; }

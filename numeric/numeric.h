@@ -40,6 +40,11 @@ double BETAI(double a, double b, double x);
 // operations in the same order, so the same bits as BETAI.
 double BETAIL(double a, double b, double x, const BetaLogs& logs);
 
+// BETAIL without its two console messages: the same operations, the same
+// bits, and for an x outside [0, 1] the same 0, silently. For searches that
+// run only on request and must leave the console as it is.
+double BETAILQUIET(double a, double b, double x, const BetaLogs& logs);
+
 constexpr double TINY = 1.17577e-37;
 
 // The x in [0, 1] at which BETAI(a, b, x) reaches alpha, by a fixed budget of
@@ -54,10 +59,21 @@ double BETAQPLAIN(double alpha, double a, double b);
 // levels; the same bits as BETAQ.
 double BETAQL(double alpha, double a, double b, const BetaLogs& logs);
 
+// The x at which BETAI(a, b, x) reaches alpha, searched to convergence: the
+// threshold (1 - x)/x within a relative 1e-6 of the one at which BETAI equals
+// alpha. Silent. 0 for alpha <= 0, 1 for alpha >= 1, NaN for a NaN level and
+// for shapes that are not positive.
+double BETAINV(double alpha, double a, double b);
+
 // Where the two console messages of the routines go. The default writes to
 // standard output; the program routes them through its console.
 using NumericMessageSink = void (*)(const char* text);
 void SetNumericMessageSink(NumericMessageSink sink);
 void NumericMessage(const char* text);
+
+// How many messages the routines have written so far. A caller that keeps a
+// result for reuse keeps only one whose computation wrote none: a message
+// belongs on the console each time the computation that raises it runs.
+unsigned long NumericMessageCount();
 
 #endif  // BIASCHK_NUMERIC_NUMERIC_H_

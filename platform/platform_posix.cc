@@ -15,6 +15,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -72,6 +73,21 @@ void EndSignalHandler(int sig) {
   gEndSignal = sig;
   Wake();
   errno = saved;
+}
+
+// The console or pipe whose write was cut short because the process is to
+// end; -1 while none has been.
+int gCutShort = -1;
+
+// Whether stream takes a write now without waiting.
+bool WritableNow(int stream) {
+  pollfd ready = {stream, POLLOUT, 0};
+  for (;;) {
+    int n = poll(&ready, 1, 0);
+    if (n < 0 && errno == EINTR) continue;
+    return n == 1 && (ready.revents & POLLOUT) != 0 &&
+           (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+  }
 }
 
 void DrainWake() {
@@ -212,12 +228,23 @@ std::size_t ReadBytes(int stream, char* bytes, std::size_t count) {
 
 void WriteBytes(int stream, const char* bytes, std::size_t count) {
   while (count > 0) {
-    ssize_t n = write(stream, bytes, count);
+    std::size_t chunk = count;
+    if (gEndSignal != 0 && !IsRegularFile(stream)) {
+      // The process is to end: a console or pipe that nobody reads must not
+      // hold it up, and the signal that would cut a blocked write short has
+      // come already. Such a stream gets only what it takes at once, no more
+      // than PIPE_BUF bytes after poll says it has room; once it has had to
+      // be cut short, nothing more, so that what it got is a prefix of the
+      // run's text, without a hole. A file is always written out whole.
+      if (stream == gCutShort || !WritableNow(stream)) {
+        gCutShort = stream;
+        return;
+      }
+      if (chunk > PIPE_BUF) chunk = PIPE_BUF;
+    }
+    ssize_t n = write(stream, bytes, chunk);
     if (n < 0) {
-      // Interrupted: go on, unless the process is to end and the write is
-      // stuck on a console or pipe that nobody reads. A file is always
-      // written out whole.
-      if (errno == EINTR && (gEndSignal == 0 || IsRegularFile(stream))) continue;
+      if (errno == EINTR) continue;  // the loop above decides, signal or not
       return;  // a failed write is not reported, as with a full disk
     }
     bytes += n;

@@ -248,13 +248,6 @@ void FlushOutputs() {
   if (gOutfileOpen) Flush(gOutfile);
 }
 
-void ErrorLine(const char* text) {
-  FlushOutputs();
-  WriteBytes(kStandardErrorStream, text, std::strlen(text));
-  WriteBytes(kStandardErrorStream, LineEndsInCrLf() ? "\r\n" : "\n",
-             LineEndsInCrLf() ? 2 : 1);
-}
-
 void StartConsole() {
   gConsole.len = 0;
   gConsole.immediate = IsConsole(gConsole.fd);

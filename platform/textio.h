@@ -53,8 +53,6 @@ void CloseOutfile();
 // Writes out what the console and the output file hold.
 void FlushOutputs();
 
-// One line on standard error, after what the console already holds.
-void ErrorLine(const char* text);
 
 // Settles how the console is written (at once when it is a terminal); called
 // at the start of a run.

@@ -71,15 +71,6 @@ std::string Around(const std::string& text, std::size_t at) {
          << "\n  actual:   ..." << Around(actual, at);
 }
 
-std::size_t Count(const std::string& text, const std::string& marker) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(marker); at != std::string::npos;
-       at = text.find(marker, at + marker.size())) {
-    ++n;
-  }
-  return n;
-}
-
 // The harness waits for the key read to begin; this waits for it to end:
 // the terminal back in line mode. Keys typed at a terminal that is also
 // standard input must come after that, or the key read would take them.
@@ -309,11 +300,15 @@ TEST(BreakTest, BreakAtTheModeQuestion) {
     ExitStatus status;
     std::string console;
     bool outfile;
+    std::string errors;
   };
+  // Standard input is empty: the run that goes on has its one test on the
+  // defaults, and says so on standard error, as its console is a pipe.
   const Case kCases[] = {
-      {"Esc", kEsc, ExitStatus::Exited(1), kBanner + kQuestion, false},
+      {"Esc", kEsc, ExitStatus::Exited(1), kBanner + kQuestion, false, ""},
       {"another key", "x", ExitStatus::Exited(0),
-       kBanner + kQuestion + ref.console.substr(kBanner.size()), true},
+       kBanner + kQuestion + ref.console.substr(kBanner.size()), true,
+       "biaschk: the input ended within a test: its remaining counts repeat the last answer\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -332,7 +327,7 @@ TEST(BreakTest, BreakAtTheModeQuestion) {
     if (c.outfile) {
       EXPECT_EQ(ref.file, run.ReadFile("biaschk.out"));
     }
-    EXPECT_EQ("", run.Errors());
+    EXPECT_EQ(c.errors, run.Errors());
     EXPECT_TRUE(SettingsKept(run));
   }
 }

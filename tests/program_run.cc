@@ -166,11 +166,15 @@ std::string ProgramRun::ReadFile(const std::string& name) const {
   return bytes.str();
 }
 
-bool ProgramRun::Start() {
+bool ProgramRun::Start(const std::vector<std::string>& arguments) {
   if (folder_.empty() || pid_ >= 0) {
     ADD_FAILURE() << "the run has no scratch folder or was started before";
     return false;
   }
+  // Built before the fork: the child only calls what is safe there.
+  std::vector<char*> argv = {const_cast<char*>("biaschk")};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   // A write to the stdin pipe of a program that has ended must fail with
   // EPIPE, not end the test process.
   signal(SIGPIPE, SIG_IGN);
@@ -205,7 +209,7 @@ bool ProgramRun::Start() {
     if (slave_ >= 0 && ioctl(slave_, TIOCSCTTY, 0) != 0) _exit(125);
     if (chdir(folder_.c_str()) != 0) _exit(126);
     dup2(terminal_ == Terminal::kStandardInput ? slave_ : in[0], 0);
-    dup2(out[1], 1);
+    dup2(terminal_ == Terminal::kConsole ? slave_ : out[1], 1);
     dup2(err[1], 2);
     // Whatever the test runner ignores or blocks, the program starts as from
     // a shell at a terminal.
@@ -215,7 +219,7 @@ bool ProgramRun::Start() {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    execl(BIASCHK_EXECUTABLE, "biaschk", static_cast<char*>(nullptr));
+    execv(BIASCHK_EXECUTABLE, argv.data());
     _exit(127);
   }
 
@@ -266,7 +270,8 @@ void ProgramRun::CloseInput() {
 void ProgramRun::Pump(int timeoutMs) {
   pollfd fds[4];
   int n = 0;
-  if (stdout_fd_ >= 0) fds[n++] = {stdout_fd_, POLLIN, 0};
+  const bool readOutput = stdout_fd_ >= 0 && !(holdOutput_ && running_);
+  if (readOutput) fds[n++] = {stdout_fd_, POLLIN, 0};
   if (stderr_fd_ >= 0) fds[n++] = {stderr_fd_, POLLIN, 0};
   if (master_ >= 0) {
     fds[n++] = {master_, static_cast<short>(POLLIN | (pendingKeys_.empty() ? 0 : POLLOUT)), 0};
@@ -274,7 +279,23 @@ void ProgramRun::Pump(int timeoutMs) {
   if (stdin_ >= 0 && !pendingInput_.empty()) fds[n++] = {stdin_, POLLOUT, 0};
   if (poll(fds, static_cast<nfds_t>(n), timeoutMs) < 0 && errno != EINTR) return;
 
-  if (stdout_fd_ >= 0) Drain(&stdout_fd_, &stdout_);
+  if (readOutput && outputLimit_ != std::string::npos) {
+    // Only up to the limit, then the pipe is closed with whatever is left.
+    char bytes[4096];
+    while (stdout_fd_ >= 0 && stdout_.size() < outputLimit_) {
+      ssize_t got = read(stdout_fd_, bytes, std::min(sizeof bytes, outputLimit_ - stdout_.size()));
+      if (got > 0) {
+        stdout_.append(bytes, static_cast<std::size_t>(got));
+      } else if (got < 0 && errno == EINTR) {
+        continue;
+      } else {
+        if (got == 0 || errno != EAGAIN) CloseFd(&stdout_fd_);
+        break;
+      }
+    }
+    if (stdout_.size() >= outputLimit_) CloseFd(&stdout_fd_);
+  }
+  if (readOutput && stdout_fd_ >= 0) Drain(&stdout_fd_, &stdout_);
   if (stderr_fd_ >= 0) Drain(&stderr_fd_, &stderr_);
   if (master_ >= 0) {
     // The master never ends while the harness holds the slave open; its
@@ -327,6 +348,13 @@ void ProgramRun::Pump(int timeoutMs) {
   }
 }
 
+void ProgramRun::CloseOutputAfter(std::size_t bytes) {
+  outputLimit_ = bytes;
+  Pump(0);
+}
+
+void ProgramRun::HoldOutput() { holdOutput_ = true; }
+
 void ProgramRun::Signal(int sig) {
   if (running_) kill(pid_, sig);
 }
@@ -360,7 +388,7 @@ ExitStatus ProgramRun::Finish(int timeoutMs) {
     }
     // Until both output pipes end, poll wakes on them; after that the child
     // is about to be reaped, and short rounds wait for it.
-    bool open = stdout_fd_ >= 0 || stderr_fd_ >= 0;
+    bool open = (stdout_fd_ >= 0 && !holdOutput_) || stderr_fd_ >= 0;
     Pump(static_cast<int>(open ? left : std::min(left, 10LL)));
     if (!open) Reap(false);
   }

@@ -21,6 +21,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@
 enum class Terminal {
   kKeyboard,       // a pty is the controlling terminal; stdin is a pipe
   kStandardInput,  // a pty is the controlling terminal and also stdin
+  kConsole,        // a pty is the controlling terminal and also stdout;
+                   // what the program prints is in TerminalOutput()
   kNone,           // no controlling terminal at all; stdin is a pipe
 };
 
@@ -63,8 +66,9 @@ class ProgramRun {
   bool FileExists(const std::string& name) const;
   std::string ReadFile(const std::string& name) const;  // "" when missing
 
-  // Starts the program; false (and a test failure) when it cannot.
-  bool Start();
+  // Starts the program with these command-line arguments; false (and a
+  // test failure) when it cannot.
+  bool Start(const std::vector<std::string>& arguments = {});
 
   // Bytes typed at the terminal: keys for the program's key reads, and, in
   // canonical mode, line input (Ctrl-C there raises SIGINT at once).
@@ -86,6 +90,16 @@ class ProgramRun {
   // editing off), so that a key sent now reaches the key read itself: in
   // line mode the terminal would turn Ctrl-C into SIGINT at once.
   ::testing::AssertionResult WaitForKeyRead(int timeoutMs = kWaitMs);
+
+  // The console going away: once standard output has given this many bytes
+  // (counted from the start), the harness closes its end of the pipe, and
+  // the program's later writes find no reader.
+  void CloseOutputAfter(std::size_t bytes);
+
+  // A console that nobody reads: standard output is left in its pipe while
+  // the program runs, so the program's writes block once the pipe is full.
+  // What it holds is read once the program has ended.
+  void HoldOutput();
 
   // Sends a signal to the child.
   void Signal(int sig);
@@ -125,6 +139,8 @@ class ProgramRun {
   int stdout_fd_ = -1;
   int stderr_fd_ = -1;
   bool closeInputWhenSent_ = false;
+  std::size_t outputLimit_ = std::string::npos;
+  bool holdOutput_ = false;
   std::string pendingKeys_;
   std::string pendingInput_;
   std::string stdout_;

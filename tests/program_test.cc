@@ -37,28 +37,12 @@ const std::string kRule = "===================================================="
 const std::string kNoKeyError =
     "biaschk: no key to read: there is no terminal and standard input has ended\n";
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
-
 std::string BatchFileIs(const std::string& name) {
   return "\n\tThe Batch Input file is to be: " + name + "\n";
 }
 std::string BatchFallback(const std::string& name) {
   return "\tCannot read Batch Input file: " + name + "\n" +
          "\t...using Keyboard Input from standard Infile, stdin.\n";
-}
-std::string OutputPrompt(const std::string& shown) {
-  return "\n\n\tSpecify filename to save primary BiasChk Output [" + shown + "] : ";
-}
-std::string OutputIs(const std::string& name) {
-  return "\n\tThe BiasChk primary Output file is to be: " + name + "\n";
 }
 std::string CannotWrite(const std::string& name) {
   return "\tCannot write to Output filename : " + name + "\n";

@@ -289,4 +289,165 @@ TEST_F(ReportRun, NoCustomerNonconformanceWholeText) {
   EXPECT_EQ(Run(50, 5, 0, 0, false).console, report.console);
 }
 
+// The threshold table as a fresh search of each row prints it.
+std::string SearchedTable(std::int32_t ds, std::int32_t dc) {
+  char text[512];
+  int len = std::snprintf(text, sizeof text,
+                          "\n\n\tThresholds"
+                          "\n\tfor ns/nc:   1%%       5%%      10%%      25%%      50%%");
+  const char* labels[] = {"EXACT:", "H109 :"};
+  const double shapes[2][2] = {{double(dc), ds + 1.0}, {dc + 0.5, ds + 0.5}};
+  const double fallback[2] = {9999.999, 999.999};
+  for (int r = 0; r < 2; ++r) {
+    len += std::snprintf(text + len, sizeof text - len, "\n\t%s", labels[r]);
+    for (double level : ThresholdLevels) {
+      double q = r == 0 && dc == 0 ? 0 : BETAQ(level, shapes[r][0], shapes[r][1]);
+      double entry = q > 0 ? (1 - q) / q : fallback[r];
+      len += std::snprintf(text + len, sizeof text - len, " %8.3lf", entry);
+    }
+  }
+  return text;
+}
+
+// A batch that repeats its shapes takes rows kept from earlier tests. Every
+// pair of a grid large enough that kept rows give way to others, twice over:
+// each row, searched or reused, has the bits of a search of its own (the H109
+// row, left in the result) and prints its digits (both rows).
+TEST_F(ReportRun, ReusedRowsAreTheSearchedOnes) {
+  long differ = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::int32_t ds = 0; ds <= 70; ++ds) {
+      for (std::int32_t dc = 0; dc <= 50; ++dc) {
+        Report report = Run(5000, 1000, ds, dc, false);
+        const std::string want = SearchedTable(ds, dc);
+        bool same = Table(report.console) == want;
+        const TestResult& result = report.result;
+        for (int i = 0; i < kThresholdColumns; ++i) {
+          double q = BETAQ(ThresholdLevels[i], result.h109A, result.h109B);
+          same = same && std::memcmp(&q, &result.quantileRow[i], sizeof q) == 0;
+        }
+        if (!same && ++differ <= 5) {
+          ADD_FAILURE() << "pass " << pass << ", ds = " << ds << ", dc = " << dc
+                        << ":" << Table(report.console) << "\nsearched:" << want;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_TRUE(gMessages.empty());
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+void MessageToConsole(const char* text) { ConsoleText("%s", text); }
+
+// A row whose search wrote the continued fraction's message is searched
+// again, message and all, each time a test needs it: a repeated test's
+// console is that of the first, with each row's messages before its line.
+TEST_F(ReportRun, RowsWithAMessageAreSearchedEachTime) {
+  SetNumericMessageSink(MessageToConsole);
+  const Report first = Run(100000, 100000, 50000, 50000);
+  const Report again = Run(100000, 100000, 50000, 50000);
+  const Report other = Run(120000, 90000, 50000, 50000);
+  const std::string message = "a or b too big, or ITMAX too small in BETACF.";
+  const std::string& console = first.console;
+  const std::size_t heading = console.find("\n\n\tThresholds");
+  const std::size_t h109Row = console.find("\n\tH109 :");
+  ASSERT_NE(heading, std::string::npos);
+  ASSERT_NE(h109Row, std::string::npos);
+  const std::size_t exactMessages =
+      Count(console.substr(0, heading), message) -
+      Count(console.substr(0, console.find("\n\n\tThis result")), message);
+  EXPECT_GT(exactMessages, 0u);
+  EXPECT_GT(Count(console.substr(heading, h109Row - heading), message), 0u);
+  EXPECT_EQ(again.console, first.console);
+  // The range line ends the levels, whose messages depend on ns and nc.
+  const auto rowMessages = [&](const std::string& text) {
+    return Count(text.substr(text.find("\n\n\tThis result")), message);
+  };
+  EXPECT_EQ(rowMessages(other.console), rowMessages(console));
+  EXPECT_EQ(Table(other.console), Table(console));
+  EXPECT_EQ(Count(first.outfile, message), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The converged table in place of the fixed-budget one: the same report but
+// for the heading, which says so, and the two rows, which are the converged
+// thresholds. Asking for the converged rows alone (for the CSV results)
+// changes no byte. ds = 5000, dc = 4 is where the two tables are furthest
+// apart (the fixed-budget 1 % entries are twice the converged ones).
+class ConvergedReportRun : public ReportRun {
+ protected:
+  void TearDown() override {
+    SetConvergedThresholds(false, false);
+    ReportRun::TearDown();
+  }
+};
+
+std::string RowLine(const char* label, const double* row) {
+  std::string line = label;
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    char entry[64];
+    std::snprintf(entry, sizeof entry, " %8.3lf", row[i]);
+    line += entry;
+  }
+  return line;
+}
+
+TEST_F(ConvergedReportRun, PrintedInPlaceOfTheFixedBudgetTable) {
+  struct Counts {
+    std::int32_t ns, nc, ds, dc;
+  };
+  const Counts kCounts[] = {{50, 5, 0, 1}, {20000, 4, 5000, 4}, {50, 5, 0, 0}};
+  for (const Counts& c : kCounts) {
+    SCOPED_TRACE(::testing::Message() << "ds = " << c.ds << ", dc = " << c.dc);
+    SetConvergedThresholds(false, false);
+    Report plain = Run(c.ns, c.nc, c.ds, c.dc);
+
+    SetConvergedThresholds(true, false);
+    Report computed = Run(c.ns, c.nc, c.ds, c.dc);
+    EXPECT_EQ(plain.console, computed.console);
+    EXPECT_EQ(plain.outfile, computed.outfile);
+
+    SetConvergedThresholds(false, true);
+    Report converged = Run(c.ns, c.nc, c.ds, c.dc);
+    const TestResult& r = converged.result;
+    for (int i = 0; i < kThresholdColumns; ++i) {
+      const double h109q = BETAINV(ThresholdLevels[i], r.h109A, r.h109B);
+      EXPECT_EQ((1 - h109q) / h109q, r.convergedH109Row[i]) << i;
+      if (c.dc > 0) {
+        const double exactq = BETAINV(ThresholdLevels[i], r.exactA, r.exactB);
+        EXPECT_EQ((1 - exactq) / exactq, r.convergedExactRow[i]) << i;
+      } else {
+        EXPECT_EQ(9999.999, r.convergedExactRow[i]) << i;
+      }
+    }
+
+    // Everything before the table is the same; the table is the converged one.
+    const std::string before = plain.outfile.substr(0, plain.outfile.find("\n\nThresholds"));
+    EXPECT_EQ(before + "\n\nThresholds, converged"
+                       "\nfor ns/nc:   1%       5%      10%      25%      50%" +
+                  "\n" + RowLine("EXACT:", r.convergedExactRow) + "\n" +
+                  RowLine("H109 :", r.convergedH109Row),
+              converged.outfile);
+    const std::string consoleBefore =
+        plain.console.substr(0, plain.console.find("\n\n\tThresholds"));
+    EXPECT_EQ(consoleBefore + "\n\n\tThresholds, converged"
+                              "\n\tfor ns/nc:   1%       5%      10%      25%      50%" +
+                  "\n\t" + RowLine("EXACT:", r.convergedExactRow) + "\n\t" +
+                  RowLine("H109 :", r.convergedH109Row),
+              converged.console);
+  }
+}
+
 }  // namespace

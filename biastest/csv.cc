@@ -1,0 +1,121 @@
+// The CSV rows: one fixed-size line built per test and handed to the file in
+// one write, so that a row is either in the file whole or not at all.
+#include "biastest/csv.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace {
+
+const char* const kColumns[] = {
+    "ns",       "nc",       "ds",        "dc",        "ratio",
+    "p",        "exact_level", "h109_level", "range",  "exact_1",
+    "exact_5",  "exact_10", "exact_25",  "exact_50",  "h109_1",
+    "h109_5",   "h109_10",  "h109_25",   "h109_50",   "converged_exact_1",
+    "converged_exact_5",  "converged_exact_10", "converged_exact_25",
+    "converged_exact_50", "converged_h109_1",   "converged_h109_5",
+    "converged_h109_10",  "converged_h109_25",  "converged_h109_50",
+};
+
+const char kLineEnd[] = "\r\n";
+
+int gCsv = -1;
+
+// One line under construction. The widest real number in shortest form
+// takes 24 characters, a count 11: room for many more columns than there
+// are.
+struct CsvLine {
+  char text[2048];
+  std::size_t len;
+  int fields;
+};
+
+void StartField(CsvLine& line) {
+  if (line.fields++ > 0) line.text[line.len++] = ',';
+}
+
+void AddText(CsvLine& line, const char* text) {
+  StartField(line);
+  std::size_t n = std::strlen(text);
+  std::memcpy(line.text + line.len, text, n);
+  line.len += n;
+}
+
+template <typename Number>
+void AddNumber(CsvLine& line, Number value) {
+  StartField(line);
+  char* end = line.text + sizeof line.text;
+  // Without a format or precision, to_chars writes the shortest text that
+  // reads back to the same value.
+  std::to_chars_result done = std::to_chars(line.text + line.len, end, value);
+  line.len = static_cast<std::size_t>(done.ptr - line.text);
+}
+
+void AddRow(CsvLine& line, const double* row) {
+  for (int i = 0; i < kThresholdColumns; ++i) AddNumber(line, row[i]);
+}
+
+const char* RangeWord(ResultRange range) {
+  switch (range) {
+    case ResultRange::kNormal:
+      return "NORMAL";
+    case ResultRange::kWarning:
+      return "WARNING";
+    case ResultRange::kAction:
+      break;
+  }
+  return "ACTION";
+}
+
+void WriteLine(CsvLine& line) {
+  std::memcpy(line.text + line.len, kLineEnd, sizeof kLineEnd - 1);
+  line.len += sizeof kLineEnd - 1;
+  WriteBytes(gCsv, line.text, line.len);
+}
+
+}  // namespace
+
+bool OpenCsv(const char* name) {
+  CloseCsv();
+  gCsv = OpenForWriting(name);
+  if (gCsv < 0) return false;
+  CsvLine header = {{}, 0, 0};
+  for (const char* column : kColumns) AddText(header, column);
+  WriteLine(header);
+  return true;
+}
+
+void WriteCsvRow(const ParameterSettings& settings, const TestResult& result) {
+  if (gCsv < 0) return;
+  CsvLine line = {{}, 0, 0};
+  AddNumber(line, settings.ns);
+  AddNumber(line, settings.nc);
+  AddNumber(line, settings.ds);
+  AddNumber(line, settings.dc);
+  AddNumber(line, result.ratio);
+  AddNumber(line, result.p);
+  if (settings.dc > 0) {
+    AddNumber(line, result.exactLevel);
+  } else {
+    AddText(line, "");  // no EXACT level without a customer nonconformance
+  }
+  AddNumber(line, result.h109Level);
+  AddText(line, RangeWord(RangeOfH109Level(result.h109Level)));
+  AddRow(line, result.exactThresholdRow);
+  AddRow(line, result.thresholdRow);  // the H109 row, the last one computed
+  if (settings.dc > 0) {
+    AddRow(line, result.convergedExactRow);
+  } else {
+    for (int i = 0; i < kThresholdColumns; ++i) AddText(line, "");
+  }
+  AddRow(line, result.convergedH109Row);
+  WriteLine(line);
+}
+
+void CloseCsv() {
+  if (gCsv < 0) return;
+  CloseFile(gCsv);
+  gCsv = -1;
+}

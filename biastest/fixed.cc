@@ -1,0 +1,107 @@
+// A double is m * 2^e with an integer m below 2^53. For every value below
+// 2^63 the thousandths m * 1000 * 2^e, rounded to nearest with ties to even
+// as printf rounds them, come out of one 64-bit product and a shift, exactly.
+// The rest (values of 2^63 and more, which the report hardly ever prints, and
+// not-a-number and the infinities, spelled as the C library spells them) go
+// through the C library's formatter. std::to_chars would give the same
+// digits, but it is the only thing the program would need from the C++
+// runtime library, whose loading costs close to 1 MiB of memory and part of
+// every run's start.
+#include "biastest/fixed.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const int kFractionBits = 52;
+const int kExponentBias = 1075;  // with the fraction read as an integer
+const unsigned kExponentAll = 0x7ff;
+
+// Whole numbers m * 2^e with e up to this stay below 2^63.
+const int kLargestShiftUp = 10;
+
+// Writes the decimal digits of n, at least one; returns their count.
+std::size_t PutDigits(char* text, std::uint64_t n) {
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  for (std::size_t i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
+  return count;
+}
+
+// value as snprintf's "%*.3f" writes it; returns the length.
+std::size_t Formatted(char* text, double value, int width) {
+  char formatted[kFixedTextMax + 1];
+  int n = std::snprintf(formatted, sizeof formatted, "%*.3f", width, value);
+  std::size_t len = n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (len > kFixedTextMax) len = kFixedTextMax;
+  std::memcpy(text, formatted, len);
+  return len;
+}
+
+// The figure's text without padding; returns its length.
+std::size_t Unpadded(char* text, double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const unsigned exponentField =
+      static_cast<unsigned>(bits >> kFractionBits) & kExponentAll;
+  std::uint64_t m = bits & ((std::uint64_t{1} << kFractionBits) - 1);
+  int e = 1 - kExponentBias;  // subnormals and zero
+  if (exponentField != 0) {
+    m |= std::uint64_t{1} << kFractionBits;
+    e = static_cast<int>(exponentField) - kExponentBias;
+  }
+
+  std::uint64_t whole;
+  unsigned thousandths = 0;
+  if (e >= 0 && e <= kLargestShiftUp) {
+    whole = m << e;
+  } else if (e < 0) {
+    // m * 1000 < 2^63: the scaled value's integer part and the remainder of
+    // the shift are exact, and the remainder decides the rounding.
+    const std::uint64_t scaled = m * 1000;
+    const int shift = -e;
+    std::uint64_t rounded = 0;
+    if (shift < 64) {
+      rounded = scaled >> shift;
+      const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+      if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+    }  // from 2^64 on, the scaled value is below one half: it rounds to 0
+    whole = rounded / 1000;
+    thousandths = static_cast<unsigned>(rounded % 1000);
+  } else {
+    return Formatted(text, value, 0);
+  }
+
+  std::size_t len = 0;
+  if (negative) text[len++] = '-';
+  len += PutDigits(text + len, whole);
+  text[len++] = '.';
+  text[len++] = static_cast<char>('0' + thousandths / 100);
+  text[len++] = static_cast<char>('0' + thousandths / 10 % 10);
+  text[len++] = static_cast<char>('0' + thousandths % 10);
+  return len;
+}
+
+}  // namespace
+
+std::size_t FixedText(char* text, double value, int width) {
+  if (width < 0) width = 0;
+  if (width > kFixedWidthMax) width = kFixedWidthMax;
+  if (!std::isfinite(value)) return Formatted(text, value, width);
+  char digits[kFixedTextMax];
+  const std::size_t len = Unpadded(digits, value);
+  const std::size_t field = static_cast<std::size_t>(width);
+  const std::size_t pad = len < field ? field - len : 0;
+  std::memset(text, ' ', pad);
+  std::memcpy(text + pad, digits, len);
+  return pad + len;
+}

@@ -1,0 +1,24 @@
+// The fixed-point text of a figure with three decimals, right-aligned in a
+// field, exactly as the C library's "%W.3lf" writes it, in most cases without
+// a pass through its formatter: that conversion costs more than the rest of
+// writing a report line.
+#ifndef BIASCHK_BIASTEST_FIXED_H_
+#define BIASCHK_BIASTEST_FIXED_H_
+
+#include <cstddef>
+
+// Room for the longest text of a double: the largest finite one has 309
+// integer digits; with a sign, the point and three decimals, 314 characters.
+constexpr std::size_t kFixedTextMax = 314;
+
+// The widest field asked for: a wider one would only pad.
+constexpr int kFixedWidthMax = 16;
+
+// Writes value with three decimals, padded on the left with blanks to at least
+// width characters (0 to kFixedWidthMax), as snprintf's "%*.3f" does: rounded
+// to nearest from the exact binary value, ties to even, a longer text widening
+// the field, "-0.000" for a negative value that rounds to zero. Writes no NUL;
+// returns the number of characters written, at most kFixedTextMax.
+std::size_t FixedText(char* text, double value, int width);
+
+#endif  // BIASCHK_BIASTEST_FIXED_H_

@@ -1,0 +1,627 @@
+// Whole-program tests of the command line: the options against their exit
+// statuses, standard-error lines and files; -b and -k runs against the runs
+// of the same answers chosen with the key; the fallback lines on standard
+// error; and the CSV file read back and held against the report.
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "numeric/numeric.h"
+#include "tests/program_run.h"
+#include "tests/program_texts.h"
+
+namespace {
+
+const std::string kWorkedFile = "results\n120\n10\n0\n2\ny240\n20\n1\n3\nn\n";
+const std::string kOneTestKept = "\n\n\n\nn\n";
+const std::string kBatchPrompt = "\n\n\tSpecify filename of Batch Input File [biaschk] : ";
+const std::string kUsage =
+    "usage: biaschk [-k | -b FILE] [--csv FILE] [--converged] [-h] [--version]\n";
+const std::string kContinue = "\n\n\tDo you want to specify additional tests [Y|n] ? ";
+
+
+std::set<std::string> FolderEntries(const ProgramRun& run) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(run.Folder())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::string FirstLine(const std::string& text) {
+  std::string::size_type end = text.find('\n');
+  return end == std::string::npos ? text : text.substr(0, end);
+}
+
+// Removes the first occurrence of part from text; a test failure when it is
+// not there.
+std::string Without(std::string text, const std::string& part) {
+  std::string::size_type at = text.find(part);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "the console lacks the text to remove";
+    return text;
+  }
+  return text.erase(at, part.size());
+}
+
+// ---- The option lines ----------------------------------------------------------
+
+// Every run has a terminal and is sent no key: a run that ends has needed
+// none.
+TEST(OptionsTest, OptionLines) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;       // standard input
+    int status;
+    std::string errorLine;   // standard error's first line; "" for none
+    std::string console;     // what standard output begins with
+    bool wholeConsole;       // ... or all that it holds
+    std::set<std::string> made;  // files made beside the fixtures
+  };
+  const std::string banner = kBannerLines;
+  const std::vector<Case> kCases = {
+      {{"--version"}, "", 0, "", "biaschk 9101\n", true, {}},
+      {{"-h"}, "", 0, "", kUsage, false, {}},
+      {{"--help"}, "", 0, "", kUsage, false, {}},
+      {{"-k", "--help"}, "", 0, "", kUsage, false, {}},
+      {{"-x"}, "", 2, "biaschk: unknown option: -x", "", true, {}},
+      {{"-kx"}, "", 2, "biaschk: unknown option: -x", "", true, {}},
+      {{"--bogus"}, "", 2, "biaschk: unknown option: --bogus", "", true, {}},
+      {{"--keyboard=yes"}, "", 2, "biaschk: this option takes no value: --keyboard=yes", "",
+       true, {}},
+      {{"--converged=1"}, "", 2, "biaschk: this option takes no value: --converged=1", "",
+       true, {}},
+      {{"-b"}, "", 2, "biaschk: option -b (--batch) needs a file name", "", true, {}},
+      {{"--batch"}, "", 2, "biaschk: option -b (--batch) needs a file name", "", true, {}},
+      {{"-k", "--csv"}, "", 2, "biaschk: option --csv needs a file name", "", true, {}},
+      {{"worked.inp"}, "", 2, "biaschk: unexpected argument: worked.inp", "", true, {}},
+      {{"-b", "worked.inp", "-k"}, "", 2, "biaschk: give only one of -b and -k, once", "", true,
+       {}},
+      {{"-k", "-k"}, "", 2, "biaschk: give only one of -b and -k, once", "", true, {}},
+      {{"-k", "--csv", "a.csv", "--csv", "b.csv"}, "", 2, "biaschk: give --csv only once", "",
+       true, {}},
+      {{"-b", "missing.inp"}, "", 2, "biaschk: cannot read batch input file missing.inp", "",
+       true, {}},
+      {{"-b", "dir.inp"}, "", 2, "biaschk: cannot read batch input file dir.inp", "", true, {}},
+      {{"--csv", "r.csv", "-b", "missing.inp"}, "", 2,
+       "biaschk: cannot read batch input file missing.inp", "", true, {}},
+      {{"-b", "worked.inp", "--csv", "nodir/r.csv"}, "", 2,
+       "biaschk: cannot write CSV file nodir/r.csv", "", true, {}},
+      {{"-k", "--csv", "dir.inp"}, "", 2, "biaschk: cannot write CSV file dir.inp", "", true,
+       {}},
+      {{"-b", "worked.inp"}, "", 0, "", banner, false, {"results.out"}},
+      {{"--batch=worked.inp"}, "", 0, "", banner, false, {"results.out"}},
+      {{"-bworked.inp"}, "", 0, "", banner, false, {"results.out"}},
+      {{"--batch", "sub/worked.inp"}, "", 0, "", banner, false, {"results.out"}},
+      {{"-b", "worked.inp", "--csv", "r.csv"}, "", 0, "", banner, false,
+       {"results.out", "r.csv"}},
+      {{"-k"}, kWorkedFile, 0, "", banner, false, {"results.out"}},
+      {{"-b", "worked.inp", "--converged"}, "", 0, "", banner, false, {"results.out"}},
+      {{"--keyboard", "--csv=r.csv"}, kWorkedFile, 0, "", banner, false,
+       {"results.out", "r.csv"}},
+  };
+  for (const Case& c : kCases) {
+    std::string line;
+    for (const std::string& argument : c.arguments) line += " " + argument;
+    SCOPED_TRACE("biaschk" + line);
+    ProgramRun run;
+    run.WriteFile("worked.inp", kWorkedFile);
+    run.MakeFolder("dir.inp");
+    run.MakeFolder("sub");
+    run.WriteFile("sub/worked.inp", kWorkedFile);
+    ASSERT_TRUE(run.Start(c.arguments));
+    run.SendInput(c.input);
+    run.CloseInput();
+    EXPECT_EQ(ExitStatus::Exited(c.status), run.Finish());
+    EXPECT_EQ(c.errorLine, FirstLine(run.Errors()));
+    if (c.status == 2 && !c.errorLine.empty() && c.errorLine.find("cannot") == std::string::npos) {
+      EXPECT_EQ(c.errorLine + "\n" + kUsage, run.Errors());  // the usage line follows
+    }
+    if (c.wholeConsole) {
+      EXPECT_EQ(c.console, run.Output());
+    } else {
+      EXPECT_EQ(c.console, run.Output().substr(0, c.console.size()));
+    }
+    std::set<std::string> entries = {"worked.inp", "dir.inp", "sub"};
+    entries.insert(c.made.begin(), c.made.end());
+    EXPECT_EQ(entries, FolderEntries(run));
+    EXPECT_EQ("", run.TerminalOutput());  // nothing was asked at the terminal
+  }
+}
+
+// ---- -b and -k against the key -------------------------------------------------
+
+struct Result {
+  ExitStatus status;
+  std::string console, errors, file;
+};
+
+// The worked file run by the B key and its name typed at the prompt.
+Result InteractiveBatchRun() {
+  ProgramRun run;
+  run.WriteFile("worked.inp", kWorkedFile);
+  if (!run.Start()) return {};
+  run.SendKeys("b");
+  run.SendInput("worked\n");
+  ExitStatus status = run.Finish();
+  return {status, run.Output(), run.Errors(), run.ReadFile("results.out")};
+}
+
+// -b from a session with a terminal: no key is sent and standard input is
+// left open, so a run that waited for either would time out. Everything the
+// console shows is the interactive run's but for the question and the
+// prompt that -b takes the place of; the output file is the same to the
+// byte.
+TEST(OptionsTest, BatchOptionRunsWithoutKeyOrPrompt) {
+  const Result keyed = InteractiveBatchRun();
+  ASSERT_EQ(ExitStatus::Exited(0), keyed.status);
+  const std::string expected = Without(Without(keyed.console, kModeQuestion), kBatchPrompt);
+
+  // The file also by a long path through folders of long names.
+  std::string deep;
+  for (char name = 'a'; name < 'h'; ++name) deep += std::string(200, name) + "/";  // 1407 bytes
+  struct Case {
+    const char* label;
+    std::string path;
+  };
+  const Case kCases[] = {{"beside", "worked.inp"}, {"deep in folders", deep + "worked.inp"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run;
+    for (std::size_t at = 0; (at = c.path.find('/', at)) != std::string::npos; ++at) {
+      run.MakeFolder(c.path.substr(0, at));
+    }
+    run.WriteFile(c.path, kWorkedFile);
+    ASSERT_TRUE(run.Start({"-b", c.path}));
+    EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+    const std::string shown = "\n\tThe Batch Input file is to be: ";
+    EXPECT_EQ(Without(expected, shown + "worked.inp\n"),
+              Without(run.Output(), shown + c.path + "\n"));
+    EXPECT_EQ(keyed.file, run.ReadFile("results.out"));
+    EXPECT_EQ("", run.Errors());
+    EXPECT_EQ("", run.TerminalOutput());
+    EXPECT_TRUE(SameTerminalSettings(run.SettingsBeforeStart(), run.CurrentSettings()));
+  }
+}
+
+// The output prompt's default comes from the batch file's own name: its
+// folder dropped, then the base-name rule (cut at the first dot or blank, 8
+// characters, biaschk when nothing is left or when it is biaschk).
+TEST(OptionsTest, BatchFileNameGivesTheOutputDefault) {
+  struct Case {
+    const char* path;
+    const char* shown;
+  };
+  const Case kCases[] = {
+      {"tests.inp", "tests"},   {"sub/Data.v2.txt", "Data"}, {"averylongname.inp", "averylon"},
+      {".hidden", "biaschk"},   {"sub/.x", "biaschk"},       {"BIASCHK.INP", "biaschk"},
+      {"my tests.inp", "my"},   {"noext", "noext"},          {"sub/dot.d/Lot7", "Lot7"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    ProgramRun run;
+    run.MakeFolder("sub");
+    run.MakeFolder("sub/dot.d");
+    run.WriteFile(c.path, "\n" + kOneTestKept);  // Enter at the output prompt
+    ASSERT_TRUE(run.Start({"-b", c.path}));
+    EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+    const std::string output = std::string(c.shown) + ".out";
+    EXPECT_NE(std::string::npos, run.Output().find(OutputPrompt(c.shown) + OutputIs(output)))
+        << run.Output();
+    EXPECT_TRUE(run.FileExists(output));
+  }
+}
+
+// -k takes every answer from standard input, the first line the output
+// name, with or without a terminal: the console is the K key's run without
+// the question, and the output file the same to the byte.
+TEST(OptionsTest, KeyboardOptionTakesAnswersFromAPipe) {
+  ProgramRun keyed;
+  ASSERT_TRUE(keyed.Start());
+  keyed.SendKeys("k");
+  keyed.SendInput(kWorkedFile);
+  keyed.CloseInput();
+  ASSERT_EQ(ExitStatus::Exited(0), keyed.Finish());
+  const std::string expected = Without(keyed.Output(), kModeQuestion);
+
+  for (Terminal terminal : {Terminal::kKeyboard, Terminal::kNone}) {
+    SCOPED_TRACE(terminal == Terminal::kKeyboard ? "with a terminal" : "without one");
+    ProgramRun run(terminal);
+    ASSERT_TRUE(run.Start({"-k"}));
+    run.SendInput(kWorkedFile);
+    run.CloseInput();
+    EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+    EXPECT_EQ(expected, run.Output());
+    EXPECT_EQ(keyed.ReadFile("results.out"), run.ReadFile("results.out"));
+    EXPECT_EQ("", run.Errors());
+  }
+}
+
+// ---- Fallbacks told on standard error ---------------------------------------
+
+// Each fallback that the console reports in the dialogue's words is one
+// line on standard error when standard output is a pipe, and nothing when
+// it is the terminal; the output file is the same either way.
+TEST(OptionsTest, FallbacksAreToldOnStandardErrorWhenTheConsoleIsNotATerminal) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    const char* key;  // "" for none
+    std::string input;
+    std::vector<std::string> folders;
+    std::string batchFile;  // short.inp's content, "" for none
+    std::string errors;
+    const char* outfile;  // "" for none
+  };
+  const std::vector<Case> kCases = {
+      {"an unbroken run", {"-k"}, "", kWorkedFile, {}, "", "", "results.out"},
+      {"batch file missing at the prompt", {}, "b", "missing\n\n" + kOneTestKept, {}, "",
+       "biaschk: cannot read batch input file missing.inp: the answers come from standard "
+       "input\n",
+       "missing.out"},
+      {"output file cannot be made", {"-k"}, "", "report\n" + kOneTestKept, {"report.out"}, "",
+       "biaschk: cannot write output file report.out: writing biaschk.out instead\n",
+       "biaschk.out"},
+      {"neither output file can be made", {"-k"}, "", "report\n" + kOneTestKept,
+       {"report.out", "biaschk.out"}, "",
+       "biaschk: cannot write output file report.out nor biaschk.out: there is no output file, "
+       "the results go to the console only\n",
+       ""},
+      {"biaschk.out itself cannot be made", {"-k"}, "", "\n" + kOneTestKept, {"biaschk.out"}, "",
+       "biaschk: cannot write output file biaschk.out: there is no output file, the results go "
+       "to the console only\n",
+       ""},
+      {"two fallbacks in one run", {}, "b", "missing\nreport\n" + kOneTestKept, {"report.out"},
+       "",
+       "biaschk: cannot read batch input file missing.inp: the answers come from standard "
+       "input\n"
+       "biaschk: cannot write output file report.out: writing biaschk.out instead\n",
+       "biaschk.out"},
+      {"input ends within a test", {"-b", "short.inp"}, "", "", {}, "results\n100\n20\n2\n",
+       "biaschk: the input ended within a test: its remaining counts repeat the last answer\n",
+       "results.out"},
+      {"input ends after y", {"-b", "short.inp"}, "", "", {}, "results\n120\n10\n0\n2\ny",
+       "biaschk: the input ended within a test: its remaining counts repeat the last answer\n",
+       "results.out"},
+      {"input ends at the continuation question", {"-b", "short.inp"}, "", "", {},
+       "results\n120\n10\n0\n2\n", "", "results.out"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    std::string file;
+    for (Terminal terminal : {Terminal::kKeyboard, Terminal::kConsole}) {
+      const bool pipe = terminal == Terminal::kKeyboard;
+      SCOPED_TRACE(pipe ? "standard output a pipe" : "standard output the terminal");
+      ProgramRun run(terminal);
+      for (const std::string& folder : c.folders) run.MakeFolder(folder);
+      if (!c.batchFile.empty()) run.WriteFile("short.inp", c.batchFile);
+      ASSERT_TRUE(run.Start(c.arguments));
+      if (*c.key != '\0') {
+        ASSERT_TRUE(run.WaitForKeyRead());
+        run.SendKeys(c.key);
+      }
+      run.SendInput(c.input);
+      run.CloseInput();
+      EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+      EXPECT_EQ(pipe ? c.errors : "", run.Errors());
+      if (*c.outfile != '\0') {
+        if (pipe) {
+          file = run.ReadFile(c.outfile);
+          EXPECT_NE("", file);
+        } else {
+          EXPECT_EQ(file, run.ReadFile(c.outfile));
+        }
+      }
+    }
+  }
+}
+
+// ---- The CSV file ----------------------------------------------------------------
+
+// An RFC 4180 reader: records end in CR LF, fields part at commas, a quoted
+// field may hold commas, CR, LF and doubled quotes. False on anything else,
+// a bare LF included.
+bool ReadCsv(const std::string& text, std::vector<std::vector<std::string>>* records) {
+  records->clear();
+  std::vector<std::string> record;
+  std::string field;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == '"' && field.empty()) {
+      for (++at;; ++at) {
+        if (at >= text.size()) return false;
+        if (text[at] == '"') {
+          if (at + 1 < text.size() && text[at + 1] == '"') {
+            field += '"';
+            ++at;
+            continue;
+          }
+          ++at;
+          break;
+        }
+        field += text[at];
+      }
+    } else {
+      while (at < text.size() && text[at] != ',' && text[at] != '\r' && text[at] != '\n' &&
+             text[at] != '"') {
+        field += text[at++];
+      }
+    }
+    if (at < text.size() && text[at] == ',') {
+      record.push_back(field);
+      field.clear();
+      ++at;
+    } else if (text.compare(at, 2, "\r\n") == 0) {
+      record.push_back(field);
+      field.clear();
+      records->push_back(record);
+      record.clear();
+      at += 2;
+    } else {
+      return false;
+    }
+  }
+  return record.empty() && field.empty();  // the last record ended in CR LF
+}
+
+const std::vector<std::string> kHeader = {
+    "ns",      "nc",      "ds",       "dc",       "ratio",    "p",      "exact_level",
+    "h109_level", "range", "exact_1", "exact_5",  "exact_10", "exact_25", "exact_50",
+    "h109_1",  "h109_5",  "h109_10",  "h109_25",  "h109_50",
+    "converged_exact_1", "converged_exact_5", "converged_exact_10", "converged_exact_25",
+    "converged_exact_50", "converged_h109_1", "converged_h109_5", "converged_h109_10",
+    "converged_h109_25", "converged_h109_50",
+};
+
+// One report block of the output file, by its printed texts.
+struct PrintedReport {
+  long ns = 0, nc = 0, ds = 0, dc = 0;
+  std::string ratio, exact, h109, range;
+  std::vector<std::string> exactRow, h109Row;
+};
+
+std::string AfterMark(const std::string& block, const std::string& mark) {
+  std::string::size_type at = block.find(mark);
+  if (at == std::string::npos) return "";
+  at += mark.size();
+  std::string figure = block.substr(at, block.find('\n', at) - at);
+  figure.erase(0, figure.find_first_not_of(' '));
+  return figure;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::vector<PrintedReport> ReportsOf(const std::string& file) {
+  std::vector<PrintedReport> reports;
+  const std::string separator = "\n\n*****************\n";
+  for (std::string::size_type at = file.find(separator); at != std::string::npos;) {
+    std::string::size_type next = file.find(separator, at + 1);
+    const std::string block = file.substr(at, next == std::string::npos ? next : next - at);
+    at = next;
+    if (block.find("BiasChk results for") == std::string::npos) continue;
+    PrintedReport r;
+    std::sscanf(AfterMark(block, "\nBiasChk results for ").c_str(),
+                "%ld=ns, %ld=nc, %ld=ds, and %ld=dc.", &r.ns, &r.nc, &r.ds, &r.dc);
+    r.ratio = AfterMark(block, "ns/nc = ");
+    r.exact = AfterMark(block, "EXACT observed significance level = ");
+    r.h109 = AfterMark(block, "H109  observed significance level = ");
+    r.range = Words(AfterMark(block, "This result is in the ")).at(0);
+    r.exactRow = Words(AfterMark(block, "\nEXACT: "));
+    r.h109Row = Words(AfterMark(block, "\nH109 : "));
+    reports.push_back(r);
+  }
+  return reports;
+}
+
+// The number of significant digits of a number's text: its digits without
+// the leading and trailing zeros of its mantissa.
+int SignificantDigits(const std::string& text) {
+  std::string digits;
+  for (char c : text.substr(0, text.find_first_of("eE"))) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  digits.erase(0, digits.find_first_not_of('0'));
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return static_cast<int>(digits.size());
+}
+
+// The fewest significant digits that read back to value.
+int FewestDigits(double value) {
+  for (int digits = 1; digits < 17; ++digits) {
+    if (std::strtod(Format("%.*g", digits, value).c_str(), nullptr) == value) return digits;
+  }
+  return 17;
+}
+
+// A real figure of the CSV file: it reads back to the double the program
+// computed, with no digit more than that takes, and rounds to the figure
+// the report printed.
+void ExpectFigure(const std::string& field, double computed, const std::string& printed) {
+  SCOPED_TRACE("field " + field);
+  char* end = nullptr;
+  const double value = std::strtod(field.c_str(), &end);
+  ASSERT_TRUE(!field.empty() && *end == '\0');
+  EXPECT_EQ(computed, value);
+  EXPECT_EQ(FewestDigits(value), SignificantDigits(field));
+  EXPECT_EQ(printed, Format("%.3f", value));
+}
+
+void NoMessages(const char*) {}
+
+// Threshold entries as the table computes them: (1 - q)/q, or the row's
+// default where the search finds no q above 0.
+double Threshold(double level, double a, double b, bool search, double fallback) {
+  const double q = search ? BETAQ(level, a, b) : 0;
+  return q > 0 ? (1 - q) / q : fallback;
+}
+
+// The same from the quantile carried to convergence.
+double ConvergedThreshold(double level, double a, double b) {
+  const double q = BETAINV(level, a, b);
+  return (1 - q) / q;
+}
+
+// Tests over every range, dc = 0, a threshold wider than its field, the
+// largest and a very small ratio, and counts for which the continued
+// fraction does not converge in its 100 steps.
+TEST(OptionsTest, CsvRowsHoldThePrintedFigures) {
+  const long kTests[][4] = {
+      {50, 5, 0, 1},   {50, 5, 0, 0},     {40, 1, 0, 0},   {100, 20, 2, 2},
+      {100, 50, 3, 3}, {200, 20, 5, 3},   {15, 1, 2, 1},   {4, 5, 0, 3},
+      {14, 4, 4, 3},   {27, 5, 1, 1},     {100, 20, 2, 0}, {999999, 1, 0, 1},
+      {1, 999999, 0, 1}, {100000, 100000, 50000, 50000},
+  };
+  std::string content = "lots\n";
+  for (const auto& t : kTests) content += Format("%ld\n%ld\n%ld\n%ld\n\n", t[0], t[1], t[2], t[3]);
+  content.back() = 'n';
+  content += "\n";
+
+  ProgramRun run;
+  run.WriteFile("lots.inp", content);
+  ASSERT_TRUE(run.Start({"--csv", "lots.csv", "-b", "lots.inp"}));
+  ASSERT_EQ(ExitStatus::Exited(0), run.Finish());
+
+  std::vector<std::vector<std::string>> records;
+  ASSERT_TRUE(ReadCsv(run.ReadFile("lots.csv"), &records));
+  const std::vector<PrintedReport> reports = ReportsOf(run.ReadFile("lots.out"));
+  const std::size_t tests = sizeof kTests / sizeof kTests[0];
+  ASSERT_EQ(tests, reports.size());
+  ASSERT_EQ(tests + 1, records.size());
+  EXPECT_EQ(kHeader, records[0]);
+
+  SetNumericMessageSink(NoMessages);
+  for (std::size_t i = 0; i < tests; ++i) {
+    const std::vector<std::string>& row = records[i + 1];
+    const PrintedReport& r = reports[i];
+    SCOPED_TRACE(Format("test %ld/%ld/%ld/%ld", r.ns, r.nc, r.ds, r.dc));
+    ASSERT_EQ(kHeader.size(), row.size());
+    EXPECT_EQ(Format("%ld", r.ns), row[0]);
+    EXPECT_EQ(Format("%ld", r.nc), row[1]);
+    EXPECT_EQ(Format("%ld", r.ds), row[2]);
+    EXPECT_EQ(Format("%ld", r.dc), row[3]);
+
+    const double ns = r.ns, nc = r.nc, ds = r.ds, dc = r.dc;
+    const double ratio = ns / nc;
+    const double p = 1 / (ratio + 1);
+    ExpectFigure(row[4], ratio, r.ratio);
+    ExpectFigure(row[5], p, Format("%.3f", p));
+    if (r.dc > 0) {
+      ExpectFigure(row[6], BETAI(dc, ds + 1, p), r.exact);
+    } else {
+      EXPECT_EQ("", r.exact);
+      EXPECT_EQ("", row[6]);
+    }
+    ExpectFigure(row[7], BETAI(dc + 0.5, ds + 0.5, p), r.h109);
+    EXPECT_EQ(r.range, row[8]);
+    ASSERT_EQ(5u, r.exactRow.size());
+    ASSERT_EQ(5u, r.h109Row.size());
+    const double levels[] = {0.01, 0.05, 0.10, 0.25, 0.50};
+    for (int column = 0; column < 5; ++column) {
+      ExpectFigure(row[9 + column], Threshold(levels[column], dc, ds + 1, r.dc > 0, 9999.999),
+                   r.exactRow[column]);
+      ExpectFigure(row[14 + column], Threshold(levels[column], dc + 0.5, ds + 0.5, true, 999.999),
+                   r.h109Row[column]);
+      const double h109 = ConvergedThreshold(levels[column], dc + 0.5, ds + 0.5);
+      ExpectFigure(row[24 + column], h109, Format("%.3f", h109));
+      if (r.dc > 0) {
+        const double exact = ConvergedThreshold(levels[column], dc, ds + 1);
+        ExpectFigure(row[19 + column], exact, Format("%.3f", exact));
+      } else {
+        EXPECT_EQ("", row[19 + column]);
+      }
+    }
+  }
+  SetNumericMessageSink(nullptr);
+}
+
+// --converged changes the threshold table and nothing else: the output file
+// differs from the plain run's only in the tables' heading and rows, which
+// hold the converged thresholds, and the CSV file keeps its columns.
+TEST(OptionsTest, ConvergedTableInPlaceOfTheFixedBudgetOne) {
+  const std::string content = "gap\n20000\n4\n5000\n4\n\n50\n5\n0\n0\n\n1\n1\n0\n1\nn\n";
+  std::string files[2], csv[2];
+  for (int converged = 0; converged < 2; ++converged) {
+    ProgramRun run;
+    run.WriteFile("gap.inp", content);
+    std::vector<std::string> args = {"-b", "gap.inp", "--csv", "gap.csv"};
+    if (converged) args.push_back("--converged");
+    ASSERT_TRUE(run.Start(args));
+    ASSERT_EQ(ExitStatus::Exited(0), run.Finish());
+    files[converged] = run.ReadFile("gap.out");
+    csv[converged] = run.ReadFile("gap.csv");
+  }
+  EXPECT_EQ(csv[0], csv[1]);
+
+  std::vector<std::vector<std::string>> records;
+  ASSERT_TRUE(ReadCsv(csv[0], &records));
+  ASSERT_EQ(4u, records.size());
+  std::string expected = files[0];
+  for (std::size_t test = 1; test < records.size(); ++test) {
+    const std::vector<std::string>& row = records[test];
+    ASSERT_EQ(kHeader.size(), row.size());
+    std::string exactRow = "EXACT:", h109Row = "H109 :";
+    for (int column = 0; column < 5; ++column) {
+      const std::string& exact = row[19 + column];
+      exactRow += Format(" %8.3lf", exact.empty() ? 9999.999 : std::strtod(exact.c_str(), nullptr));
+      h109Row += Format(" %8.3lf", std::strtod(row[24 + column].c_str(), nullptr));
+    }
+    // The plain table of this test, by its two rows' texts in the CSV's
+    // fixed-budget columns, is replaced by the converged one.
+    std::string plainExact = "EXACT:", plainH109 = "H109 :";
+    for (int column = 0; column < 5; ++column) {
+      plainExact += Format(" %8.3lf", std::strtod(row[9 + column].c_str(), nullptr));
+      plainH109 += Format(" %8.3lf", std::strtod(row[14 + column].c_str(), nullptr));
+    }
+    const std::string plain = "\n\nThresholds\nfor ns/nc:   1%       5%      10%      25%      50%\n" +
+                              plainExact + "\n" + plainH109;
+    const std::string converged =
+        "\n\nThresholds, converged\nfor ns/nc:   1%       5%      10%      25%      50%\n" +
+        exactRow + "\n" + h109Row;
+    const std::string::size_type at = expected.find(plain);
+    ASSERT_NE(std::string::npos, at) << "test " << test;
+    expected.replace(at, plain.size(), converged);
+  }
+  EXPECT_EQ(expected, files[1]);
+  // The first test is where the two tables are furthest apart.
+  EXPECT_NE(std::string::npos, files[0].find("EXACT: 12387.265"));
+  EXPECT_NE(std::string::npos, files[1].find("EXACT: 6076.035"));
+}
+
+// A row is in the file when its test ends, before the continuation
+// question waits: a script that follows the file sees each test at once.
+TEST(OptionsTest, CsvRowIsWrittenWhenItsTestEnds) {
+  ProgramRun run;
+  ASSERT_TRUE(run.Start({"-k", "--csv", "r.csv"}));
+  run.SendInput("\n120\n10\n0\n2\n");
+  ASSERT_TRUE(run.WaitForOutput(kContinue));
+  std::vector<std::vector<std::string>> records;
+  ASSERT_TRUE(ReadCsv(run.ReadFile("r.csv"), &records));
+  ASSERT_EQ(2u, records.size());
+  EXPECT_EQ("120", records[1][0]);
+
+  run.SendInput("\n240\n20\n1\n3\n");
+  ASSERT_TRUE(run.WaitForOutput(kContinue));
+  ASSERT_TRUE(ReadCsv(run.ReadFile("r.csv"), &records));
+  ASSERT_EQ(3u, records.size());
+  EXPECT_EQ("240", records[2][0]);
+
+  run.SendInput("n\n");
+  EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+  ASSERT_TRUE(ReadCsv(run.ReadFile("r.csv"), &records));
+  EXPECT_EQ(3u, records.size());
+}
+
+}  // namespace
