@@ -237,6 +237,20 @@ void DropLine() {
   gLineReady = false;
 }
 
+// Waits for the console's next input record and reads it. 1: a key event,
+// in *key; 0: another record, or a wake-up with nothing read; -1: the
+// console has gone.
+int NextKeyEvent(HANDLE console, KEY_EVENT_RECORD* key) {
+  int wait = AwaitHandle(console);
+  if (wait == 0) return 0;
+  INPUT_RECORD record;
+  DWORD count = 0;
+  if (wait < 0 || !ReadConsoleInputW(console, &record, 1, &count)) return -1;
+  if (count != 1 || record.EventType != KEY_EVENT) return 0;
+  *key = record.Event.KeyEvent;
+  return 1;
+}
+
 // Lets the user type one line at the console. True when a line is ready to
 // be read or the console has gone; false when a break or an end signal came
 // first and stopAtBreak holds (the half-typed line is then dropped).
@@ -252,18 +266,14 @@ bool EditLine(HANDLE console, bool stopAtBreak) {
       DropLine();
       break;
     }
-    int wait = AwaitHandle(console);
-    if (wait == 0) continue;
-    INPUT_RECORD record;
-    DWORD count = 0;
-    if (wait < 0 || !ReadConsoleInputW(console, &record, 1, &count)) {
+    KEY_EVENT_RECORD key;
+    int got = NextKeyEvent(console, &key);
+    if (got < 0) {
       gConsoleEnded = true;
       ready = true;
       break;
     }
-    if (count != 1 || record.EventType != KEY_EVENT) continue;
-    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    if (!key.bKeyDown) continue;
+    if (got == 0 || !key.bKeyDown) continue;
     for (WORD i = 0; i < key.wRepeatCount && !ready; ++i) ready = TypeKey(key);
   }
   RestoreConsole();
@@ -433,16 +443,13 @@ KeyEvent ReadConsoleKey(int* code) {
       event = KeyEvent::kBreak;
       break;
     }
-    int wait = AwaitHandle(console);
-    if (wait == 0) continue;
-    INPUT_RECORD record;
-    DWORD count = 0;
-    if (wait < 0 || !ReadConsoleInputW(console, &record, 1, &count)) {
+    KEY_EVENT_RECORD key;
+    int got = NextKeyEvent(console, &key);
+    if (got < 0) {
       event = KeyEvent::kEnded;
       break;
     }
-    if (count != 1 || record.EventType != KEY_EVENT) continue;
-    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    if (got == 0) continue;
     int pc = KeyCodeOfConsoleKey({key.bKeyDown != 0, key.wVirtualKeyCode,
                                   key.wVirtualScanCode, key.uChar.UnicodeChar});
     if (pc == kNotAKeystroke) continue;
