@@ -7,7 +7,8 @@
 #include "platform/keycodes.h"
 
 // ReadKey's answers when it has no key to give.
-constexpr int kNoKey = -1;          // the terminal has hung up
+constexpr int kNoKey = -1;          // none to be had: the terminal hung up,
+                                    // or standard input ended
 constexpr int kNoKeyboard = -2;     // the process has no terminal or console
 constexpr int kBreakArrived = -3;   // a break came while waiting (recorded)
 
