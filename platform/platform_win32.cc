@@ -379,26 +379,33 @@ void WriteBytes(int stream, const char* bytes, std::size_t count) {
   }
 }
 
-int OpenForReading(const char* name) {
-  // Without backup semantics a directory does not open: it is not readable.
-  HANDLE handle = CreateFileA(name, GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+// A C runtime descriptor over a file handle just opened; -1, the handle
+// closed, when none can be had.
+int StreamOfHandle(HANDLE handle, int flags) {
   if (handle == INVALID_HANDLE_VALUE) return -1;
   int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle),
-                           _O_RDONLY | _O_BINARY);
+                           flags | _O_BINARY);
   if (fd < 0) CloseHandle(handle);
   return fd;
 }
 
+}  // namespace
+
+int OpenForReading(const char* name) {
+  // Without backup semantics a directory does not open: it is not readable.
+  return StreamOfHandle(
+      CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+      _O_RDONLY);
+}
+
 int OpenForWriting(const char* name) {
-  HANDLE handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return -1;
-  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle),
-                           _O_WRONLY | _O_BINARY);
-  if (fd < 0) CloseHandle(handle);
-  return fd;
+  return StreamOfHandle(
+      CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+      _O_WRONLY);
 }
 
 void CloseFile(int stream) {
