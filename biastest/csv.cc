@@ -1,11 +1,12 @@
-// The CSV rows: one fixed-size line built per test and handed to the file in
-// one write, so that a row is either in the file whole or not at all.
+// The CSV rows: one fixed-size line built per test and handed to the text
+// layer's records file, which writes it in one go, so that a row is either in
+// the file whole or not at all.
 #include "biastest/csv.h"
 
 #include <charconv>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "text/textio.h"
 
 namespace {
 
@@ -18,10 +19,6 @@ const char* const kColumns[] = {
     "converged_exact_50", "converged_h109_1",   "converged_h109_5",
     "converged_h109_10",  "converged_h109_25",  "converged_h109_50",
 };
-
-const char kLineEnd[] = "\r\n";
-
-int gCsv = -1;
 
 // One line under construction. The widest real number in shortest form
 // takes 24 characters, a count 11: room for many more columns than there
@@ -69,18 +66,16 @@ const char* RangeWord(ResultRange range) {
   return "ACTION";
 }
 
-void WriteLine(CsvLine& line) {
-  std::memcpy(line.text + line.len, kLineEnd, sizeof kLineEnd - 1);
-  line.len += sizeof kLineEnd - 1;
-  WriteBytes(gCsv, line.text, line.len);
-}
+void WriteLine(const CsvLine& line) { RecordLine(line.text, line.len); }
+
+bool gCsvOpen = false;
 
 }  // namespace
 
 bool OpenCsv(const char* name) {
   CloseCsv();
-  gCsv = OpenForWriting(name);
-  if (gCsv < 0) return false;
+  if (!OpenRecords(name)) return false;
+  gCsvOpen = true;
   CsvLine header = {{}, 0, 0};
   for (const char* column : kColumns) AddText(header, column);
   WriteLine(header);
@@ -88,7 +83,7 @@ bool OpenCsv(const char* name) {
 }
 
 void WriteCsvRow(const ParameterSettings& settings, const TestResult& result) {
-  if (gCsv < 0) return;
+  if (!gCsvOpen) return;
   CsvLine line = {{}, 0, 0};
   AddNumber(line, settings.ns);
   AddNumber(line, settings.nc);
@@ -103,8 +98,8 @@ void WriteCsvRow(const ParameterSettings& settings, const TestResult& result) {
   }
   AddNumber(line, result.h109Level);
   AddText(line, RangeWord(RangeOfH109Level(result.h109Level)));
-  AddRow(line, result.exactThresholdRow);
-  AddRow(line, result.thresholdRow);  // the H109 row, the last one computed
+  AddRow(line, result.exactRow);
+  AddRow(line, result.h109Row);
   if (settings.dc > 0) {
     AddRow(line, result.convergedExactRow);
   } else {
@@ -115,7 +110,7 @@ void WriteCsvRow(const ParameterSettings& settings, const TestResult& result) {
 }
 
 void CloseCsv() {
-  if (gCsv < 0) return;
-  CloseFile(gCsv);
-  gCsv = -1;
+  if (!gCsvOpen) return;
+  CloseRecords();
+  gCsvOpen = false;
 }

@@ -10,7 +10,7 @@
 
 #include "biastest/fixed.h"
 #include "numeric/numeric.h"
-#include "platform/textio.h"
+#include "text/textio.h"
 
 const double ThresholdLevels[kThresholdColumns] = {0.01, 0.05, 0.10, 0.25,
                                                    0.50};
@@ -160,9 +160,11 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   result.ratio = static_cast<double>(ns) / static_cast<double>(nc);
   result.p = 1 / (result.ratio + 1);
 
-  // Texts that follow one another with no computation between them are
-  // written as one: every text costs a pass through the formatter, however
-  // short it is.
+  // The results header is the one item whose two forms differ by more than
+  // their tabs: the output file separates its tests by a line of asterisks,
+  // the console by an empty line. Texts that follow one another with no
+  // computation between them are written as one: every text costs a pass
+  // through the formatter, however short it is.
   const FigureText ratio = Figure(result.ratio, 7);
   ConsoleText("\n\n\n\tBiasChk results for %ld=ns, %ld=nc, %ld=ds, and %ld=dc."
               "\n\n\tThe observed sample size ratio of ns/nc = %s",
@@ -173,15 +175,15 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
               "\n\nThe observed sample size ratio of ns/nc = %s",
               ns, nc, ds, dc, ratio.text);
 
+  // The level lines stand two tabs in on the console, the lines after them
+  // one.
   result.exactB = static_cast<double>(ds) + 1;
   result.exactA = static_cast<double>(dc);
   if (dc > 0) {
     result.exactLevel = BETAI(result.exactA, result.exactB, result.p);
     const FigureText level = Figure(result.exactLevel, 6);
-    ConsoleText("\n\t\t...has EXACT observed significance level = %s",
-                level.text);
-    OutfileText(outfile, "\n...has EXACT observed significance level = %s",
-                level.text);
+    ReportText(outfile, 2, "\n...has EXACT observed significance level = %s",
+               level.text);
   }
 
   result.h109B = static_cast<double>(ds) + 0.5;
@@ -189,45 +191,37 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   result.h109Level = BETAI(result.h109A, result.h109B, result.p);
   const FigureText h109 = Figure(result.h109Level, 6);
   if (dc > 0) {
-    ConsoleText("\n\t\t...and H109  observed significance level = %s",
-                h109.text);
-    OutfileText(outfile, "\n...and H109  observed significance level = %s",
-                h109.text);
+    ReportText(outfile, 2, "\n...and H109  observed significance level = %s",
+               h109.text);
   } else {
-    ConsoleText("\n\t\tH109  observed significance level = %s"
-                "\n\tNOTE: This level is actually useless because dc = 0."
-                "\n\t===================================================="
-                "\n\tExact calculations are impossible in this case."
-                "\n\t====================================================",
-                h109.text);
-    OutfileText(outfile,
-                "\nH109  observed significance level = %s"
-                "\nNOTE: This level is actually useless because dc = 0."
-                "\n===================================================="
-                "\nExact calculations are impossible in this case."
-                "\n====================================================",
-                h109.text);
+    ReportText(outfile, 2, "\nH109  observed significance level = %s",
+               h109.text);
+    ReportText(outfile, 1,
+               "\nNOTE: This level is actually useless because dc = 0."
+               "\n===================================================="
+               "\nExact calculations are impossible in this case."
+               "\n====================================================");
   }
 
-  const ResultRange range = RangeOfH109Level(result.h109Level);
-  if (range == ResultRange::kNormal) {
-    ConsoleText("\n\n\tThis result is in the NORMAL range (No warn/action.)");
-    OutfileText(outfile, "\n\nThis result is in the NORMAL range (No warn/action.)");
-  } else if (range == ResultRange::kWarning) {
-    ConsoleText("\n\n\tThis result is in the WARNING range (no action yet.)");
-    OutfileText(outfile, "\n\nThis result is in the WARNING range (no action yet.)");
-  } else {
-    ConsoleText("\n\n\tThis result is in the ACTION range..."
-                "\n\tSupplier data show significant (5%% level) downward bias.");
-    OutfileText(outfile,
-                "\n\nThis result is in the ACTION range..."
-                "\nSupplier data show significant (5%% level) downward bias.");
+  switch (RangeOfH109Level(result.h109Level)) {
+    case ResultRange::kNormal:
+      ReportText(outfile, 1,
+                 "\n\nThis result is in the NORMAL range (No warn/action.)");
+      break;
+    case ResultRange::kWarning:
+      ReportText(outfile, 1,
+                 "\n\nThis result is in the WARNING range (no action yet.)");
+      break;
+    case ResultRange::kAction:
+      ReportText(outfile, 1,
+                 "\n\nThis result is in the ACTION range..."
+                 "\nSupplier data show significant (5%% level) downward bias.");
+      break;
   }
 }
 
 void ReportThresholds(const ParameterSettings& settings, TestResult& result,
                       OutFile* outfile) {
-  const double* row = result.thresholdRow;
   if (gComputeConverged) {
     ComputeConvergedRow(result.convergedExactRow, settings.dc > 0,
                         result.exactA, result.exactB, kExactDefault);
@@ -237,27 +231,21 @@ void ReportThresholds(const ParameterSettings& settings, TestResult& result,
 
   ComputeRow(result, settings.dc > 0, result.exactA, result.exactB,
              kExactDefault);
-  for (int i = 0; i < kThresholdColumns; ++i) {
-    result.exactThresholdRow[i] = row[i];
-  }
+  std::memcpy(result.exactRow, result.thresholdRow, sizeof result.exactRow);
   const FigureText exactRow =
-      RowText(gPrintConverged ? result.convergedExactRow : row);
+      RowText(gPrintConverged ? result.convergedExactRow : result.exactRow);
   // The heading says which inverse the table comes from when it is not the
   // fixed-budget search.
   const char* heading = gPrintConverged ? ", converged" : "";
-  ConsoleText("\n\n\tThresholds%s"
-              "\n\tfor ns/nc:   1%%       5%%      10%%      25%%      50%%"
-              "\n\tEXACT: %s",
-              heading, exactRow.text);
-  OutfileText(outfile,
-              "\n\nThresholds%s"
-              "\nfor ns/nc:   1%%       5%%      10%%      25%%      50%%"
-              "\nEXACT: %s",
-              heading, exactRow.text);
+  ReportText(outfile, 1,
+             "\n\nThresholds%s"
+             "\nfor ns/nc:   1%%       5%%      10%%      25%%      50%%"
+             "\nEXACT: %s",
+             heading, exactRow.text);
 
   ComputeRow(result, true, result.h109A, result.h109B, kH109Default);
+  std::memcpy(result.h109Row, result.thresholdRow, sizeof result.h109Row);
   const FigureText h109Row =
-      RowText(gPrintConverged ? result.convergedH109Row : row);
-  ConsoleText("\n\tH109 : %s", h109Row.text);
-  OutfileText(outfile, "\nH109 : %s", h109Row.text);
+      RowText(gPrintConverged ? result.convergedH109Row : result.h109Row);
+  ReportText(outfile, 1, "\nH109 : %s", h109Row.text);
 }

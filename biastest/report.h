@@ -31,16 +31,19 @@ struct TestResult {
   double h109A;
   double h109B;
   double h109Level;
+  // The row being built and printed: the EXACT row first, then the H109
+  // row in the same places.
   double quantileRow[kThresholdColumns];
   double thresholdRow[kThresholdColumns];
+  // Each row of the table under its own name, for whatever reads a test's
+  // figures once its report is written (the CSV).
+  double exactRow[kThresholdColumns];
+  double h109Row[kThresholdColumns];
   // The same two rows from the quantile carried to convergence, computed
   // only when asked for (SetConvergedThresholds); the EXACT row holds its
   // defaults when dc = 0, as in the table.
   double convergedExactRow[kThresholdColumns];
   double convergedH109Row[kThresholdColumns];
-  // The fixed-budget EXACT row, kept once the H109 row has taken
-  // thresholdRow over, for the figures written after the report (CSV).
-  double exactThresholdRow[kThresholdColumns];
 };
 
 // Converged thresholds beside the table's fixed-budget search: compute, also

@@ -6,7 +6,7 @@
 
 #include "dialogue/keyboard.h"
 #include "platform/platform.h"
-#include "platform/textio.h"
+#include "text/textio.h"
 
 namespace {
 

@@ -9,10 +9,9 @@
 #include "dialogue/entry.h"
 #include "dialogue/files.h"
 #include "dialogue/keyboard.h"
-#include "dialogue/warnings.h"
 #include "numeric/numeric.h"
 #include "platform/platform.h"
-#include "platform/textio.h"
+#include "text/textio.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ void NumericToConsole(const char* text) { ConsoleText("%s", text); }
 void ShowBanner() {
   ConsoleText("\n\n     ***  BiasChk ...using H109 & Exact  ***");
   ConsoleText("\n         Tests for Downward Bias in Reported Defect Rates");
-  ConsoleText("\n\n                   BIASCHK.EXE....Version 9101");
+  ConsoleText("\n\n                   BIASCHK.EXE....Version " BIASCHK_VERSION);
   ConsoleText("\n\n                A Quality Assurance Training Tool:");
   ConsoleText("\n         Supplier and customer inspections of one product, "
               "compared");

@@ -2,8 +2,7 @@
 // read rule that every answer of the run goes through.
 #include "dialogue/entry.h"
 
-#include "dialogue/warnings.h"
-#include "platform/textio.h"
+#include "text/textio.h"
 
 char LineBuffer[kLineBufferSize];
 

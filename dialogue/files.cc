@@ -5,9 +5,8 @@
 #include <cstring>
 
 #include "dialogue/entry.h"
-#include "dialogue/warnings.h"
 #include "platform/platform.h"
-#include "platform/textio.h"
+#include "text/textio.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "dialogue/keyboard.h"
 
 #include "platform/platform.h"
-#include "platform/textio.h"
+#include "text/textio.h"
 
 int KeyFromStandardInput() {
   int c = GetChar(StandardInput);

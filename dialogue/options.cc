@@ -5,9 +5,8 @@
 
 #include <getopt.h>
 
-#include <cstring>
-
 #include "platform/platform.h"
+#include "text/textio.h"
 
 namespace {
 
@@ -48,25 +47,12 @@ const char kHelp[] =
     "key could be read; 2 a bad command line, or a file named on it that\n"
     "cannot be read or written.\n";
 
-const char kVersion[] = "biaschk 9101\n";
-
-// Writes text with its line ends in the platform's form.
-void Write(int stream, const char* text) {
-  for (const char* end; (end = std::strchr(text, '\n')) != nullptr; text = end + 1) {
-    WriteBytes(stream, text, static_cast<std::size_t>(end - text));
-    WriteBytes(stream, LineEndsInCrLf() ? "\r\n" : "\n", LineEndsInCrLf() ? 2 : 1);
-  }
-  WriteBytes(stream, text, std::strlen(text));
-}
+const char kVersion[] = "biaschk " BIASCHK_VERSION "\n";
 
 // One line of complaint on standard error, then the usage line.
 int UsageError(const char* what, const char* subject, const char* after = "") {
-  Write(kStandardErrorStream, "biaschk: ");
-  Write(kStandardErrorStream, what);
-  Write(kStandardErrorStream, subject);
-  Write(kStandardErrorStream, after);
-  Write(kStandardErrorStream, "\n");
-  Write(kStandardErrorStream, kUsage);
+  ErrorMessage({what, subject, after});
+  StreamText(kStandardErrorStream, kUsage);
   return kStatusUsage;
 }
 
@@ -138,12 +124,12 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   }
   if (csvFiles > 1) return UsageError("give --csv only once", "");
   if (help) {
-    Write(kStandardOutputStream, kUsage);
-    Write(kStandardOutputStream, kHelp);
+    StreamText(kStandardOutputStream, kUsage);
+    StreamText(kStandardOutputStream, kHelp);
     return kStatusNormal;
   }
   if (version) {
-    Write(kStandardOutputStream, kVersion);
+    StreamText(kStandardOutputStream, kVersion);
     return kStatusNormal;
   }
   return -1;

@@ -17,11 +17,8 @@
 // and ended the process, since the system ends the process as soon as the
 // handler returns.
 //
-// At the console, prompts are answered through a line editor of our own:
-// keys are read as key events, echoed to the console itself (never into a
-// redirected standard output) and Backspace takes back a character. A break
-// while a line is half typed drops that line, as a POSIX terminal drops its
-// pending line on Ctrl-C; the prompt then waits for a new one.
+// At the console, prompts are answered through the line editor of
+// line_editor_win32.cc.
 #include "platform/platform.h"
 
 #include <fcntl.h>
@@ -32,6 +29,7 @@
 #include <cstring>
 
 #include "platform/console_keys_win32.h"
+#include "platform/line_editor_win32.h"
 #include "platform/keycodes.h"
 
 namespace {
@@ -45,10 +43,6 @@ const int kSignalTerminate = 15;
 // How often a wait on a pipe looks again for input: pipes cannot be waited
 // on beside the event object.
 const DWORD kPipePollMs = 20;
-
-// The longest line the line editor takes, its CR LF included; what is typed
-// beyond it is not taken, as at a POSIX terminal's line limit.
-const std::size_t kMaxLine = 4096;
 
 volatile LONG gBreak = 0;
 volatile LONG gEndSignal = 0;
@@ -72,17 +66,6 @@ HANDLE gModeHandle = INVALID_HANDLE_VALUE;
 DWORD gSavedMode = 0;
 bool gModeChanged = false;
 
-// The line being typed at the console, and once Enter has ended it, what of
-// it the dialogue has not read yet. One byte length per typed character, for
-// Backspace.
-char gLine[kMaxLine];
-std::size_t gLineLen = 0;
-std::size_t gLinePos = 0;
-bool gLineReady = false;
-bool gConsoleEnded = false;
-unsigned char gCharBytes[kMaxLine];
-std::size_t gCharCount = 0;
-
 bool SetBinaryStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
   return true;
@@ -97,8 +80,6 @@ bool IsConsoleHandle(HANDLE handle) {
   DWORD mode;
   return GetConsoleMode(handle, &mode) != 0;
 }
-
-bool Interrupted() { return gBreak != 0 || gEndSignal != 0; }
 
 void RecordEnd(int sig) { InterlockedCompareExchange(&gEndSignal, sig, 0); }
 
@@ -158,14 +139,27 @@ void OpenConsole() {
                             OPEN_EXISTING, 0, nullptr);
 }
 
+}  // namespace
+
+bool ConsoleInterrupted() { return gBreak != 0 || gEndSignal != 0; }
+
+HANDLE ConsoleOutput() {
+  OpenConsole();
+  return gConsoleOut;
+}
+
+namespace {
+
 HANDLE ConsoleInput() {
   if (gNoTerminal) return INVALID_HANDLE_VALUE;
   OpenConsole();
   return gConsoleIn;
 }
 
+}  // namespace
+
 // Sets the console's input mode, keeping the mode it had for RestoreConsole.
-bool ChangeMode(HANDLE console, DWORD clear, DWORD set) {
+bool ChangeConsoleMode(HANDLE console, DWORD clear, DWORD set) {
   DWORD mode;
   if (!GetConsoleMode(console, &mode)) return false;
   gModeHandle = console;
@@ -175,72 +169,10 @@ bool ChangeMode(HANDLE console, DWORD clear, DWORD set) {
   return true;
 }
 
-void Echo(const wchar_t* text, DWORD count) {
-  OpenConsole();
-  DWORD written;
-  if (gConsoleOut != INVALID_HANDLE_VALUE) {
-    WriteConsoleW(gConsoleOut, text, count, &written, nullptr);
-  }
-}
-
-// Takes one typed character into the line, when it has room, and echoes it.
-void TypeCharacter(wchar_t character) {
-  char bytes[8];
-  int count = 1;
-  if (character < 0x80) {
-    bytes[0] = static_cast<char>(character);
-  } else {
-    count = WideCharToMultiByte(GetConsoleCP(), 0, &character, 1, bytes,
-                                sizeof bytes, nullptr, nullptr);
-    if (count <= 0) return;
-  }
-  std::size_t n = static_cast<std::size_t>(count);
-  if (gLineLen + n + 2 > kMaxLine) return;  // room for CR LF stays
-  std::memcpy(gLine + gLineLen, bytes, n);
-  gLineLen += n;
-  gCharBytes[gCharCount++] = static_cast<unsigned char>(n);
-  if (character == kCharCtrlZ) {
-    Echo(L"^Z", 2);  // as the console's own line input shows it
-  } else {
-    Echo(&character, 1);
-  }
-}
-
-// One key pressed at the line editor; true when it ends the line.
-bool TypeKey(const KEY_EVENT_RECORD& key) {
-  wchar_t character = key.uChar.UnicodeChar;
-  if (key.wVirtualKeyCode == VK_RETURN || character == kCharReturn) {
-    gLine[gLineLen++] = '\r';
-    gLine[gLineLen++] = '\n';
-    Echo(L"\r\n", 2);
-    return true;
-  }
-  if (key.wVirtualKeyCode == VK_BACK || character == kCharBackspace) {
-    if (gCharCount > 0) {
-      gLineLen -= gCharBytes[--gCharCount];
-      Echo(L"\b \b", 3);
-    }
-    return false;
-  }
-  // Ctrl-Z is kept: the dialogue's text rule makes it the end of input.
-  if (character == kCharTab || character == kCharCtrlZ ||
-      (character >= 0x20 && character != kCharDelete)) {
-    TypeCharacter(character);
-  }
-  return false;  // other keys (cursor, function, control keys) do nothing
-}
-
-void DropLine() {
-  gLineLen = 0;
-  gLinePos = 0;
-  gCharCount = 0;
-  gLineReady = false;
-}
-
 // Waits for the console's next input record and reads it. 1: a key event,
 // in *key; 0: another record, or a wake-up with nothing read; -1: the
 // console has gone.
-int NextKeyEvent(HANDLE console, KEY_EVENT_RECORD* key) {
+int NextConsoleKeyEvent(HANDLE console, KEY_EVENT_RECORD* key) {
   int wait = AwaitHandle(console);
   if (wait == 0) return 0;
   INPUT_RECORD record;
@@ -251,41 +183,13 @@ int NextKeyEvent(HANDLE console, KEY_EVENT_RECORD* key) {
   return 1;
 }
 
-// Lets the user type one line at the console. True when a line is ready to
-// be read or the console has gone; false when a break or an end signal came
-// first and stopAtBreak holds (the half-typed line is then dropped).
-bool EditLine(HANDLE console, bool stopAtBreak) {
-  if (gLineReady || gConsoleEnded) return true;
-  // Processed input on, so that a real console raises Ctrl-C as a break
-  // here; line input and echo off, for the editing is done here.
-  ChangeMode(console, ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT,
-             ENABLE_PROCESSED_INPUT);
-  bool ready = false;
-  while (!ready) {
-    if (stopAtBreak && Interrupted()) {
-      DropLine();
-      break;
-    }
-    KEY_EVENT_RECORD key;
-    int got = NextKeyEvent(console, &key);
-    if (got < 0) {
-      gConsoleEnded = true;
-      ready = true;
-      break;
-    }
-    if (got == 0 || !key.bKeyDown) continue;
-    for (WORD i = 0; i < key.wRepeatCount && !ready; ++i) ready = TypeKey(key);
-  }
-  RestoreConsole();
-  if (ready && !gConsoleEnded) gLineReady = true;
-  return ready;
-}
+namespace {
 
 // Waits for a pipe to hold input or to end. A pipe that cannot be looked
 // into (Wine's pipes from the host) counts as ready: its read waits.
 bool AwaitPipe(HANDLE pipe) {
   for (;;) {
-    if (Interrupted()) return false;
+    if (ConsoleInterrupted()) return false;
     DWORD available = 0;
     if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) ||
         available > 0) {
@@ -340,7 +244,7 @@ void ClearBreak() { InterlockedExchange(&gBreak, 0); }
 int PendingEndSignal() { return static_cast<int>(gEndSignal); }
 
 bool WaitForInput(int stream) {
-  if (Interrupted()) return false;
+  if (ConsoleInterrupted()) return false;
   HANDLE handle = HandleOf(stream);
   if (IsConsoleHandle(handle)) return EditLine(handle, true);
   if (GetFileType(handle) == FILE_TYPE_PIPE) return AwaitPipe(handle);
@@ -352,13 +256,7 @@ std::size_t ReadBytes(int stream, char* bytes, std::size_t count) {
   if (IsConsoleHandle(handle)) {
     // A break here stays recorded for the next text; the line is awaited.
     EditLine(handle, false);
-    if (!gLineReady) return 0;
-    std::size_t n = gLineLen - gLinePos;
-    if (n > count) n = count;
-    std::memcpy(bytes, gLine + gLinePos, n);
-    gLinePos += n;
-    if (gLinePos == gLineLen) DropLine();
-    return n;
+    return TakeTypedLine(bytes, count);
   }
   if (count > 0x40000000) count = 0x40000000;
   DWORD n = 0;
@@ -430,7 +328,7 @@ KeyEvent ReadConsoleKey(int* code) {
   if (console == INVALID_HANDLE_VALUE) return KeyEvent::kNoTerminal;
   // Processed input off: Ctrl-C arrives as a key. Keys typed before the
   // question stay in the console's buffer and answer it.
-  if (!ChangeMode(console,
+  if (!ChangeConsoleMode(console,
                   ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT,
                   0)) {
     return KeyEvent::kNoTerminal;
@@ -451,7 +349,7 @@ KeyEvent ReadConsoleKey(int* code) {
       break;
     }
     KEY_EVENT_RECORD key;
-    int got = NextKeyEvent(console, &key);
+    int got = NextConsoleKeyEvent(console, &key);
     if (got < 0) {
       event = KeyEvent::kEnded;
       break;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dialogue/entry.h"
-#include "platform/textio.h"
+#include "text/textio.h"
 #include "tests/scratch.h"
 
 namespace {

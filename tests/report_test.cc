@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "biastest/report.h"
-#include "platform/textio.h"
+#include "text/textio.h"
 #include "numeric/numeric.h"
 #include "platform/platform.h"
 #include "tests/scratch.h"

@@ -1,6 +1,6 @@
 // Text input and output of the program, over the platform's streams.
 // Fixed buffers only: nothing is allocated, however long a run goes on.
-#include "platform/textio.h"
+#include "text/textio.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -18,9 +18,11 @@ const std::size_t kMaxText = 4096;
 
 }  // namespace
 
+// A written stream and what it holds that is not yet written out.
 struct OutFile {
   int fd;
-  bool immediate;
+  bool immediate;  // written out after every text
+  bool crLf;       // each "\n" is written as CR LF
   std::size_t len;
   char buf[8192];
 };
@@ -29,9 +31,15 @@ InFile StandardInput = {kStandardInputStream, true, false, 0, 0, {}};
 
 namespace {
 
-OutFile gConsole = {kStandardOutputStream, false, 0, {}};
-OutFile gOutfile = {-1, false, 0, {}};
+// The console, the output file and standard error end their lines as the
+// platform's text files do; CSV records in CR LF everywhere (RFC 4180).
+const bool kPlatformCrLf = LineEndsInCrLf();
+
+OutFile gConsole = {kStandardOutputStream, false, kPlatformCrLf, 0, {}};
+OutFile gOutfile = {-1, false, kPlatformCrLf, 0, {}};
 bool gOutfileOpen = false;
+OutFile gRecords = {-1, false, true, 0, {}};
+bool gRecordsOpen = false;
 BreakTaker gBreakTaker = nullptr;
 
 void TakeUpBreak() {
@@ -57,10 +65,10 @@ void AppendBytes(OutFile& out, const char* text, std::size_t len) {
   }
 }
 
-// Appends a text, its line ends in the platform's form.
+// Appends a text, its line ends in the stream's form. This is the one place
+// where a line end takes its written form.
 void Append(OutFile& out, const char* text, std::size_t len) {
-  static const bool crLf = LineEndsInCrLf();
-  if (crLf) {
+  if (out.crLf) {
     for (const char* end = text + len; text != end;) {
       const char* lf = static_cast<const char*>(
           std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
@@ -146,18 +154,41 @@ std::size_t FormatPlain(char* text, const char* format, va_list args) {
   return len;
 }
 
+// Formats into text (kMaxText characters of room); returns the length.
+std::size_t FormatText(char* text, const char* format, va_list args) {
+  if (IsPlainFormat(format)) return FormatPlain(text, format, args);
+  int n = std::vsnprintf(text, kMaxText, format, args);
+  if (n < 0) return 0;
+  return static_cast<std::size_t>(n) < kMaxText ? static_cast<std::size_t>(n)
+                                                : kMaxText - 1;
+}
+
 void FormatInto(OutFile& out, const char* format, va_list args) {
   char text[kMaxText];
-  if (IsPlainFormat(format)) {
-    Append(out, text, FormatPlain(text, format, args));
-    return;
+  Append(out, text, FormatText(text, format, args));
+}
+
+// The console form of a report text: tabs tabs after every run of line ends
+// that more text follows.
+void AppendIndented(OutFile& out, const char* text, std::size_t len,
+                    int tabs) {
+  static const char kTabs[] = "\t\t\t\t";
+  const std::size_t tabCount =
+      tabs < 0 ? 0 : tabs > 4 ? 4 : static_cast<std::size_t>(tabs);
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < len; ++at) {
+    if (text[at] != '\n' || at + 1 == len || text[at + 1] == '\n') continue;
+    Append(out, text + start, at + 1 - start);
+    Append(out, kTabs, tabCount);
+    start = at + 1;
   }
-  int n = std::vsnprintf(text, sizeof text, format, args);
-  if (n < 0) return;
-  std::size_t len = static_cast<std::size_t>(n) < sizeof text
-                        ? static_cast<std::size_t>(n)
-                        : sizeof text - 1;
-  Append(out, text, len);
+  Append(out, text + start, len - start);
+}
+
+// Standard error: written at once, in the platform's line ends.
+void ErrorText(const char* text, std::size_t len) {
+  OutFile err = {kStandardErrorStream, true, kPlatformCrLf, 0, {}};
+  Append(err, text, len);
 }
 
 // The next byte of the stream, refilling it (and waiting, when it can) as
@@ -225,6 +256,18 @@ void OutfileText(OutFile* outfile, const char* format, ...) {
   va_end(args);
 }
 
+void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...) {
+  EndIfSignalled();
+  if (BreakPending()) TakeUpBreak();
+  char text[kMaxText];
+  va_list args;
+  va_start(args, format);
+  const std::size_t len = FormatText(text, format, args);
+  va_end(args);
+  AppendIndented(gConsole, text, len, consoleTabs);
+  if (outfile != nullptr) Append(*outfile, text, len);
+}
+
 OutFile* OpenOutfile(const char* name) {
   CloseOutfile();
   int fd = OpenForWriting(name);
@@ -241,6 +284,53 @@ void CloseOutfile() {
   CloseFile(gOutfile.fd);
   gOutfile.fd = -1;
   gOutfileOpen = false;
+}
+
+bool OpenRecords(const char* name) {
+  CloseRecords();
+  int fd = OpenForWriting(name);
+  if (fd < 0) return false;
+  gRecords.fd = fd;
+  gRecords.len = 0;
+  gRecordsOpen = true;
+  return true;
+}
+
+void RecordLine(const char* text, std::size_t len) {
+  if (!gRecordsOpen) return;
+  // The line and its end go out in one write: the buffer holds any line a
+  // record has, line end included.
+  Append(gRecords, text, len);
+  Append(gRecords, "\n", 1);
+  Flush(gRecords);
+}
+
+void CloseRecords() {
+  if (!gRecordsOpen) return;
+  Flush(gRecords);
+  CloseFile(gRecords.fd);
+  gRecords.fd = -1;
+  gRecordsOpen = false;
+}
+
+void ErrorMessage(std::initializer_list<const char*> pieces) {
+  // The console first, so that with both streams in one log the line stands
+  // after the text it belongs to.
+  FlushOutputs();
+  const char prefix[] = "biaschk: ";
+  ErrorText(prefix, sizeof prefix - 1);
+  for (const char* piece : pieces) ErrorText(piece, std::strlen(piece));
+  ErrorText("\n", 1);
+}
+
+void FallbackWarning(std::initializer_list<const char*> pieces) {
+  if (IsConsole(kStandardOutputStream)) return;
+  ErrorMessage(pieces);
+}
+
+void StreamText(int stream, const char* text) {
+  OutFile out = {stream, true, kPlatformCrLf, 0, {}};
+  Append(out, text, std::strlen(text));
 }
 
 void FlushOutputs() {
