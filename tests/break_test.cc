@@ -334,16 +334,6 @@ TEST(BreakTest, BreakAtTheModeQuestion) {
 
 // ---- A break in the middle of a batch run ----------------------------------------
 
-std::string ManyTests(int tests) {
-  std::string content = "many\n";
-  for (int i = 0; i < tests; ++i) {
-    char test[64];
-    std::snprintf(test, sizeof test, "%d\n%d\n%d\n%d\n%s", 100 + i, 10 + i % 7, i % 5, 1 + i % 4,
-                  i + 1 < tests ? "\n" : "n\n");
-    content += test;
-  }
-  return content;
-}
 
 // An output file that is a named pipe, read by a thread of the test once
 // Start is called. Until then the program cannot run ahead of the test: when
@@ -397,7 +387,7 @@ class OutfilePipe {
 // where a report text was about to start, and the output file holds every
 // report item the console showed before it.
 TEST(BreakTest, BreakDuringABatchRun) {
-  const std::string content = ManyTests(1000);
+  const std::string content = ManyTests("many", 1000);
   const Reference ref = RunThrough("b", "many\n", "many.out", "many.inp", content);
   struct Case {
     const char* label;

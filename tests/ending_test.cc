@@ -20,22 +20,8 @@
 
 namespace {
 
-const std::string kContinue = "\n\n\tDo you want to specify additional tests [Y|n] ? ";
 const std::string kSeparator = "\n\n*****************\n";
 
-// A batch file of this many tests, each with counts of its own (ns = 1000 +
-// its number, so each results line can be waited for), dc = 0 among them;
-// an empty line between tests and n after the last.
-std::string ManyTests(int tests) {
-  std::string content = "t\n";
-  for (int i = 0; i < tests; ++i) {
-    char lines[96];
-    std::snprintf(lines, sizeof lines, "%d\n%d\n%d\n%d\n%s\n", 1000 + i, 5 + i % 50, i % 7,
-                  i % 11 == 0 ? 0 : 1 + i % 5, i + 1 < tests ? "" : "n");
-    content += lines;
-  }
-  return content;
-}
 
 bool IsPrefix(const std::string& part, const std::string& whole) {
   return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
@@ -68,7 +54,7 @@ struct Outcome {
 // console's reader takes before it goes, 0 for a reader that stays.
 Outcome RunTests(Start start, int tests, std::size_t closeAfter) {
   ProgramRun run(start == Start::kKeyLine ? Terminal::kNone : Terminal::kKeyboard);
-  const std::string content = ManyTests(tests);
+  const std::string content = ManyTests("t", tests);
   run.WriteFile("t.inp", content);
   std::vector<std::string> arguments;
   if (start == Start::kBatchOption) arguments = {"-b", "t.inp", "--csv", "t.csv"};
@@ -134,7 +120,7 @@ struct LongRun {
 const LongRun& UnbrokenLongRun() {
   static const LongRun* run = [] {
     ProgramRun program;
-    program.WriteFile("t.inp", ManyTests(kLongRun));
+    program.WriteFile("t.inp", ManyTests("t", kLongRun));
     auto* result = new LongRun;
     if (program.Start({"-b", "t.inp", "--csv", "t.csv"})) {
       EXPECT_EQ(ExitStatus::Exited(0), program.Finish(120000));
@@ -166,7 +152,7 @@ TEST(EndingTest, EndSignalInALongBatchRunKeepsEveryReport) {
       SCOPED_TRACE(std::string(strsignal(sig)) +
                    (held ? ", nobody reading the console" : ", the console read"));
       ProgramRun run;
-      run.WriteFile("t.inp", ManyTests(kLongRun));
+      run.WriteFile("t.inp", ManyTests("t", kLongRun));
       if (held) run.HoldOutput();
       ASSERT_TRUE(run.Start({"-b", "t.inp", "--csv", "t.csv"}));
       if (held) {

@@ -15,26 +15,16 @@
 #include <gtest/gtest.h>
 
 #include "numeric/numeric.h"
+#include "tests/csv_table.h"
 #include "tests/program_run.h"
 #include "tests/program_texts.h"
 
 namespace {
 
-const std::string kWorkedFile = "results\n120\n10\n0\n2\ny240\n20\n1\n3\nn\n";
-const std::string kOneTestKept = "\n\n\n\nn\n";
-const std::string kBatchPrompt = "\n\n\tSpecify filename of Batch Input File [biaschk] : ";
 const std::string kUsage =
     "usage: biaschk [-k | -b FILE] [--csv FILE] [--converged] [-h] [--version]\n";
-const std::string kContinue = "\n\n\tDo you want to specify additional tests [Y|n] ? ";
 
 
-std::set<std::string> FolderEntries(const ProgramRun& run) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(run.Folder())) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 std::string FirstLine(const std::string& text) {
   std::string::size_type end = text.find('\n');
@@ -132,7 +122,7 @@ TEST(OptionsTest, OptionLines) {
     }
     std::set<std::string> entries = {"worked.inp", "dir.inp", "sub"};
     entries.insert(c.made.begin(), c.made.end());
-    EXPECT_EQ(entries, FolderEntries(run));
+    EXPECT_EQ(entries, FolderEntries(run.Folder()));
     EXPECT_EQ("", run.TerminalOutput());  // nothing was asked at the terminal
   }
 }
@@ -326,51 +316,8 @@ TEST(OptionsTest, FallbacksAreToldOnStandardErrorWhenTheConsoleIsNotATerminal) {
 
 // ---- The CSV file ----------------------------------------------------------------
 
-// An RFC 4180 reader: records end in CR LF, fields part at commas, a quoted
-// field may hold commas, CR, LF and doubled quotes. False on anything else,
-// a bare LF included.
-bool ReadCsv(const std::string& text, std::vector<std::vector<std::string>>* records) {
-  records->clear();
-  std::vector<std::string> record;
-  std::string field;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    if (text[at] == '"' && field.empty()) {
-      for (++at;; ++at) {
-        if (at >= text.size()) return false;
-        if (text[at] == '"') {
-          if (at + 1 < text.size() && text[at + 1] == '"') {
-            field += '"';
-            ++at;
-            continue;
-          }
-          ++at;
-          break;
-        }
-        field += text[at];
-      }
-    } else {
-      while (at < text.size() && text[at] != ',' && text[at] != '\r' && text[at] != '\n' &&
-             text[at] != '"') {
-        field += text[at++];
-      }
-    }
-    if (at < text.size() && text[at] == ',') {
-      record.push_back(field);
-      field.clear();
-      ++at;
-    } else if (text.compare(at, 2, "\r\n") == 0) {
-      record.push_back(field);
-      field.clear();
-      records->push_back(record);
-      record.clear();
-      at += 2;
-    } else {
-      return false;
-    }
-  }
-  return record.empty() && field.empty();  // the last record ended in CR LF
-}
+// The threshold columns' names end in their levels' percentages.
+const char* const kPercents[] = {"1", "5", "10", "25", "50"};
 
 const std::vector<std::string> kHeader = {
     "ns",      "nc",      "ds",       "dc",       "ratio",    "p",      "exact_level",
@@ -494,53 +441,54 @@ TEST(OptionsTest, CsvRowsHoldThePrintedFigures) {
   ASSERT_TRUE(run.Start({"--csv", "lots.csv", "-b", "lots.inp"}));
   ASSERT_EQ(ExitStatus::Exited(0), run.Finish());
 
-  std::vector<std::vector<std::string>> records;
-  ASSERT_TRUE(ReadCsv(run.ReadFile("lots.csv"), &records));
+  CsvTable csv;
+  ASSERT_TRUE(ReadCsvTable(run.ReadFile("lots.csv"), &csv));
   const std::vector<PrintedReport> reports = ReportsOf(run.ReadFile("lots.out"));
   const std::size_t tests = sizeof kTests / sizeof kTests[0];
   ASSERT_EQ(tests, reports.size());
-  ASSERT_EQ(tests + 1, records.size());
-  EXPECT_EQ(kHeader, records[0]);
+  ASSERT_EQ(tests, csv.rows.size());
+  EXPECT_EQ(kHeader, csv.header);
 
   SetNumericMessageSink(NoMessages);
   for (std::size_t i = 0; i < tests; ++i) {
-    const std::vector<std::string>& row = records[i + 1];
+    auto field = [&](const std::string& column) { return csv.Field(i, column); };
     const PrintedReport& r = reports[i];
     SCOPED_TRACE(Format("test %ld/%ld/%ld/%ld", r.ns, r.nc, r.ds, r.dc));
-    ASSERT_EQ(kHeader.size(), row.size());
-    EXPECT_EQ(Format("%ld", r.ns), row[0]);
-    EXPECT_EQ(Format("%ld", r.nc), row[1]);
-    EXPECT_EQ(Format("%ld", r.ds), row[2]);
-    EXPECT_EQ(Format("%ld", r.dc), row[3]);
+    ASSERT_EQ(kHeader.size(), csv.rows[i].size());
+    EXPECT_EQ(Format("%ld", r.ns), field("ns"));
+    EXPECT_EQ(Format("%ld", r.nc), field("nc"));
+    EXPECT_EQ(Format("%ld", r.ds), field("ds"));
+    EXPECT_EQ(Format("%ld", r.dc), field("dc"));
 
     const double ns = r.ns, nc = r.nc, ds = r.ds, dc = r.dc;
     const double ratio = ns / nc;
     const double p = 1 / (ratio + 1);
-    ExpectFigure(row[4], ratio, r.ratio);
-    ExpectFigure(row[5], p, Format("%.3f", p));
+    ExpectFigure(field("ratio"), ratio, r.ratio);
+    ExpectFigure(field("p"), p, Format("%.3f", p));
     if (r.dc > 0) {
-      ExpectFigure(row[6], BETAI(dc, ds + 1, p), r.exact);
+      ExpectFigure(field("exact_level"), BETAI(dc, ds + 1, p), r.exact);
     } else {
       EXPECT_EQ("", r.exact);
-      EXPECT_EQ("", row[6]);
+      EXPECT_EQ("", field("exact_level"));
     }
-    ExpectFigure(row[7], BETAI(dc + 0.5, ds + 0.5, p), r.h109);
-    EXPECT_EQ(r.range, row[8]);
+    ExpectFigure(field("h109_level"), BETAI(dc + 0.5, ds + 0.5, p), r.h109);
+    EXPECT_EQ(r.range, field("range"));
     ASSERT_EQ(5u, r.exactRow.size());
     ASSERT_EQ(5u, r.h109Row.size());
     const double levels[] = {0.01, 0.05, 0.10, 0.25, 0.50};
     for (int column = 0; column < 5; ++column) {
-      ExpectFigure(row[9 + column], Threshold(levels[column], dc, ds + 1, r.dc > 0, 9999.999),
+      const std::string percent = kPercents[column];
+      ExpectFigure(field("exact_" + percent), Threshold(levels[column], dc, ds + 1, r.dc > 0, 9999.999),
                    r.exactRow[column]);
-      ExpectFigure(row[14 + column], Threshold(levels[column], dc + 0.5, ds + 0.5, true, 999.999),
+      ExpectFigure(field("h109_" + percent), Threshold(levels[column], dc + 0.5, ds + 0.5, true, 999.999),
                    r.h109Row[column]);
       const double h109 = ConvergedThreshold(levels[column], dc + 0.5, ds + 0.5);
-      ExpectFigure(row[24 + column], h109, Format("%.3f", h109));
+      ExpectFigure(field("converged_h109_" + percent), h109, Format("%.3f", h109));
       if (r.dc > 0) {
         const double exact = ConvergedThreshold(levels[column], dc, ds + 1);
-        ExpectFigure(row[19 + column], exact, Format("%.3f", exact));
+        ExpectFigure(field("converged_exact_" + percent), exact, Format("%.3f", exact));
       } else {
-        EXPECT_EQ("", row[19 + column]);
+        EXPECT_EQ("", field("converged_exact_" + percent));
       }
     }
   }
@@ -565,25 +513,27 @@ TEST(OptionsTest, ConvergedTableInPlaceOfTheFixedBudgetOne) {
   }
   EXPECT_EQ(csv[0], csv[1]);
 
-  std::vector<std::vector<std::string>> records;
-  ASSERT_TRUE(ReadCsv(csv[0], &records));
-  ASSERT_EQ(4u, records.size());
+  CsvTable table;
+  ASSERT_TRUE(ReadCsvTable(csv[0], &table));
+  ASSERT_EQ(3u, table.rows.size());
   std::string expected = files[0];
-  for (std::size_t test = 1; test < records.size(); ++test) {
-    const std::vector<std::string>& row = records[test];
-    ASSERT_EQ(kHeader.size(), row.size());
+  for (std::size_t test = 0; test < table.rows.size(); ++test) {
+    auto field = [&](const std::string& column) { return table.Field(test, column); };
+    ASSERT_EQ(kHeader.size(), table.rows[test].size());
     std::string exactRow = "EXACT:", h109Row = "H109 :";
     for (int column = 0; column < 5; ++column) {
-      const std::string& exact = row[19 + column];
+      const std::string percent = kPercents[column];
+      const std::string exact = field("converged_exact_" + percent);
       exactRow += Format(" %8.3lf", exact.empty() ? 9999.999 : std::strtod(exact.c_str(), nullptr));
-      h109Row += Format(" %8.3lf", std::strtod(row[24 + column].c_str(), nullptr));
+      h109Row += Format(" %8.3lf", std::strtod(field("converged_h109_" + percent).c_str(), nullptr));
     }
     // The plain table of this test, by its two rows' texts in the CSV's
     // fixed-budget columns, is replaced by the converged one.
     std::string plainExact = "EXACT:", plainH109 = "H109 :";
     for (int column = 0; column < 5; ++column) {
-      plainExact += Format(" %8.3lf", std::strtod(row[9 + column].c_str(), nullptr));
-      plainH109 += Format(" %8.3lf", std::strtod(row[14 + column].c_str(), nullptr));
+      const std::string percent = kPercents[column];
+      plainExact += Format(" %8.3lf", std::strtod(field("exact_" + percent).c_str(), nullptr));
+      plainH109 += Format(" %8.3lf", std::strtod(field("h109_" + percent).c_str(), nullptr));
     }
     const std::string plain = "\n\nThresholds\nfor ns/nc:   1%       5%      10%      25%      50%\n" +
                               plainExact + "\n" + plainH109;
@@ -607,21 +557,21 @@ TEST(OptionsTest, CsvRowIsWrittenWhenItsTestEnds) {
   ASSERT_TRUE(run.Start({"-k", "--csv", "r.csv"}));
   run.SendInput("\n120\n10\n0\n2\n");
   ASSERT_TRUE(run.WaitForOutput(kContinue));
-  std::vector<std::vector<std::string>> records;
-  ASSERT_TRUE(ReadCsv(run.ReadFile("r.csv"), &records));
-  ASSERT_EQ(2u, records.size());
-  EXPECT_EQ("120", records[1][0]);
+  CsvTable table;
+  ASSERT_TRUE(ReadCsvTable(run.ReadFile("r.csv"), &table));
+  ASSERT_EQ(1u, table.rows.size());
+  EXPECT_EQ("120", table.Field(0, "ns"));
 
   run.SendInput("\n240\n20\n1\n3\n");
   ASSERT_TRUE(run.WaitForOutput(kContinue));
-  ASSERT_TRUE(ReadCsv(run.ReadFile("r.csv"), &records));
-  ASSERT_EQ(3u, records.size());
-  EXPECT_EQ("240", records[2][0]);
+  ASSERT_TRUE(ReadCsvTable(run.ReadFile("r.csv"), &table));
+  ASSERT_EQ(2u, table.rows.size());
+  EXPECT_EQ("240", table.Field(1, "ns"));
 
   run.SendInput("n\n");
   EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
-  ASSERT_TRUE(ReadCsv(run.ReadFile("r.csv"), &records));
-  EXPECT_EQ(3u, records.size());
+  ASSERT_TRUE(ReadCsvTable(run.ReadFile("r.csv"), &table));
+  EXPECT_EQ(2u, table.rows.size());
 }
 
 }  // namespace

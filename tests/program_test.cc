@@ -24,13 +24,10 @@ const std::string kKeyboardChosen =
     "\n\n\tKeyboard Input of Parameter Settings Selected..." + kAtColon;
 const std::string kBatchChosen =
     "\n\n\tBatch Input of Parameter Settings Selected..." + kAtColon;
-const std::string kBatchPrompt =
-    "\n\n\tSpecify filename of Batch Input File [biaschk] : ";
 const std::string kUsingDefaultOutput = "\t...using default Outfile name : biaschk.out\n";
 const std::string kIntro =
     "\n\n\tThis software performs both Exact and H109 type tests"
     "\n\tfor Downward Bias in supplier provided defect rates.";
-const std::string kContinue = "\n\n\tDo you want to specify additional tests [Y|n] ? ";
 const std::string kConsoleEnd = "\n\nExiting BiasChk...\n\n";
 const std::string kFileEnd = "\n\n*****************\n\nExiting BiasChk...";
 const std::string kRule = "====================================================";
@@ -205,21 +202,10 @@ std::string OutputFile(const std::vector<Counts>& tests) {
   return file + kFileEnd;
 }
 
-std::set<std::string> FolderEntries(const ProgramRun& run) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(run.Folder())) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
-// The two-test batch file: test 1 is 120/10/0/2, and the continuation line
-// y240 both goes on and answers ns of test 2, 240/20/1/3.
-const std::string kWorkedFile = "results\n120\n10\n0\n2\ny240\n20\n1\n3\nn\n";
+// The tests of kWorkedFile.
 const std::vector<Counts> kWorkedTests = {{120, 10, 0, 2}, {240, 20, 1, 3}};
 
-// Four empty answers and n: one test on the values in force.
-const std::string kOneTestKept = "\n\n\n\nn\n";
 
 // A prompt to wait for and the answer then typed.
 struct Step {
@@ -272,7 +258,7 @@ TEST(ProgramRunTest, KeyboardAndBatchRunsOfTheSameTestsAgree) {
   EXPECT_EQ(ExitStatus::Exited(0), batch.Finish());
   EXPECT_EQ(BatchSetup("worked.inp", "worked", "results.out") + afterSetup, batch.Output());
   EXPECT_EQ(file, batch.ReadFile("results.out"));
-  EXPECT_EQ((std::set<std::string>{"worked.inp", "results.out"}), FolderEntries(batch));
+  EXPECT_EQ((std::set<std::string>{"worked.inp", "results.out"}), FolderEntries(batch.Folder()));
   EXPECT_TRUE(SameTerminalSettings(batch.SettingsBeforeStart(), batch.CurrentSettings()));
 }
 
@@ -476,7 +462,7 @@ TEST(ProgramRunTest, FileSetupNamesAndFallbacks) {
     if (!c.outfile.empty()) {
       EXPECT_EQ(OutputFile(c.tests), run.ReadFile(c.outfile));
     }
-    EXPECT_EQ(entries, FolderEntries(run));
+    EXPECT_EQ(entries, FolderEntries(run.Folder()));
   }
 }
 
@@ -684,7 +670,7 @@ TEST(ProgramRunTest, WithoutATerminalKeysComeFromStandardInput) {
     EXPECT_EQ(ExitStatus::Exited(c.status), run.Finish());
     EXPECT_EQ(c.console, run.Output());
     EXPECT_EQ(c.errors, run.Errors());
-    EXPECT_EQ(c.entries, FolderEntries(run));
+    EXPECT_EQ(c.entries, FolderEntries(run.Folder()));
   }
 }
 

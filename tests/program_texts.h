@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 
 // The banner, and the mode question up to where the key is awaited. A run
@@ -23,6 +25,17 @@ inline const std::string kModeQuestion =
 inline const std::string kBanner = kBannerLines + kModeQuestion;
 inline const std::string kRetry = "\r\tPress either K  or  B  ...Try Again --> ";
 inline const std::string kFileStart = "Output file for BiasChk...";
+inline const std::string kBatchPrompt =
+    "\n\n\tSpecify filename of Batch Input File [biaschk] : ";
+inline const std::string kContinue =
+    "\n\n\tDo you want to specify additional tests [Y|n] ? ";
+
+// The two-test batch file: test 1 is 120/10/0/2, and the continuation line
+// y240 both goes on and answers ns of test 2, 240/20/1/3.
+inline const std::string kWorkedFile = "results\n120\n10\n0\n2\ny240\n20\n1\n3\nn\n";
+
+// Four empty answers and n: one test on the values in force.
+inline const std::string kOneTestKept = "\n\n\n\nn\n";
 
 inline std::string OutputPrompt(const std::string& shown) {
   return "\n\n\tSpecify filename to save primary BiasChk Output [" + shown + "] : ";
@@ -40,6 +53,29 @@ inline std::string Format(const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   return text;
+}
+
+// A batch file for outputName.out of this many tests, each with counts of its
+// own (ns = 1000 + its number, so each results line can be waited for),
+// dc = 0 among them; an empty line between tests and n after the last.
+inline std::string ManyTests(const std::string& outputName, int tests) {
+  std::string content = outputName + "\n";
+  for (int i = 0; i < tests; ++i) {
+    char lines[96];
+    std::snprintf(lines, sizeof lines, "%d\n%d\n%d\n%d\n%s\n", 1000 + i, 5 + i % 50, i % 7,
+                  i % 11 == 0 ? 0 : 1 + i % 5, i + 1 < tests ? "" : "n");
+    content += lines;
+  }
+  return content;
+}
+
+// The names in a folder.
+inline std::set<std::string> FolderEntries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
 }
 
 // How many times marker stands in text, without overlaps.
