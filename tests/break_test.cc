@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -220,14 +221,21 @@ INSTANTIATE_TEST_SUITE_P(Ways, BreakAtPromptTest, ::testing::ValuesIn(kWays), Wa
 
 // Keys that are not Esc, several of them beginning with the escape byte;
 // null stands for another SIGINT sent while the question waits.
+// A key whose first byte is taken alone: the rest comes a few milliseconds
+// after the program has read it, as from a slow link (ssh, a serial line),
+// and still belongs to the same key.
 struct OtherKey {
   const char* name;
   const char* bytes;
+  const char* rest = nullptr;
 };
 const OtherKey kOtherKeys[] = {
-    {"Letter", "x"},     {"Enter", "\r"},      {"CtrlC", kCtrlC},   {"UpArrow", "\x1b[A"},
-    {"F1", "\x1bOP"},    {"AltX", "\x1bx"},    {"SentBreak", nullptr},
+    {"Letter", "x"},          {"Enter", "\r"},    {"CtrlC", kCtrlC},
+    {"UpArrow", "\x1b[A"},    {"F1", "\x1bOP"},   {"AltX", "\x1bx"},
+    {"SentBreak", nullptr},   {"UpArrowSlowLink", "\x1b", "[A"},
 };
+// Well within the wait that tells a lone Esc from the start of a sequence.
+const int kSlowLinkGapMs = 5;
 
 void PrintTo(const OtherKey& key, std::ostream* os) { *os << key.name; }
 
@@ -242,7 +250,12 @@ TEST_P(BreakOtherKeyTest, PromptGoesOnWaiting) {
   ProgramRun run(way.terminal);
   ASSERT_NO_FATAL_FAILURE(RunToSecondTest(run));
   ASSERT_NO_FATAL_FAILURE(BreakAndAsk(run, way));
-  if (key.bytes != nullptr) {
+  if (key.rest != nullptr) {
+    run.SendKeys(key.bytes);
+    ASSERT_TRUE(run.WaitForKeysTaken());
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSlowLinkGapMs));
+    run.SendKeys(key.rest);
+  } else if (key.bytes != nullptr) {
     run.SendKeys(key.bytes);
   } else {
     run.Signal(SIGINT);

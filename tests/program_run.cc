@@ -348,6 +348,23 @@ void ProgramRun::Pump(int timeoutMs) {
   }
 }
 
+::testing::AssertionResult ProgramRun::WaitForKeysTaken(int timeoutMs) {
+  if (slave_ < 0) return ::testing::AssertionFailure() << "the run has no terminal";
+  long long deadline = NowMs() + timeoutMs;
+  for (;;) {
+    int unread = 0;
+    if (pendingKeys_.empty() && ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0) {
+      return ::testing::AssertionSuccess();
+    }
+    if (NowMs() >= deadline || (stdout_fd_ < 0 && stderr_fd_ < 0)) {
+      return ::testing::AssertionFailure()
+             << "the program did not read the keys sent "
+             << (NowMs() >= deadline ? "in time" : "before it ended") << Tail(matched_);
+    }
+    Pump(1);
+  }
+}
+
 void ProgramRun::CloseOutputAfter(std::size_t bytes) {
   outputLimit_ = bytes;
   Pump(0);

@@ -91,6 +91,10 @@ class ProgramRun {
   // line mode the terminal would turn Ctrl-C into SIGINT at once.
   ::testing::AssertionResult WaitForKeyRead(int timeoutMs = kWaitMs);
 
+  // Waits until the program has read every key sent so far: the terminal
+  // holds none of them unread.
+  ::testing::AssertionResult WaitForKeysTaken(int timeoutMs = kWaitMs);
+
   // The console going away: once standard output has given this many bytes
   // (counted from the start), the harness closes its end of the pipe, and
   // the program's later writes find no reader.

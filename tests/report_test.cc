@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -172,6 +173,31 @@ TEST_F(ReportRun, WorkedLevelsAndRanges) {
     EXPECT_EQ(Contains(console, kActionText), row.range == Range::kAction);
   }
   EXPECT_TRUE(gMessages.empty());
+}
+
+// The range bounds are the doubles 0.05 and 0.1 themselves: a level equal to
+// a bound belongs to the range below it, the next double above it to the
+// range above. No count gives a level this close to a bound, so the
+// decision is checked on the levels directly.
+TEST(RangeBounds, EachBoundBelongsToTheRangeBelowIt) {
+  struct Case {
+    double h109Level;
+    ResultRange range;
+  };
+  const Case kCases[] = {
+      {std::nextafter(0.05, 0.0), ResultRange::kAction},
+      {0.05, ResultRange::kAction},
+      {std::nextafter(0.05, 1.0), ResultRange::kWarning},
+      {std::nextafter(0.1, 0.0), ResultRange::kWarning},
+      {0.1, ResultRange::kWarning},
+      {std::nextafter(0.1, 1.0), ResultRange::kNormal},
+      {0.0, ResultRange::kAction},
+      {1.0, ResultRange::kNormal},
+      {std::nan(""), ResultRange::kAction},  // above neither bound
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.range, RangeOfH109Level(c.h109Level)) << std::hexfloat << c.h109Level;
+  }
 }
 
 struct ThresholdRow {
