@@ -37,9 +37,7 @@ const bool kPlatformCrLf = LineEndsInCrLf();
 
 OutFile gConsole = {kStandardOutputStream, false, kPlatformCrLf, 0, {}};
 OutFile gOutfile = {-1, false, kPlatformCrLf, 0, {}};
-bool gOutfileOpen = false;
 OutFile gRecords = {-1, false, true, 0, {}};
-bool gRecordsOpen = false;
 BreakTaker gBreakTaker = nullptr;
 
 void TakeUpBreak() {
@@ -191,6 +189,24 @@ void ErrorText(const char* text, std::size_t len) {
   Append(err, text, len);
 }
 
+void CloseFileStream(OutFile& out) {
+  if (out.fd < 0) return;
+  Flush(out);
+  CloseFile(out.fd);
+  out.fd = -1;
+}
+
+// A file stream, created or emptied by name; a stream whose fd is below 0
+// is closed.
+bool OpenFileStream(OutFile& out, const char* name) {
+  CloseFileStream(out);
+  int fd = OpenForWriting(name);
+  if (fd < 0) return false;
+  out.fd = fd;
+  out.len = 0;
+  return true;
+}
+
 // The next byte of the stream, refilling it (and waiting, when it can) as
 // needed.
 int NextByte(InFile& in) {
@@ -269,35 +285,15 @@ void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...) {
 }
 
 OutFile* OpenOutfile(const char* name) {
-  CloseOutfile();
-  int fd = OpenForWriting(name);
-  if (fd < 0) return nullptr;
-  gOutfile.fd = fd;
-  gOutfile.len = 0;
-  gOutfileOpen = true;
-  return &gOutfile;
+  return OpenFileStream(gOutfile, name) ? &gOutfile : nullptr;
 }
 
-void CloseOutfile() {
-  if (!gOutfileOpen) return;
-  Flush(gOutfile);
-  CloseFile(gOutfile.fd);
-  gOutfile.fd = -1;
-  gOutfileOpen = false;
-}
+void CloseOutfile() { CloseFileStream(gOutfile); }
 
-bool OpenRecords(const char* name) {
-  CloseRecords();
-  int fd = OpenForWriting(name);
-  if (fd < 0) return false;
-  gRecords.fd = fd;
-  gRecords.len = 0;
-  gRecordsOpen = true;
-  return true;
-}
+bool OpenRecords(const char* name) { return OpenFileStream(gRecords, name); }
 
 void RecordLine(const char* text, std::size_t len) {
-  if (!gRecordsOpen) return;
+  if (gRecords.fd < 0) return;
   // The line and its end go out in one write: the buffer holds any line a
   // record has, line end included.
   Append(gRecords, text, len);
@@ -305,13 +301,7 @@ void RecordLine(const char* text, std::size_t len) {
   Flush(gRecords);
 }
 
-void CloseRecords() {
-  if (!gRecordsOpen) return;
-  Flush(gRecords);
-  CloseFile(gRecords.fd);
-  gRecords.fd = -1;
-  gRecordsOpen = false;
-}
+void CloseRecords() { CloseFileStream(gRecords); }
 
 void ErrorMessage(std::initializer_list<const char*> pieces) {
   // The console first, so that with both streams in one log the line stands
@@ -335,7 +325,7 @@ void StreamText(int stream, const char* text) {
 
 void FlushOutputs() {
   Flush(gConsole);
-  if (gOutfileOpen) Flush(gOutfile);
+  if (gOutfile.fd >= 0) Flush(gOutfile);
 }
 
 void StartConsole() {
