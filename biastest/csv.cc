@@ -18,13 +18,14 @@ const char* const kColumns[] = {
     "converged_exact_5",  "converged_exact_10", "converged_exact_25",
     "converged_exact_50", "converged_h109_1",   "converged_h109_5",
     "converged_h109_10",  "converged_h109_25",  "converged_h109_50",
+    "label",
 };
 
 // One line under construction. The widest real number in shortest form
 // takes 24 characters, a count 11: room for many more columns than there
-// are.
+// are, and for the longest label quoted with every character a quote.
 struct CsvLine {
-  char text[2048];
+  char text[2048 + 2 * kMaxCsvLabel + 2];
   std::size_t len;
   int fields;
 };
@@ -38,6 +39,25 @@ void AddText(CsvLine& line, const char* text) {
   std::size_t n = std::strlen(text);
   std::memcpy(line.text + line.len, text, n);
   line.len += n;
+}
+
+// A text field, quoted when it holds a comma, a quote or a line end.
+void AddQuoted(CsvLine& line, const char* text) {
+  std::size_t n = std::strlen(text);
+  if (n > kMaxCsvLabel) n = kMaxCsvLabel;
+  if (std::strpbrk(text, ",\"\r\n") == nullptr) {
+    StartField(line);
+    std::memcpy(line.text + line.len, text, n);
+    line.len += n;
+    return;
+  }
+  StartField(line);
+  line.text[line.len++] = '"';
+  for (std::size_t i = 0; i < n; ++i) {
+    if (text[i] == '"') line.text[line.len++] = '"';
+    line.text[line.len++] = text[i];
+  }
+  line.text[line.len++] = '"';
 }
 
 template <typename Number>
@@ -82,7 +102,8 @@ bool OpenCsv(const char* name) {
   return true;
 }
 
-void WriteCsvRow(const ParameterSettings& settings, const TestResult& result) {
+void WriteCsvRow(const ParameterSettings& settings, const TestResult& result,
+                 const char* label) {
   if (!gCsvOpen) return;
   CsvLine line = {{}, 0, 0};
   AddNumber(line, settings.ns);
@@ -106,6 +127,7 @@ void WriteCsvRow(const ParameterSettings& settings, const TestResult& result) {
     for (int i = 0; i < kThresholdColumns; ++i) AddText(line, "");
   }
   AddRow(line, result.convergedH109Row);
+  AddQuoted(line, label);
   WriteLine(line);
 }
 

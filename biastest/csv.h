@@ -4,7 +4,8 @@
 // One header row, then one row per test, each written whole the moment its
 // test ends, so a run that is cut short leaves whole rows only. Every line
 // ends in CR LF on every platform, as RFC 4180 has it. No field ever needs
-// quotes: they are numbers and the range word.
+// quotes but a label, which is quoted when it holds a comma, a quote or a
+// line end (its quotes doubled).
 //
 // Columns, in this order (the header's names):
 //   ns, nc, ds, dc                 the counts of the test
@@ -18,12 +19,16 @@
 //   converged_exact_1 ... _50      the EXACT row from the quantiles carried
 //                                  to convergence; empty when dc = 0
 //   converged_h109_1 ... _50       the H109 row, likewise
+//   label                          the test's label, as given with it; empty
+//                                  for a test typed or read from a batch file
 // Real numbers are written in the shortest form that reads back to the same
 // double (so 0.1, 1e-05, 2e+09), the defaults of the threshold table
 // included (9999.999, 999.999). Columns are only ever added at the end, so a
 // reader that goes by position keeps working.
 #ifndef BIASCHK_BIASTEST_CSV_H_
 #define BIASCHK_BIASTEST_CSV_H_
+
+#include <cstddef>
 
 #include "biastest/report.h"
 
@@ -32,7 +37,10 @@
 bool OpenCsv(const char* name);
 
 // The row of the test just reported; nothing when no CSV file is open.
-void WriteCsvRow(const ParameterSettings& settings, const TestResult& result);
+// label is at most kMaxCsvLabel characters.
+constexpr std::size_t kMaxCsvLabel = 1024;
+void WriteCsvRow(const ParameterSettings& settings, const TestResult& result,
+                 const char* label = "");
 
 void CloseCsv();
 

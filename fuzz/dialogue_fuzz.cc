@@ -262,9 +262,9 @@ void CheckOutputFile(int status, bool fallbackBlocked, std::string* outputFile,
 
 // The CSV file of a run that asked for one: a header and then one row per
 // report of the output file (when there is one; else between 1 and
-// kTestLimit), every line ending in CR LF with the header's 29 fields, none
+// kTestLimit), every line ending in CR LF with the header's 30 fields, none
 // of them empty but the EXACT level and the converged EXACT row of a dc = 0
-// test.
+// test, and the label, which a dialogue test does not have.
 void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput) {
   const std::string text = ReadFile(kCsvFile);
   const std::string header =
@@ -272,7 +272,7 @@ void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput) {
       "exact_25,exact_50,h109_1,h109_5,h109_10,h109_25,h109_50,"
       "converged_exact_1,converged_exact_5,converged_exact_10,converged_exact_25,"
       "converged_exact_50,converged_h109_1,converged_h109_5,converged_h109_10,"
-      "converged_h109_25,converged_h109_50\r\n";
+      "converged_h109_25,converged_h109_50,label\r\n";
   if (text.compare(0, header.size(), header) != 0) Broken("the CSV file lacks its header");
   if (status != 0) return;
   long rows = 0;
@@ -288,10 +288,11 @@ void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput) {
         fields.back() += c;
       }
     }
-    if (fields.size() != 29) Broken("a CSV row has a wrong number of fields");
+    if (fields.size() != 30) Broken("a CSV row has a wrong number of fields");
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const bool exactField = i == 6 || (i >= 19 && i < 24);
-      if (fields[i].empty() != (exactField && fields[3] == "0")) {
+      const bool labelField = i == 29;
+      if (fields[i].empty() != (labelField || (exactField && fields[3] == "0"))) {
         Broken("a CSV field is empty, or an EXACT level stands for dc = 0");
       }
     }

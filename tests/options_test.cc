@@ -325,7 +325,7 @@ const std::vector<std::string> kHeader = {
     "h109_1",  "h109_5",  "h109_10",  "h109_25",  "h109_50",
     "converged_exact_1", "converged_exact_5", "converged_exact_10", "converged_exact_25",
     "converged_exact_50", "converged_h109_1", "converged_h109_5", "converged_h109_10",
-    "converged_h109_25", "converged_h109_50",
+    "converged_h109_25", "converged_h109_50", "label",
 };
 
 // One report block of the output file, by its printed texts.

@@ -32,12 +32,13 @@ InFile StandardInput = {kStandardInputStream, true, false, 0, 0, {}};
 namespace {
 
 // The console, the output file and standard error end their lines as the
-// platform's text files do; CSV records in CR LF everywhere (RFC 4180).
+// platform's text files do. CSV records are written as they are, each ended
+// by RecordLine.
 const bool kPlatformCrLf = LineEndsInCrLf();
 
 OutFile gConsole = {kStandardOutputStream, false, kPlatformCrLf, 0, {}};
 OutFile gOutfile = {-1, false, kPlatformCrLf, 0, {}};
-OutFile gRecords = {-1, false, true, 0, {}};
+OutFile gRecords = {-1, false, false, 0, {}};
 BreakTaker gBreakTaker = nullptr;
 
 void TakeUpBreak() {
@@ -294,10 +295,10 @@ bool OpenRecords(const char* name) { return OpenFileStream(gRecords, name); }
 
 void RecordLine(const char* text, std::size_t len) {
   if (gRecords.fd < 0) return;
-  // The line and its end go out in one write: the buffer holds any line a
-  // record has, line end included.
+  // The record and its end go out in one write: the buffer holds any record
+  // the CSV row has, its end included.
   Append(gRecords, text, len);
-  Append(gRecords, "\n", 1);
+  Append(gRecords, "\r\n", 2);
   Flush(gRecords);
 }
 

@@ -5,7 +5,9 @@
 // Everything written goes through one writer here, which holds the one
 // line-end rule: where the platform's text files end their lines in CR LF,
 // every "\n" of the console, the output file and standard error becomes
-// CR LF; CSV records end their lines in CR LF on every platform. The one
+// CR LF; a CSV record is written as it is and ends in CR LF on every
+// platform (RFC 4180), so a line end inside a quoted field stays as it was
+// given. The one
 // "biaschk: " prefix of standard-error lines is here too.
 //
 // Every console text goes through ConsoleText and every read that can wait
@@ -65,8 +67,8 @@ OutFile* OpenOutfile(const char* name);
 void CloseOutfile();
 
 // The CSV records: created or emptied by name (as given); false when the
-// file cannot be made. RecordLine writes one whole line at once (a line end
-// is added), so a file cut short holds whole lines only. Nothing is written
+// file cannot be made. RecordLine writes one whole record at once, as it
+// is, and ends it in CR LF, so a file cut short holds whole records only. Nothing is written
 // while none is open. One records file at a time.
 bool OpenRecords(const char* name);
 void RecordLine(const char* text, std::size_t len);
