@@ -92,9 +92,9 @@ bool gCsvOpen = false;
 
 }  // namespace
 
-bool OpenCsv(const char* name) {
+bool OpenCsv(const char* name, const char** why) {
   CloseCsv();
-  if (!OpenRecords(name)) return false;
+  if (!OpenRecords(name, why)) return false;
   gCsvOpen = true;
   CsvLine header = {{}, 0, 0};
   for (const char* column : kColumns) AddText(header, column);

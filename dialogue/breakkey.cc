@@ -37,7 +37,6 @@ void TakeBreak() {
 }
 
 void EndRun(int status) {
-  CloseOutfile();
-  FlushOutputs();
+  FinishOutputs();
   std::exit(status);
 }

@@ -1,6 +1,7 @@
 // The dialogue driver: the run order of the whole program.
 #include "dialogue/driver.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "biastest/csv.h"
@@ -60,7 +61,13 @@ bool AskInputMode(InputMode* mode) {
 
 void SetTestLimit(long tests) { gTestLimit = tests; }
 
+// The names of the counts, in the order they are asked for.
+const char* const kCountNames[kCountsOfATest] = {"ns", "nc", "ds", "dc"};
+
 int RunBiasChk(const RunOptions& options) {
+  // Before anything opens a descriptor of its own (the break handling's
+  // wake-up pipe among them).
+  OpenMissingStandardStreams();
   if (!InstallBreakKey()) {
     ConsoleText("\n\n\tBIASCHK: Couldn't set SIGINT...Abort!\n\n");
     FlushOutputs();
@@ -77,15 +84,17 @@ int RunBiasChk(const RunOptions& options) {
   // take a run on the wrong input for a success.
   NamedBatchFile named = {options.batchFile, -1};
   if (options.batchFile != nullptr) {
-    named.stream = OpenForReading(options.batchFile);
+    named.stream = OpenInputFile(options.batchFile);
     if (named.stream < 0) {
       ErrorMessage({"cannot read batch input file ", options.batchFile});
       return kStatusUsage;
     }
   }
-  if (options.csvFile != nullptr && !OpenCsv(options.csvFile)) {
-    CloseFile(named.stream);
-    ErrorMessage({"cannot write CSV file ", options.csvFile});
+  const char* why = nullptr;
+  if (options.csvFile != nullptr && !OpenCsv(options.csvFile, &why)) {
+    CloseInputFile(named.stream);
+    ErrorMessage({"cannot write CSV file ", options.csvFile, why != nullptr ? ": " : "",
+                  why != nullptr ? why : ""});
     return kStatusUsage;
   }
 
@@ -123,8 +132,24 @@ int RunBiasChk(const RunOptions& options) {
 
   ParameterSettings settings = {50, 5, 0, 1};
   TestResult result = {};
+  bool endedBeforeATest = false;
   for (long tests = 1;; ++tests) {
-    EnterParameters(infile, settings);
+    // Input that ends before a test's first answer ends the run there; input
+    // that ends within a test leaves it unreported: its counts would be
+    // answers nobody gave.
+    const int answered = EnterParameters(infile, settings);
+    if (answered == 0) {
+      endedBeforeATest = tests == 1;
+      break;
+    }
+    if (answered < kCountsOfATest) {
+      char number[24];
+      std::snprintf(number, sizeof number, "%ld", tests);
+      ErrorMessage({"the input ended within test ", number, ", at its ",
+                    kCountNames[answered], " answer: the test is not reported"});
+      MarkRecordsIncomplete();
+      break;
+    }
     ReportLevels(settings, result, outfile);
     ReportThresholds(settings, result, outfile);
     WriteCsvRow(settings, result);
@@ -139,14 +164,20 @@ int RunBiasChk(const RunOptions& options) {
     if (gTestLimit > 0 && tests >= gTestLimit) break;
   }
 
+  if (endedBeforeATest) {
+    ErrorMessage({"the input ended before the first test: no test was run"});
+  }
+
   ConsoleText("\n\nExiting BiasChk...\n\n");
   OutfileText(outfile, "\n\n*****************\n\nExiting BiasChk...");
-  return kStatusNormal;
+  // The files are written out and closed here, so that a failure to do so
+  // still tells in the status.
+  FinishOutputs();
+  return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
 }
 
 void FinishRun() {
   CloseCsv();
-  CloseOutfile();
+  FinishOutputs();
   CloseBatchFile();
-  FlushOutputs();
 }

@@ -10,22 +10,14 @@ namespace {
 
 const long kMaxSampleSize = 2000000000;
 bool gLastReadFoundEnd = false;
-// Whether the test under way has told that its input ended.
-bool gToldEnd = false;
 
 // Prints a count prompt with the current value and takes its answer; the
-// value stays when the answer holds no number.
-long AskCount(InFile& infile, const char* prompt, long value) {
-  ConsoleText(prompt, value);
-  if (ReadPrompt(infile, kCountReadSize)) ParseCount(LineBuffer, &value);
-  // The test still runs, on the last answer read: the console cannot show
-  // that, so a script is told once.
-  if (LastReadFoundEnd() && !gToldEnd) {
-    gToldEnd = true;
-    FallbackWarning({"the input ended within a test: its remaining counts "
-                     "repeat the last answer"});
-  }
-  return value;
+// value stays when the answer holds no number. False when the input has
+// ended before the answer: the count then has none.
+bool AskCount(InFile& infile, const char* prompt, long* value) {
+  ConsoleText(prompt, *value);
+  if (ReadPrompt(infile, kCountReadSize)) ParseCount(LineBuffer, value);
+  return !LastReadFoundEnd();
 }
 
 // A count's prompt, with its current value for %ld, and its echo line, with
@@ -49,25 +41,28 @@ const CountPrompt kCustomerFound = {
     "\n\tCustomer Observed Nonconformances: dc =%ld"};
 
 // A sample size: below 1 becomes 1, then above the maximum the maximum.
-std::int32_t EnterSampleSize(InFile& infile, const CountPrompt& count,
-                             long value) {
-  value = AskCount(infile, count.prompt, value);
+bool EnterSampleSize(InFile& infile, const CountPrompt& count, std::int32_t* size) {
+  long value = *size;
+  if (!AskCount(infile, count.prompt, &value)) return false;
   if (value < 1) value = 1;
   if (value > kMaxSampleSize) value = kMaxSampleSize;
   ConsoleText(count.echo, value);
-  return static_cast<std::int32_t>(value);
+  *size = static_cast<std::int32_t>(value);
+  return true;
 }
 
 // Nonconformances: above the sample size of the same test (as just entered)
 // become that size, then below 0 becomes 0. A default carried over from the
 // test before is brought within the new bounds too.
-std::int32_t EnterNonconformances(InFile& infile, const CountPrompt& count,
-                                  long value, long sampleSize) {
-  value = AskCount(infile, count.prompt, value);
+bool EnterNonconformances(InFile& infile, const CountPrompt& count, std::int32_t* found,
+                          long sampleSize) {
+  long value = *found;
+  if (!AskCount(infile, count.prompt, &value)) return false;
   if (value > sampleSize) value = sampleSize;
   if (value < 0) value = 0;
   ConsoleText(count.echo, value);
-  return static_cast<std::int32_t>(value);
+  *found = static_cast<std::int32_t>(value);
+  return true;
 }
 
 }  // namespace
@@ -127,12 +122,10 @@ bool ParseCount(const char* text, long* value) {
   return true;
 }
 
-void EnterParameters(InFile& infile, ParameterSettings& settings) {
-  gToldEnd = false;
-  settings.ns = EnterSampleSize(infile, kSupplierSample, settings.ns);
-  settings.nc = EnterSampleSize(infile, kCustomerSample, settings.nc);
-  settings.ds = EnterNonconformances(infile, kSupplierFound, settings.ds,
-                                     settings.ns);
-  settings.dc = EnterNonconformances(infile, kCustomerFound, settings.dc,
-                                     settings.nc);
+int EnterParameters(InFile& infile, ParameterSettings& settings) {
+  if (!EnterSampleSize(infile, kSupplierSample, &settings.ns)) return 0;
+  if (!EnterSampleSize(infile, kCustomerSample, &settings.nc)) return 1;
+  if (!EnterNonconformances(infile, kSupplierFound, &settings.ds, settings.ns)) return 2;
+  if (!EnterNonconformances(infile, kCustomerFound, &settings.dc, settings.nc)) return 3;
+  return kCountsOfATest;
 }

@@ -44,6 +44,11 @@ void ReadWholeLine(InFile& infile);
 bool ParseCount(const char* text, long* value);
 
 // The four count prompts of one test, each with its clamps and echo line.
-void EnterParameters(InFile& infile, ParameterSettings& settings);
+// Returns how many counts were answered, in the order ns, nc, ds, dc: all
+// kCountsOfATest, or fewer when the input ended first (the prompts stop at
+// the one whose read met the end, without its echo line). A count without
+// an answer keeps its value.
+constexpr int kCountsOfATest = 4;
+int EnterParameters(InFile& infile, ParameterSettings& settings);
 
 #endif  // BIASCHK_DIALOGUE_ENTRY_H_

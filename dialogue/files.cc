@@ -2,6 +2,7 @@
 // named by the first answer, and their fallbacks.
 #include "dialogue/files.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "dialogue/entry.h"
@@ -53,6 +54,29 @@ void ConsoleLongText(const char* text) {
     text += n;
     left -= n;
   }
+}
+
+// The output file: a name that stands for a device where every folder has
+// one (NUL on Windows) cannot be created as a file, since the report would go
+// to the device and be lost.
+OutFile* OpenOutputFile(const char* name, const char** why) {
+  *why = nullptr;
+  if (IsDeviceName(name)) {
+    *why = "a device name, not a file";
+    return nullptr;
+  }
+  return OpenOutfile(name, why);
+}
+
+// What the program refused a file for, as part of a warning; nothing when
+// the system did.
+const char* Reason(const char* why) {
+  static char text[2][96];
+  static int next = 0;
+  if (why == nullptr) return "";
+  char* reason = text[next++ % 2];
+  std::snprintf(reason, sizeof text[0], " (%s)", why);
+  return reason;
 }
 
 }  // namespace
@@ -113,7 +137,7 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
     }
     std::strcat(batchFileName, ".inp");
     ConsoleText("\n\tThe Batch Input file is to be: %s\n", batchFileName);
-    int fd = OpenForReading(batchFileName);
+    int fd = OpenInputFile(batchFileName);
     if (fd >= 0) {
       AttachInFile(gBatchInput, fd);
       gBatchOpen = true;
@@ -134,24 +158,29 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
   std::strcat(outputFileName, ".out");
   ConsoleText("\n\tThe BiasChk primary Output file is to be: %s\n",
               outputFileName);
-  setup.outfile = OpenOutfile(outputFileName);
+  const char* why = nullptr;
+  setup.outfile = OpenOutputFile(outputFileName, &why);
   if (setup.outfile == nullptr) {
+    // The run goes on, but its records are not the ones asked for.
+    MarkRecordsIncomplete();
+    const char* whyFirst = why;
     ConsoleText("\tCannot write to Output filename : %s\n", outputFileName);
-    setup.outfile = OpenOutfile(kDefaultOutput);
+    setup.outfile = OpenOutputFile(kDefaultOutput, &why);
     if (setup.outfile == nullptr) {
       ConsoleText("\tCannot write to Output filename : biaschk.out\n");
       if (std::strcmp(outputFileName, kDefaultOutput) == 0) {
-        FallbackWarning({"cannot write output file ", outputFileName,
+        FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst),
                          ": there is no output file, the results go to the "
                          "console only"});
       } else {
-        FallbackWarning({"cannot write output file ", outputFileName,
-                         " nor biaschk.out: there is no output file, the "
-                         "results go to the console only"});
+        FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst),
+                         " nor biaschk.out", Reason(why),
+                         ": there is no output file, the results go to the "
+                         "console only"});
       }
     } else {
       ConsoleText("\t...using default Outfile name : biaschk.out\n");
-      FallbackWarning({"cannot write output file ", outputFileName,
+      FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst),
                        ": writing biaschk.out instead"});
       std::strcpy(outputFileName, kDefaultOutput);
     }
@@ -161,6 +190,6 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
 
 void CloseBatchFile() {
   if (!gBatchOpen) return;
-  CloseFile(gBatchInput.fd);
+  CloseInputFile(gBatchInput.fd);
   gBatchOpen = false;
 }

@@ -42,19 +42,73 @@ int PendingEndSignal();
 // itself (Windows), this is where the line is typed and echoed.
 bool WaitForInput(int stream);
 
-// Reads and writes, retried on interruption. ReadBytes returns 0 at the end
-// of input and on a read error, which the dialogue treats alike. A failed
-// write is dropped: the run goes on.
-std::size_t ReadBytes(int stream, char* bytes, std::size_t count);
-void WriteBytes(int stream, const char* bytes, std::size_t count);
+// Descriptors 0, 1 and 2 that are closed when the program starts are opened
+// on the null device, before anything else is opened: otherwise a file or
+// pipe the program opens would take one of their numbers and be read or
+// written as a standard stream.
+void OpenMissingStandardStreams();
 
-// Opens a file by name, as given, for reading (a directory does not count as
-// readable) or for writing (created, or emptied if it exists). -1 when it
-// cannot.
-int OpenForReading(const char* name);
-int OpenForWriting(const char* name);
-void CloseFile(int stream);
+// What a write or an open came to.
+enum class IoResult {
+  kDone,         // written whole; opened
+  kInterrupted,  // a break or an end signal came first (a write may have
+                 // written part: *written says how much)
+  kGone,         // written to a pipe or console whose reader has gone, or
+                 // one cut short because the process is ending
+  kFailed,       // an error; *error holds its code, ErrorText tells it
+  kHeld,         // an open: another process has the file open for writing
+};
+
+// The words for an error code of WriteBytes, OpenForReading,
+// OpenForWriting, EmptyFile, TruncateFile and CloseFile: the same words on
+// every platform for the failures a user meets (a full disk, a file too
+// large, a quota), the system's own for the rest.
+const char* ErrorText(int error);
+
+// Reads, retried on interruption. ReadBytes returns 0 at the end of input
+// and on a read error, which the dialogue treats alike.
+std::size_t ReadBytes(int stream, char* bytes, std::size_t count);
+
+// Writes count bytes. A stream that cannot take more at once (non-blocking)
+// is waited for; nothing is dropped but in the cases kGone names.
+IoResult WriteBytes(int stream, const char* bytes, std::size_t count,
+                    std::size_t* written, int* error);
+
+// Opens a file by name, as given. For reading: a directory does not count
+// as readable. For writing: created when missing, but not emptied (EmptyFile
+// does that, once the caller knows the file is the one it means to write),
+// and held so that no other process writing it at the same time can open it
+// (kHeld). A name that cannot be a file of its own (on Windows, a device
+// name such as NUL or COM1) fails. A blocking open (a FIFO without its other
+// side) gives way to a break or an end signal (kInterrupted).
+IoResult OpenForReading(const char* name, int* stream, int* error);
+IoResult OpenForWriting(const char* name, int* stream, int* error);
+
+// Empties a file opened for writing, or cuts it back to size bytes; a
+// stream that is not a regular file (a device, a pipe) is left as it is.
+// False with *error on failure.
+bool EmptyFile(int stream, int* error);
+bool TruncateFile(int stream, unsigned long long size, int* error);
+
+// Closes a stream; false with *error when the close reports a failure (a
+// write that the system held back and could not complete).
+bool CloseFile(int stream, int* error);
+
 bool IsRegularFile(int stream);
+
+// Whether a name stands for a device rather than a file of its own, on a
+// platform where any folder has such names (Windows: NUL, CON, PRN, AUX,
+// COM1 to COM9, LPT1 to LPT9, with any extension). Never on POSIX.
+bool IsDeviceName(const char* name);
+
+// What makes a file the same file, whatever name it was opened by: device
+// and inode on POSIX, volume serial and file index on Windows. False when it
+// cannot be told.
+struct FileIdentity {
+  unsigned long long volume;
+  unsigned long long file;
+};
+bool IdentityOf(int stream, FileIdentity* identity);
 
 // Whether the stream is an interactive terminal or console.
 bool IsConsole(int stream);

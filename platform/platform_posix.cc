@@ -17,7 +17,9 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <string.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -201,8 +203,13 @@ bool InstallBreakHandler() {
   struct sigaction action = {};
   action.sa_handler = BreakHandler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // Without SA_RESTART: a write or an open that blocks gives way to the
+  // break, so that the question comes at once.
+  action.sa_flags = 0;
   if (sigaction(SIGINT, &action, nullptr) != 0) return false;
+  // A file grown past its size limit is a failed write that the run
+  // reports, not the end of the process with the last buffer lost.
+  signal(SIGXFSZ, SIG_IGN);
   CatchEndSignals();
   return true;
 }
@@ -218,6 +225,34 @@ int PendingEndSignal() { return gEndSignal; }
 
 bool WaitForInput(int stream) { return Await(stream, -1) == 1; }
 
+void OpenMissingStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number is fd itself: those below it are open.
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) close(null);
+  }
+}
+
+const char* ErrorText(int error) {
+  switch (error) {
+    case ENOSPC:
+      return "no space left on the device";
+    case EFBIG:
+      return "file too large";
+#ifdef EDQUOT
+    case EDQUOT:
+      return "disk quota exceeded";
+#endif
+    case EIO:
+      return "input/output error";
+    case EPIPE:
+      return "nobody reads it any more";
+    default:
+      return strerror(error);
+  }
+}
+
 std::size_t ReadBytes(int stream, char* bytes, std::size_t count) {
   for (;;) {
     ssize_t n = read(stream, bytes, count);
@@ -226,7 +261,10 @@ std::size_t ReadBytes(int stream, char* bytes, std::size_t count) {
   }
 }
 
-void WriteBytes(int stream, const char* bytes, std::size_t count) {
+IoResult WriteBytes(int stream, const char* bytes, std::size_t count,
+                    std::size_t* written, int* error) {
+  *written = 0;
+  *error = 0;
   while (count > 0) {
     std::size_t chunk = count;
     if (gEndSignal != 0 && !IsRegularFile(stream)) {
@@ -238,42 +276,129 @@ void WriteBytes(int stream, const char* bytes, std::size_t count) {
       // run's text, without a hole. A file is always written out whole.
       if (stream == gCutShort || !WritableNow(stream)) {
         gCutShort = stream;
-        return;
+        return IoResult::kGone;
       }
       if (chunk > PIPE_BUF) chunk = PIPE_BUF;
     }
     ssize_t n = write(stream, bytes, chunk);
     if (n < 0) {
-      if (errno == EINTR) continue;  // the loop above decides, signal or not
-      return;  // a failed write is not reported, as with a full disk
+      if (errno == EINTR) {
+        // The break or end signal that cut the write short is the caller's
+        // to take up; any other signal only interrupted it.
+        if (gBreak != 0 || gEndSignal != 0) return IoResult::kInterrupted;
+        continue;
+      }
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A non-blocking stream that is full: wait until it has room.
+        pollfd room[2] = {{stream, POLLOUT, 0}, {gWakeRead, POLLIN, 0}};
+        int ready = poll(room, gWakeRead >= 0 ? 2 : 1, -1);
+        if (ready > 0 && room[1].revents != 0) DrainWake();
+        if (gBreak != 0 || gEndSignal != 0) return IoResult::kInterrupted;
+        continue;
+      }
+      *error = errno;
+      return errno == EPIPE ? IoResult::kGone : IoResult::kFailed;
     }
     bytes += n;
+    *written += static_cast<std::size_t>(n);
     count -= static_cast<std::size_t>(n);
   }
+  return IoResult::kDone;
 }
 
-int OpenForReading(const char* name) {
-  int fd = open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return -1;
+namespace {
+
+// An open that may block (a FIFO without its other side) and that a break
+// or an end signal must be able to cut short.
+IoResult OpenStream(const char* name, int flags, int* stream, int* error) {
+  *stream = -1;
+  for (;;) {
+    int fd = open(name, flags | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      *stream = fd;
+      return IoResult::kDone;
+    }
+    if (errno == EINTR) {
+      if (gBreak != 0 || gEndSignal != 0) return IoResult::kInterrupted;
+      continue;
+    }
+    *error = errno;
+    return IoResult::kFailed;
   }
-  return fd;
 }
 
-int OpenForWriting(const char* name) {
-  return open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}  // namespace
+
+IoResult OpenForReading(const char* name, int* stream, int* error) {
+  IoResult result = OpenStream(name, O_RDONLY, stream, error);
+  if (result != IoResult::kDone) return result;
+  struct stat st;
+  if (fstat(*stream, &st) != 0 || S_ISDIR(st.st_mode)) {
+    *error = EISDIR;
+    close(*stream);
+    *stream = -1;
+    return IoResult::kFailed;
+  }
+  return IoResult::kDone;
 }
 
-void CloseFile(int stream) {
-  if (stream >= 0) close(stream);
+IoResult OpenForWriting(const char* name, int* stream, int* error) {
+  IoResult result = OpenStream(name, O_WRONLY | O_CREAT, stream, error);
+  if (result != IoResult::kDone) return result;
+  // An advisory lock that every run takes: a second run on the same file is
+  // told, rather than writing between the first one's lines. A file system
+  // without locks does not stop the run.
+  // Only a regular file: a device such as /dev/null serves any number of
+  // runs at once.
+  if (IsRegularFile(*stream) && flock(*stream, LOCK_EX | LOCK_NB) != 0 &&
+      errno == EWOULDBLOCK) {
+    close(*stream);
+    *stream = -1;
+    return IoResult::kHeld;
+  }
+  return IoResult::kDone;
+}
+
+bool EmptyFile(int stream, int* error) { return TruncateFile(stream, 0, error); }
+
+bool TruncateFile(int stream, unsigned long long size, int* error) {
+  if (!IsRegularFile(stream)) return true;
+  while (ftruncate(stream, static_cast<off_t>(size)) != 0) {
+    if (errno == EINTR) continue;
+    *error = errno;
+    return false;
+  }
+  // Later writes go on from the new end.
+  if (lseek(stream, static_cast<off_t>(size), SEEK_SET) < 0) {
+    *error = errno;
+    return false;
+  }
+  return true;
+}
+
+bool CloseFile(int stream, int* error) {
+  if (stream < 0) return true;
+  // Not retried on EINTR: the descriptor is gone either way on Linux.
+  if (close(stream) != 0 && errno != EINTR) {
+    *error = errno;
+    return false;
+  }
+  return true;
 }
 
 bool IsRegularFile(int stream) {
   struct stat st;
   return fstat(stream, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDeviceName(const char*) { return false; }
+
+bool IdentityOf(int stream, FileIdentity* identity) {
+  struct stat st;
+  if (fstat(stream, &st) != 0) return false;
+  identity->volume = static_cast<unsigned long long>(st.st_dev);
+  identity->file = static_cast<unsigned long long>(st.st_ino);
+  return true;
 }
 
 bool IsConsole(int stream) { return isatty(stream) == 1; }

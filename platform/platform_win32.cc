@@ -251,6 +251,51 @@ bool WaitForInput(int stream) {
   return true;
 }
 
+void OpenMissingStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) != -1) continue;
+    // The lowest free number is fd itself: those below it are open.
+    int null = _open("NUL", _O_RDWR | _O_BINARY);
+    if (null >= 0 && null != fd) _close(null);
+  }
+}
+
+const char* ErrorText(int error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "no space left on the device";
+    case ERROR_FILE_TOO_LARGE:
+      return "file too large";
+    case ERROR_NOT_ENOUGH_QUOTA:
+    case ERROR_DISK_QUOTA_EXCEEDED:
+      return "disk quota exceeded";
+    case ERROR_CRC:
+    case ERROR_WRITE_FAULT:
+    case ERROR_IO_DEVICE:
+      return "input/output error";
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return "nobody reads it any more";
+    case ERROR_INVALID_NAME:
+      return "not a name a file can have here";
+    default:
+      break;
+  }
+  static char text[256];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, static_cast<DWORD>(error), 0, text,
+                           sizeof text, nullptr);
+  // The system's text ends in its own line end and full stop.
+  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' ||
+                   text[n - 1] == '.' || text[n - 1] == ' ')) {
+    --n;
+  }
+  if (n == 0) return "error";
+  text[n] = '\0';
+  return text;
+}
+
 std::size_t ReadBytes(int stream, char* bytes, std::size_t count) {
   HANDLE handle = HandleOf(stream);
   if (IsConsoleHandle(handle)) {
@@ -264,17 +309,29 @@ std::size_t ReadBytes(int stream, char* bytes, std::size_t count) {
   return n;
 }
 
-void WriteBytes(int stream, const char* bytes, std::size_t count) {
+IoResult WriteBytes(int stream, const char* bytes, std::size_t count,
+                    std::size_t* written, int* error) {
+  *written = 0;
+  *error = 0;
   HANDLE handle = HandleOf(stream);
   while (count > 0) {
     DWORD chunk = count > 0x10000 ? 0x10000 : static_cast<DWORD>(count);
     DWORD n = 0;
-    if (!WriteFile(handle, bytes, chunk, &n, nullptr) || n == 0) {
-      return;  // a failed write is not reported, as with a full disk
+    if (!WriteFile(handle, bytes, chunk, &n, nullptr)) {
+      *error = static_cast<int>(GetLastError());
+      return *error == ERROR_BROKEN_PIPE || *error == ERROR_NO_DATA
+                 ? IoResult::kGone
+                 : IoResult::kFailed;
+    }
+    if (n == 0) {
+      *error = ERROR_WRITE_FAULT;
+      return IoResult::kFailed;
     }
     bytes += n;
+    *written += n;
     count -= n;
   }
+  return IoResult::kDone;
 }
 
 namespace {
@@ -291,23 +348,90 @@ int StreamOfHandle(HANDLE handle, int flags) {
 
 }  // namespace
 
-int OpenForReading(const char* name) {
+bool IsDeviceName(const char* name) {
+  const char* base = name;
+  for (const char* at = name; *at != '\0'; ++at) {
+    if (*at == '/' || *at == '\\' || *at == ':') base = at + 1;
+  }
+  char stem[8];
+  std::size_t len = 0;
+  for (; base[len] != '\0' && base[len] != '.' && base[len] != ':'; ++len) {
+    if (len == sizeof stem - 1) return false;
+    char c = base[len];
+    stem[len] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  while (len > 0 && stem[len - 1] == ' ') --len;
+  stem[len] = '\0';
+  static const char* const kDevices[] = {"NUL", "CON", "PRN", "AUX"};
+  for (const char* device : kDevices) {
+    if (std::strcmp(stem, device) == 0) return true;
+  }
+  return len == 4 && (std::strncmp(stem, "COM", 3) == 0 || std::strncmp(stem, "LPT", 3) == 0) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
+namespace {
+
+IoResult OpenedOrNot(int fd, int* stream, int* error) {
+  *stream = fd;
+  if (fd >= 0) return IoResult::kDone;
+  *error = static_cast<int>(GetLastError());
+  return *error == ERROR_SHARING_VIOLATION || *error == ERROR_LOCK_VIOLATION
+             ? IoResult::kHeld
+             : IoResult::kFailed;
+}
+
+}  // namespace
+
+IoResult OpenForReading(const char* name, int* stream, int* error) {
   // Without backup semantics a directory does not open: it is not readable.
-  return StreamOfHandle(
-      CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
-      _O_RDONLY);
+  return OpenedOrNot(
+      StreamOfHandle(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+                     _O_RDONLY),
+      stream, error);
 }
 
-int OpenForWriting(const char* name) {
-  return StreamOfHandle(
-      CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
-      _O_WRONLY);
+IoResult OpenForWriting(const char* name, int* stream, int* error) {
+  // Shared for reading only: a second run that opens the file for writing
+  // is refused (kHeld) instead of writing between this one's lines.
+  return OpenedOrNot(
+      StreamOfHandle(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+                     _O_WRONLY),
+      stream, error);
 }
 
-void CloseFile(int stream) {
-  if (stream >= 0) _close(stream);
+bool EmptyFile(int stream, int* error) { return TruncateFile(stream, 0, error); }
+
+bool TruncateFile(int stream, unsigned long long size, int* error) {
+  if (!IsRegularFile(stream)) return true;
+  HANDLE handle = HandleOf(stream);
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
+    *error = static_cast<int>(GetLastError());
+    return false;
+  }
+  return true;
+}
+
+bool CloseFile(int stream, int* error) {
+  if (stream < 0) return true;
+  if (_close(stream) != 0) {
+    *error = ERROR_WRITE_FAULT;
+    return false;
+  }
+  return true;
+}
+
+bool IdentityOf(int stream, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(HandleOf(stream), &info)) return false;
+  identity->volume = info.dwVolumeSerialNumber;
+  identity->file = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+                   info.nFileIndexLow;
+  return true;
 }
 
 bool IsRegularFile(int stream) {

@@ -315,13 +315,13 @@ TEST(BreakTest, BreakAtTheModeQuestion) {
     bool outfile;
     std::string errors;
   };
-  // Standard input is empty: the run that goes on has its one test on the
-  // defaults, and says so on standard error, as its console is a pipe.
+  // Standard input is empty: the run that goes on ends at its first prompt
+  // with no test, and says so on standard error.
   const Case kCases[] = {
       {"Esc", kEsc, ExitStatus::Exited(1), kBanner + kQuestion, false, ""},
       {"another key", "x", ExitStatus::Exited(0),
        kBanner + kQuestion + ref.console.substr(kBanner.size()), true,
-       "biaschk: the input ended within a test: its remaining counts repeat the last answer\n"},
+       "biaschk: the input ended before the first test: no test was run\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);

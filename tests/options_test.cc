@@ -250,6 +250,8 @@ TEST(OptionsTest, FallbacksAreToldOnStandardErrorWhenTheConsoleIsNotATerminal) {
     std::string batchFile;  // short.inp's content, "" for none
     std::string errors;
     const char* outfile;  // "" for none
+    int status = 0;
+    bool toldAtATerminal = false;  // errors shown with the console a terminal too
   };
   const std::vector<Case> kCases = {
       {"an unbroken run", {"-k"}, "", kWorkedFile, {}, "", "", "results.out"},
@@ -259,28 +261,34 @@ TEST(OptionsTest, FallbacksAreToldOnStandardErrorWhenTheConsoleIsNotATerminal) {
        "missing.out"},
       {"output file cannot be made", {"-k"}, "", "report\n" + kOneTestKept, {"report.out"}, "",
        "biaschk: cannot write output file report.out: writing biaschk.out instead\n",
-       "biaschk.out"},
+       "biaschk.out", 3},
       {"neither output file can be made", {"-k"}, "", "report\n" + kOneTestKept,
        {"report.out", "biaschk.out"}, "",
        "biaschk: cannot write output file report.out nor biaschk.out: there is no output file, "
        "the results go to the console only\n",
-       ""},
+       "", 3},
       {"biaschk.out itself cannot be made", {"-k"}, "", "\n" + kOneTestKept, {"biaschk.out"}, "",
        "biaschk: cannot write output file biaschk.out: there is no output file, the results go "
        "to the console only\n",
-       ""},
+       "", 3},
       {"two fallbacks in one run", {}, "b", "missing\nreport\n" + kOneTestKept, {"report.out"},
        "",
        "biaschk: cannot read batch input file missing.inp: the answers come from standard "
        "input\n"
        "biaschk: cannot write output file report.out: writing biaschk.out instead\n",
-       "biaschk.out"},
+       "biaschk.out", 3},
       {"input ends within a test", {"-b", "short.inp"}, "", "", {}, "results\n100\n20\n2\n",
-       "biaschk: the input ended within a test: its remaining counts repeat the last answer\n",
+       "biaschk: the input ended within test 1, at its dc answer: the test is not reported\n",
+       "results.out", 3, true},
+      {"input ends within the second test", {"-b", "short.inp"}, "", "", {},
+       "results\n120\n10\n0\n2\ny240\n",
+       "biaschk: the input ended within test 2, at its nc answer: the test is not reported\n",
+       "results.out", 3, true},
+      {"input ends after y", {"-b", "short.inp"}, "", "", {}, "results\n120\n10\n0\n2\ny", "",
        "results.out"},
-      {"input ends after y", {"-b", "short.inp"}, "", "", {}, "results\n120\n10\n0\n2\ny",
-       "biaschk: the input ended within a test: its remaining counts repeat the last answer\n",
-       "results.out"},
+      {"input ends before the first test", {"-b", "short.inp"}, "", "", {}, "results\n",
+       "biaschk: the input ended before the first test: no test was run\n", "results.out", 0,
+       true},
       {"input ends at the continuation question", {"-b", "short.inp"}, "", "", {},
        "results\n120\n10\n0\n2\n", "", "results.out"},
   };
@@ -300,8 +308,8 @@ TEST(OptionsTest, FallbacksAreToldOnStandardErrorWhenTheConsoleIsNotATerminal) {
       }
       run.SendInput(c.input);
       run.CloseInput();
-      EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
-      EXPECT_EQ(pipe ? c.errors : "", run.Errors());
+      EXPECT_EQ(ExitStatus::Exited(c.status), run.Finish());
+      EXPECT_EQ(pipe || c.toldAtATerminal ? c.errors : "", run.Errors());
       if (*c.outfile != '\0') {
         if (pipe) {
           file = run.ReadFile(c.outfile);

@@ -286,13 +286,21 @@ TEST(ProgramRunTest, WorkedResultsInOneBatchRun) {
 
 // ---- The mode question --------------------------------------------------------
 
-// The console of a run whose standard input ended at once: every answer
-// keeps its default, one test runs, and the run ends.
+// The console of a run whose standard input ended at once: the output file
+// keeps its default, the first ns prompt meets the end, and the run ends
+// there with no test; standard error says so.
+std::string BatchFallbackError(const std::string& name) {
+  return "biaschk: cannot read batch input file " + name + ": the answers come from standard input\n";
+}
+const std::string kNsPrompt = "\n\n\tWhat is the Supplier Sample Size ? [ns=50] : ";
+const std::string kNoTestError =
+    "biaschk: the input ended before the first test: no test was run\n";
 std::string EndedInputRun(bool batch) {
   std::string setup = batch ? kBatchChosen + kBatchPrompt + BatchFileIs("biaschk.inp") +
                                   BatchFallback("biaschk.inp")
                             : kKeyboardChosen;
-  return setup + OutputPrompt("biaschk") + OutputIs("biaschk.out") + Tests({kStart});
+  return setup + OutputPrompt("biaschk") + OutputIs("biaschk.out") + kIntro + kNsPrompt +
+         kConsoleEnd;
 }
 
 TEST(ProgramRunTest, ModeKeysChooseAtTheFirstTry) {
@@ -314,7 +322,8 @@ TEST(ProgramRunTest, ModeKeysChooseAtTheFirstTry) {
     run.SendKeys(c.key);
     EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
     EXPECT_EQ(kBanner + EndedInputRun(c.batch), run.Output());
-    EXPECT_EQ(OutputFile({kStart}), run.ReadFile("biaschk.out"));
+    EXPECT_EQ(OutputFile({}), run.ReadFile("biaschk.out"));
+    EXPECT_EQ((c.batch ? BatchFallbackError("biaschk.inp") : "") + kNoTestError, run.Errors());
     EXPECT_EQ("", run.TerminalOutput());  // no key is echoed
   }
 }
@@ -375,6 +384,7 @@ TEST(ProgramRunTest, FileSetupNamesAndFallbacks) {
     std::string setup;    // the console from the mode message to the first test
     std::string outfile;  // "" when the run has none
     std::vector<Counts> tests;
+    int status = 0;  // 3 where the output file fell back
   };
   const std::string A = kOneTestKept;
   const std::vector<Counts> one = {kStart};
@@ -420,27 +430,28 @@ TEST(ProgramRunTest, FileSetupNamesAndFallbacks) {
        batch("Test1.inp") + OutputPrompt("Test1") + OutputIs("biaschk.out"), "biaschk.out",
        one},
       // Every read meets the end: the output name comes from the batch name
-      // still in the line buffer, and the counts keep their values.
+      // still in the line buffer, and the run ends at the first ns prompt
+      // without a test.
       {"empty batch file", "b", "data.txt\n", "data.inp", "", {},
-       batch("data.inp") + OutputPrompt("data") + OutputIs("data.out"), "data.out", one},
+       batch("data.inp") + OutputPrompt("data") + OutputIs("data.out"), "data.out", {}},
       {"output file cannot be created", "k", "report\n" + A, "", "", {"report.out"},
        keyboard + OutputPrompt("biaschk") + OutputIs("report.out") +
            CannotWrite("report.out") + kUsingDefaultOutput,
-       "biaschk.out", one},
+       "biaschk.out", one, 3},
       {"batch run whose output file cannot be created", "b", "res\n", "res.inp",
        "report\n" + A, {"report.out"},
        batch("res.inp") + OutputPrompt("res") + OutputIs("report.out") +
            CannotWrite("report.out") + kUsingDefaultOutput,
-       "biaschk.out", one},
+       "biaschk.out", one, 3},
       {"neither output file can be created", "k", "report\n" + kWorkedFile.substr(8), "", "",
        {"report.out", "biaschk.out"},
        keyboard + OutputPrompt("biaschk") + OutputIs("report.out") +
            CannotWrite("report.out") + CannotWrite("biaschk.out"),
-       "", kWorkedTests},
+       "", kWorkedTests, 3},
       {"biaschk.out itself cannot be created", "k", "\n" + A, "", "", {"biaschk.out"},
        keyboard + OutputPrompt("biaschk") + OutputIs("biaschk.out") +
            CannotWrite("biaschk.out") + CannotWrite("biaschk.out"),
-       "", one},
+       "", one, 3},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -457,8 +468,12 @@ TEST(ProgramRunTest, FileSetupNamesAndFallbacks) {
     run.SendKeys(c.key);
     run.SendInput(c.input);
     run.CloseInput();
-    EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
-    EXPECT_EQ(kBanner + c.setup + Tests(c.tests), run.Output());
+    EXPECT_EQ(ExitStatus::Exited(c.status), run.Finish());
+    if (c.tests.empty()) {
+      EXPECT_EQ(kBanner + c.setup + kIntro + kNsPrompt + kConsoleEnd, run.Output());
+    } else {
+      EXPECT_EQ(kBanner + c.setup + Tests(c.tests), run.Output());
+    }
     if (!c.outfile.empty()) {
       EXPECT_EQ(OutputFile(c.tests), run.ReadFile(c.outfile));
     }
@@ -567,11 +582,32 @@ TEST(ProgramRunTest, YesLeavesItsNewlineForTheNextSupplierPrompt) {
 
 // ---- Batch file forms and the end of input ----------------------------------
 
+// The console of a run whose last test met the end of its input within its
+// answers: the tests before it, then that test's prompts and echo lines up to
+// the prompt that met the end, then the end texts.
+std::string TestsThenUnfinished(const std::vector<Counts>& tests, const std::string& unfinished) {
+  const std::string whole = Tests(tests);
+  return whole.substr(0, whole.size() - kConsoleEnd.size()) + unfinished + kConsoleEnd;
+}
+
+// The prompts and echo lines of a test whose input ended at its dc prompt.
+std::string EndedAtDc(long ns, long nc, long ds) {
+  return Format("\n\n\tWhat is the Supplier Sample Size ? [ns=50] : \n\tSupplier Sample Size: ns =%ld"
+                "\n\n\tWhat is the Customer Sample Size ? [nc=5] : \n\tCustomer Sample Size: nc =%ld"
+                "\n\n\tHow many Nonconformances in Supplier Sample? [ds=0] : "
+                "\n\tSupplier Reported Nonconformances: ds =%ld"
+                "\n\n\tHow many Nonconformances in Customer Sample? [dc=1] : ",
+                ns, nc, ds);
+}
+const std::string kEndedAtDcError =
+    "biaschk: the input ended within test 1, at its dc answer: the test is not reported\n";
+
 TEST(ProgramRunTest, BatchFileForms) {
   struct Case {
     const char* label;
     std::string content;
     std::vector<Counts> tests;
+    std::string unfinished = {};  // the console of a test whose input ended within it
   };
   const std::vector<Counts> first = {kWorkedTests[0]};
   const std::vector<Case> kCases = {
@@ -587,8 +623,8 @@ TEST(ProgramRunTest, BatchFileForms) {
       {"Ctrl-Z ends the input", "results\n120\n10\n0\n2\n\x1ay240\n20\n1\n3\nn\n", first},
       {"Ctrl-Z in a CR LF file", "results\r\n120\r\n10\r\n0\r\n2\r\n\x1a\r\ny240\r\n", first},
       {"the file ends without n", "results\n120\n10\n0\n2\n", first},
-      // The dc prompt meets the end and parses the ds answer once more.
-      {"the file ends within a test", "results\n100\n20\n2\n", {{100, 20, 2, 2}}},
+      // The dc prompt meets the end: the test has no dc, and is not run.
+      {"the file ends within a test", "results\n100\n20\n2\n", {}, EndedAtDc(100, 20, 2)},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -597,15 +633,19 @@ TEST(ProgramRunTest, BatchFileForms) {
     ASSERT_TRUE(run.Start());
     run.SendKeys("b");
     run.SendInput("worked\n");
-    EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
-    EXPECT_EQ(BatchSetup("worked.inp", "worked", "results.out") + Tests(c.tests), run.Output());
+    const bool unfinished = !c.unfinished.empty();
+    EXPECT_EQ(ExitStatus::Exited(unfinished ? 3 : 0), run.Finish());
+    EXPECT_EQ(BatchSetup("worked.inp", "worked", "results.out") +
+                  TestsThenUnfinished(c.tests, c.unfinished),
+              run.Output());
     EXPECT_EQ(OutputFile(c.tests), run.ReadFile("results.out"));
+    EXPECT_EQ(unfinished ? kEndedAtDcError : "", run.Errors());
   }
 }
 
 // The keyboard's input ends while the dc prompt waits: the test under way
-// is completed (dc parses the last answer, 2, once more and is clamped to
-// nc = 1), then the run ends normally.
+// has no dc answer and is not reported; the run ends with status 3 and says
+// so on standard error.
 TEST(ProgramRunTest, KeyboardInputEndingWithinATest) {
   for (Terminal terminal : {Terminal::kKeyboard, Terminal::kStandardInput}) {
     SCOPED_TRACE(terminal == Terminal::kKeyboard ? "stdin a pipe" : "stdin the terminal");
@@ -625,9 +665,11 @@ TEST(ProgramRunTest, KeyboardInputEndingWithinATest) {
     }
     ASSERT_TRUE(run.WaitForOutput("[dc=1] : "));
     run.CloseInput();
-    EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
-    EXPECT_EQ(KeyboardSetup("biaschk", "results.out") + Tests({{15, 1, 2, 1}}), run.Output());
-    EXPECT_EQ(OutputFile({{15, 1, 2, 1}}), run.ReadFile("results.out"));
+    EXPECT_EQ(ExitStatus::Exited(3), run.Finish());
+    EXPECT_EQ(KeyboardSetup("biaschk", "results.out") + TestsThenUnfinished({}, EndedAtDc(15, 1, 2)),
+              run.Output());
+    EXPECT_EQ(OutputFile({}), run.ReadFile("results.out"));
+    EXPECT_EQ(kEndedAtDcError, run.Errors());
     EXPECT_TRUE(SameTerminalSettings(run.SettingsBeforeStart(), run.CurrentSettings()));
   }
 }

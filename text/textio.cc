@@ -21,10 +21,20 @@ const std::size_t kMaxText = 4096;
 // A written stream and what it holds that is not yet written out.
 struct OutFile {
   int fd;
-  bool immediate;  // written out after every text
-  bool crLf;       // each "\n" is written as CR LF
+  bool immediate;    // written out after every text
+  bool crLf;         // each "\n" is written as CR LF
+  const char* name;  // as a failed write is told; null: not told (stderr)
+  // A write or close has failed, or the reader has gone: nothing more is
+  // written, so that what the stream got is a prefix of what the run meant
+  // to write, never text with a hole.
+  bool broken;
   std::size_t len;
   char buf[8192];
+  // Records only: where each whole record in buf ends, and how much of the
+  // file holds whole records, for cutting a failed file back to them.
+  std::size_t recordEnds[64];
+  std::size_t records;
+  unsigned long long committed;
 };
 
 InFile StandardInput = {kStandardInputStream, true, false, 0, 0, {}};
@@ -36,10 +46,22 @@ namespace {
 // by RecordLine.
 const bool kPlatformCrLf = LineEndsInCrLf();
 
-OutFile gConsole = {kStandardOutputStream, false, kPlatformCrLf, 0, {}};
-OutFile gOutfile = {-1, false, kPlatformCrLf, 0, {}};
-OutFile gRecords = {-1, false, false, 0, {}};
+OutFile gConsole = {kStandardOutputStream, false, kPlatformCrLf, "standard output",
+                    false, 0, {}, {}, 0, 0};
+OutFile gOutfile = {-1, false, kPlatformCrLf, nullptr, false, 0, {}, {}, 0, 0};
+OutFile gRecords = {-1, false, false, nullptr, false, 0, {}, {}, 0, 0};
 BreakTaker gBreakTaker = nullptr;
+
+// Whether the run's records are not all it was asked for (a failed write, a
+// fallback, input that ended within a test).
+bool gIncomplete = false;
+// The outputs are being written out for the end: a break or end signal that
+// comes now no longer asks or ends anything.
+bool gEnding = false;
+
+// The files the run reads from: no output may be one of them.
+FileIdentity gInputs[8];
+int gInputCount = 0;
 
 void TakeUpBreak() {
   if (gBreakTaker != nullptr) {
@@ -49,16 +71,91 @@ void TakeUpBreak() {
   }
 }
 
-void Flush(OutFile& out) {
-  WriteBytes(out.fd, out.buf, out.len);
+// A break or an end signal that cut a write or an open short: the end
+// signal ends the run, the break asks its question; then the work goes on.
+void TakeUpInterruption() {
+  if (gEnding) return;
+  EndIfSignalled();
+  if (BreakPending()) TakeUpBreak();
+}
+
+void WriteFailed(OutFile& out, IoResult result, int error) {
+  if (out.broken) return;
+  out.broken = true;
   out.len = 0;
+  out.records = 0;
+  // A console whose reader has gone (a pipe into head) is no failure: the
+  // reader left on purpose, and the files are the record.
+  if (result == IoResult::kGone && &out == &gConsole) return;
+  if (out.name == nullptr) return;
+  gIncomplete = true;
+  ErrorMessage({"cannot write ", out.name, ": ", ErrorText(error)});
+}
+
+// Cuts the records file, whose write failed after written bytes of its
+// buffer, back to the last whole record it holds.
+void KeepWholeRecords(OutFile& out, std::size_t written) {
+  unsigned long long whole = out.committed;
+  for (std::size_t i = 0; i < out.records && out.recordEnds[i] <= written; ++i) {
+    whole = out.committed + out.recordEnds[i];
+  }
+  int error = 0;
+  TruncateFile(out.fd, whole, &error);
+}
+
+// Takes what a write got out off the front of the buffer.
+void Consume(OutFile& out, std::size_t written) {
+  std::memmove(out.buf, out.buf + written, out.len - written);
+  out.len -= written;
+  out.committed += written;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.records; ++i) {
+    if (out.recordEnds[i] > written) out.recordEnds[kept++] = out.recordEnds[i] - written;
+  }
+  out.records = kept;
+}
+
+void Flush(OutFile& out) {
+  // What is written is taken off the front of the buffer at once, so that a
+  // break question or an end that comes in the middle (and writes out the
+  // same stream) finds the buffer as it really stands.
+  while (out.len > 0 && !out.broken) {
+    std::size_t written = 0;
+    int error = 0;
+    const IoResult result = WriteBytes(out.fd, out.buf, out.len, &written, &error);
+    if (result != IoResult::kDone && result != IoResult::kInterrupted) {
+      if (&out == &gRecords) KeepWholeRecords(out, written);
+      WriteFailed(out, result, error);
+      return;
+    }
+    Consume(out, written);
+    if (result == IoResult::kInterrupted) TakeUpInterruption();
+  }
+}
+
+// A text longer than any buffer, written straight through.
+void WriteThrough(OutFile& out, const char* text, std::size_t len) {
+  while (len > 0 && !out.broken) {
+    std::size_t written = 0;
+    int error = 0;
+    const IoResult result = WriteBytes(out.fd, text, len, &written, &error);
+    if (result != IoResult::kDone && result != IoResult::kInterrupted) {
+      WriteFailed(out, result, error);
+      return;
+    }
+    text += written;
+    len -= written;
+    out.committed += written;
+    if (result == IoResult::kInterrupted) TakeUpInterruption();
+  }
 }
 
 void AppendBytes(OutFile& out, const char* text, std::size_t len) {
+  if (out.broken) return;
   if (out.len + len > sizeof out.buf) Flush(out);
   if (len > sizeof out.buf) {
-    WriteBytes(out.fd, text, len);
-  } else {
+    WriteThrough(out, text, len);
+  } else if (!out.broken) {
     std::memcpy(out.buf + out.len, text, len);
     out.len += len;
   }
@@ -167,45 +264,90 @@ void FormatInto(OutFile& out, const char* format, va_list args) {
   Append(out, text, FormatText(text, format, args));
 }
 
-// The console form of a report text: tabs tabs after every run of line ends
-// that more text follows.
+// Appends the console form of a report text: tabs tabs after every run of
+// line ends that more text follows.
 void AppendIndented(OutFile& out, const char* text, std::size_t len,
                     int tabs) {
-  static const char kTabs[] = "\t\t\t\t";
+  char indented[2 * kMaxText];
   const std::size_t tabCount =
       tabs < 0 ? 0 : tabs > 4 ? 4 : static_cast<std::size_t>(tabs);
-  std::size_t start = 0;
-  for (std::size_t at = 0; at < len; ++at) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; at < len && n + tabCount < sizeof indented; ++at) {
+    indented[n++] = text[at];
     if (text[at] != '\n' || at + 1 == len || text[at + 1] == '\n') continue;
-    Append(out, text + start, at + 1 - start);
-    Append(out, kTabs, tabCount);
-    start = at + 1;
+    for (std::size_t t = 0; t < tabCount; ++t) indented[n++] = '\t';
   }
-  Append(out, text + start, len - start);
+  Append(out, indented, n);
 }
 
-// Standard error: written at once, in the platform's line ends.
-void ErrorText(const char* text, std::size_t len) {
-  OutFile err = {kStandardErrorStream, true, kPlatformCrLf, 0, {}};
-  Append(err, text, len);
+// A stream written at once and not kept: standard error (failures there
+// cannot be told anywhere), the usage and the help.
+OutFile ImmediateStream(int stream) {
+  OutFile out = {stream, true, kPlatformCrLf, nullptr, false, 0, {}, {}, 0, 0};
+  return out;
 }
+
+void ErrorText(OutFile& err, const char* text, std::size_t len) { Append(err, text, len); }
 
 void CloseFileStream(OutFile& out) {
   if (out.fd < 0) return;
   Flush(out);
-  CloseFile(out.fd);
+  int error = 0;
+  if (!CloseFile(out.fd, &error) && !out.broken) WriteFailed(out, IoResult::kFailed, error);
   out.fd = -1;
 }
 
-// A file stream, created or emptied by name; a stream whose fd is below 0
-// is closed.
-bool OpenFileStream(OutFile& out, const char* name) {
+// Whether an open file is one of the run's inputs, or the other file the run
+// writes. Only a regular file can be both: a device or a pipe (/dev/null for
+// both) is no record to lose.
+const char* ClashOf(int fd, const OutFile& other) {
+  FileIdentity identity;
+  if (!IsRegularFile(fd) || !IdentityOf(fd, &identity)) return nullptr;
+  for (int i = 0; i < gInputCount; ++i) {
+    if (gInputs[i].volume == identity.volume && gInputs[i].file == identity.file) {
+      return "it is the file the answers come from";
+    }
+  }
+  FileIdentity otherIdentity;
+  if (other.fd >= 0 && IdentityOf(other.fd, &otherIdentity) &&
+      otherIdentity.volume == identity.volume && otherIdentity.file == identity.file) {
+    return "the run writes it already";
+  }
+  return nullptr;
+}
+
+// A file stream by name: created when missing and emptied only once it is
+// known to be neither an input nor the other output, and held by no other
+// run. False, with what stands in the way in *why, when it cannot be had.
+bool OpenFileStream(OutFile& out, const OutFile& other, const char* name, const char** why) {
   CloseFileStream(out);
-  int fd = OpenForWriting(name);
-  if (fd < 0) return false;
+  int fd = -1;
+  int error = 0;
+  IoResult result;
+  while ((result = OpenForWriting(name, &fd, &error)) == IoResult::kInterrupted) {
+    TakeUpInterruption();
+  }
+  if (result == IoResult::kHeld) {
+    *why = "another run is writing it";
+    return false;
+  }
+  if (result != IoResult::kDone) return false;
+  if ((*why = ClashOf(fd, other)) != nullptr || !EmptyFile(fd, &error)) {
+    CloseFile(fd, &error);
+    return false;
+  }
   out.fd = fd;
+  out.name = name;
+  out.broken = false;
   out.len = 0;
+  out.records = 0;
+  out.committed = 0;
   return true;
+}
+
+void NoteInput(int fd) {
+  FileIdentity identity;
+  if (gInputCount < 8 && IdentityOf(fd, &identity)) gInputs[gInputCount++] = identity;
 }
 
 // The next byte of the stream, refilling it (and waiting, when it can) as
@@ -239,6 +381,24 @@ void AttachInFile(InFile& in, int fd) {
   in.ended = false;
   in.pos = 0;
   in.len = 0;
+  NoteInput(fd);
+}
+
+int OpenInputFile(const char* name) {
+  int fd = -1;
+  int error = 0;
+  IoResult result;
+  while ((result = OpenForReading(name, &fd, &error)) == IoResult::kInterrupted) {
+    TakeUpInterruption();
+  }
+  if (result != IoResult::kDone) return -1;
+  NoteInput(fd);
+  return fd;
+}
+
+void CloseInputFile(int fd) {
+  int error = 0;
+  CloseFile(fd, &error);
 }
 
 int GetChar(InFile& in) {
@@ -285,21 +445,33 @@ void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...) {
   if (outfile != nullptr) Append(*outfile, text, len);
 }
 
-OutFile* OpenOutfile(const char* name) {
-  return OpenFileStream(gOutfile, name) ? &gOutfile : nullptr;
+OutFile* OpenOutfile(const char* name, const char** why) {
+  const char* reason = nullptr;
+  if (OpenFileStream(gOutfile, gRecords, name, &reason)) return &gOutfile;
+  if (why != nullptr) *why = reason;
+  return nullptr;
 }
 
 void CloseOutfile() { CloseFileStream(gOutfile); }
 
-bool OpenRecords(const char* name) { return OpenFileStream(gRecords, name); }
+bool OpenRecords(const char* name, const char** why) {
+  const char* reason = nullptr;
+  if (OpenFileStream(gRecords, gOutfile, name, &reason)) return true;
+  if (why != nullptr) *why = reason;
+  return false;
+}
 
 void RecordLine(const char* text, std::size_t len) {
-  if (gRecords.fd < 0) return;
-  // The record and its end go out in one write: the buffer holds any record
-  // the CSV row has, its end included.
-  Append(gRecords, text, len);
-  Append(gRecords, "\r\n", 2);
-  Flush(gRecords);
+  if (gRecords.fd < 0 || gRecords.broken) return;
+  // Records gather in the buffer and go out in whole records: before the
+  // program waits for input, when the buffer is full and at every end.
+  if (gRecords.len + len + 2 > sizeof gRecords.buf ||
+      gRecords.records == sizeof gRecords.recordEnds / sizeof gRecords.recordEnds[0]) {
+    Flush(gRecords);
+  }
+  AppendBytes(gRecords, text, len);
+  AppendBytes(gRecords, "\r\n", 2);
+  if (gRecords.len > 0) gRecords.recordEnds[gRecords.records++] = gRecords.len;
 }
 
 void CloseRecords() { CloseFileStream(gRecords); }
@@ -308,10 +480,13 @@ void ErrorMessage(std::initializer_list<const char*> pieces) {
   // The console first, so that with both streams in one log the line stands
   // after the text it belongs to.
   FlushOutputs();
+  OutFile err = ImmediateStream(kStandardErrorStream);
+  err.immediate = false;  // one line, one write
   const char prefix[] = "biaschk: ";
-  ErrorText(prefix, sizeof prefix - 1);
-  for (const char* piece : pieces) ErrorText(piece, std::strlen(piece));
-  ErrorText("\n", 1);
+  ErrorText(err, prefix, sizeof prefix - 1);
+  for (const char* piece : pieces) ErrorText(err, piece, std::strlen(piece));
+  ErrorText(err, "\n", 1);
+  Flush(err);
 }
 
 void FallbackWarning(std::initializer_list<const char*> pieces) {
@@ -320,29 +495,47 @@ void FallbackWarning(std::initializer_list<const char*> pieces) {
 }
 
 void StreamText(int stream, const char* text) {
-  OutFile out = {stream, true, kPlatformCrLf, 0, {}};
+  OutFile out = ImmediateStream(stream);
   Append(out, text, std::strlen(text));
 }
+
+void MarkRecordsIncomplete() { gIncomplete = true; }
+
+bool RecordsIncomplete() { return gIncomplete; }
 
 void FlushOutputs() {
   Flush(gConsole);
   if (gOutfile.fd >= 0) Flush(gOutfile);
+  if (gRecords.fd >= 0) Flush(gRecords);
+}
+
+void FinishOutputs() {
+  gEnding = true;
+  CloseRecords();
+  CloseOutfile();
+  Flush(gConsole);
+  gEnding = false;
 }
 
 void StartConsole() {
   gConsole.len = 0;
+  gConsole.broken = false;
   gConsole.immediate = IsConsole(gConsole.fd);
+  gIncomplete = false;
+  gInputCount = 0;
 }
 
 void SetBreakTaker(BreakTaker taker) { gBreakTaker = taker; }
 
 void EndIfSignalled() {
   int sig = PendingEndSignal();
-  if (sig == 0) return;
-  // The output file first: a console that nobody reads may hold up the
-  // rest, and the file is the record.
+  if (sig == 0 || gEnding) return;
+  // The files first: a console that nobody reads may hold up the rest, and
+  // the files are the record.
+  gEnding = true;
+  CloseRecords();
   CloseOutfile();
   RestoreConsole();
-  FlushOutputs();
+  Flush(gConsole);
   EndBySignal(sig);
 }

@@ -33,8 +33,15 @@ struct InFile {
 
 constexpr int kEndOfInput = -1;
 
-// Makes in a fresh stream over fd.
+// Makes in a fresh stream over fd. The file is one of the run's inputs from
+// then on: no output may be it.
 void AttachInFile(InFile& in, int fd);
+
+// Opens a file by name for reading, as one of the run's inputs; -1 when it
+// cannot be read. A break or an end signal while the open waits (a FIFO
+// without a writer) is taken up as anywhere else.
+int OpenInputFile(const char* name);
+void CloseInputFile(int fd);
 
 // The next character (0 to 255), or kEndOfInput.
 int GetChar(InFile& in);
@@ -62,20 +69,36 @@ void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
 // Creates or empties the named file for the report; null when it cannot.
-// One output file at a time.
-OutFile* OpenOutfile(const char* name);
+// *why (when given) then tells what stands in the way when the program
+// itself refused the file: it is one of the run's inputs, the file the run
+// writes already, or a file another run is writing; else it is null. Nothing is emptied that
+// is not to be written. One output file at a time.
+OutFile* OpenOutfile(const char* name, const char** why = nullptr);
 void CloseOutfile();
 
-// The CSV records: created or emptied by name (as given); false when the
-// file cannot be made. RecordLine writes one whole record at once, as it
-// is, and ends it in CR LF, so a file cut short holds whole records only. Nothing is written
-// while none is open. One records file at a time.
-bool OpenRecords(const char* name);
+// The CSV records: created or emptied by name (as given), as OpenOutfile
+// does. RecordLine adds one record, as it is, ended in CR LF; records
+// gather and are written out in whole records before the program waits for
+// input, when the buffer is full and at every end. A failed write cuts the
+// file back to its last whole record. Nothing is written while none is
+// open. One records file at a time.
+bool OpenRecords(const char* name, const char** why = nullptr);
 void RecordLine(const char* text, std::size_t len);
 void CloseRecords();
 
-// Writes out what the console and the output file hold.
+// Writes out what the console, the output file and the records hold.
 void FlushOutputs();
+
+// At an end of the run: writes out and closes the records and the output
+// file, and writes out the console.
+void FinishOutputs();
+
+// Whether the run's records are not what it was asked for: a write or close
+// failed (each told once on standard error, "biaschk: cannot write FILE:
+// reason", after which that file gets nothing more), or the dialogue marked
+// them so (a fallback, input that ended within a test).
+void MarkRecordsIncomplete();
+bool RecordsIncomplete();
 
 // "biaschk: " and the pieces as one line on standard error, after what the
 // console already holds. The pieces may be of any length (a path given on
