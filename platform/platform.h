@@ -109,6 +109,9 @@ struct FileIdentity {
   unsigned long long file;
 };
 bool IdentityOf(int stream, FileIdentity* identity);
+// The same for a file by name, without opening it for reading or writing;
+// false also when there is no such regular file.
+bool IdentityOfName(const char* name, FileIdentity* identity);
 
 // Whether the stream is an interactive terminal or console.
 bool IsConsole(int stream);

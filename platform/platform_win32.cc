@@ -425,6 +425,23 @@ bool CloseFile(int stream, int* error) {
   return true;
 }
 
+bool IdentityOfName(const char* name, FileIdentity* identity) {
+  // No access asked for: the open does not meet another's share mode.
+  HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileType(handle) == FILE_TYPE_DISK &&
+                     GetFileInformationByHandle(handle, &info) &&
+                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(handle);
+  if (!known) return false;
+  identity->volume = info.dwVolumeSerialNumber;
+  identity->file = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+                   info.nFileIndexLow;
+  return true;
+}
+
 bool IdentityOf(int stream, FileIdentity* identity) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(HandleOf(stream), &info)) return false;

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -207,18 +208,32 @@ bool ProgramRun::Start(const std::vector<std::string>& arguments) {
     // so that Ctrl-C typed at the pty raises SIGINT in it.
     setsid();
     if (slave_ >= 0 && ioctl(slave_, TIOCSCTTY, 0) != 0) _exit(125);
-    if (chdir(folder_.c_str()) != 0) _exit(126);
+    const std::string& folder = child_.workingFolder.empty() ? folder_ : child_.workingFolder;
+    if (chdir(folder.c_str()) != 0) _exit(126);
     dup2(terminal_ == Terminal::kStandardInput ? slave_ : in[0], 0);
     dup2(terminal_ == Terminal::kConsole ? slave_ : out[1], 1);
     dup2(err[1], 2);
+    if (!child_.standardOutputFile.empty()) {
+      int file = open(child_.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (file < 0 || dup2(file, 1) < 0) _exit(123);
+    }
     // Whatever the test runner ignores or blocks, the program starts as from
     // a shell at a terminal.
-    for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) {
+    for (int sig :
+         {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ}) {
       signal(sig, SIG_DFL);
     }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (child_.fileSizeLimit >= 0) {
+      rlimit limit = {static_cast<rlim_t>(child_.fileSizeLimit),
+                      static_cast<rlim_t>(child_.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+    }
+    if (child_.ignoreFileSizeSignal) signal(SIGXFSZ, SIG_IGN);
+    if (child_.nonBlockingOutput) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+    for (int fd : child_.closed) close(fd);
     execv(BIASCHK_EXECUTABLE, argv.data());
     _exit(127);
   }

@@ -52,6 +52,17 @@ constexpr int kWaitMs = 5000;
 // Whether two terminal settings agree in every flag and control character.
 bool SameTerminalSettings(const termios& a, const termios& b);
 
+// How the child process starts beyond its terminal: faults that a test
+// makes real.
+struct ChildSetup {
+  long long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes; -1: as inherited
+  bool ignoreFileSizeSignal = false;  // SIGXFSZ ignored rather than default
+  bool nonBlockingOutput = false;     // standard output set O_NONBLOCK
+  std::vector<int> closed;            // standard descriptors closed at start
+  std::string standardOutputFile;     // standard output opened on this path
+  std::string workingFolder;          // the run's folder in place of its own
+};
+
 class ProgramRun {
  public:
   explicit ProgramRun(Terminal terminal = Terminal::kKeyboard);
@@ -65,6 +76,9 @@ class ProgramRun {
   void MakeFolder(const std::string& name) const;
   bool FileExists(const std::string& name) const;
   std::string ReadFile(const std::string& name) const;  // "" when missing
+
+  // What the child starts with; to be set before Start.
+  ChildSetup& Child() { return child_; }
 
   // Starts the program with these command-line arguments; false (and a
   // test failure) when it cannot.
@@ -105,6 +119,9 @@ class ProgramRun {
   // What it holds is read once the program has ended.
   void HoldOutput();
 
+  // The child's process id while it runs.
+  pid_t Pid() const { return pid_; }
+
   // Sends a signal to the child.
   void Signal(int sig);
 
@@ -133,6 +150,7 @@ class ProgramRun {
   std::string Tail(std::size_t from) const;
 
   Terminal terminal_;
+  ChildSetup child_;
   std::string folder_;
   pid_t pid_ = -1;
   bool running_ = false;

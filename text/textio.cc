@@ -297,12 +297,10 @@ void CloseFileStream(OutFile& out) {
   out.fd = -1;
 }
 
-// Whether an open file is one of the run's inputs, or the other file the run
+// Whether a file is one of the run's inputs, or the other file the run
 // writes. Only a regular file can be both: a device or a pipe (/dev/null for
 // both) is no record to lose.
-const char* ClashOf(int fd, const OutFile& other) {
-  FileIdentity identity;
-  if (!IsRegularFile(fd) || !IdentityOf(fd, &identity)) return nullptr;
+const char* ClashOf(const FileIdentity& identity, const OutFile& other) {
   for (int i = 0; i < gInputCount; ++i) {
     if (gInputs[i].volume == identity.volume && gInputs[i].file == identity.file) {
       return "it is the file the answers come from";
@@ -321,6 +319,13 @@ const char* ClashOf(int fd, const OutFile& other) {
 // run. False, with what stands in the way in *why, when it cannot be had.
 bool OpenFileStream(OutFile& out, const OutFile& other, const char* name, const char** why) {
   CloseFileStream(out);
+  // Told by name first, before the open's hold could refuse the file for
+  // being the other output, then by the open file, which is what is
+  // written in the end.
+  FileIdentity identity;
+  if (IdentityOfName(name, &identity) && (*why = ClashOf(identity, other)) != nullptr) {
+    return false;
+  }
   int fd = -1;
   int error = 0;
   IoResult result;
@@ -332,7 +337,9 @@ bool OpenFileStream(OutFile& out, const OutFile& other, const char* name, const 
     return false;
   }
   if (result != IoResult::kDone) return false;
-  if ((*why = ClashOf(fd, other)) != nullptr || !EmptyFile(fd, &error)) {
+  if ((IsRegularFile(fd) && IdentityOf(fd, &identity) &&
+       (*why = ClashOf(identity, other)) != nullptr) ||
+      !EmptyFile(fd, &error)) {
     CloseFile(fd, &error);
     return false;
   }
@@ -504,9 +511,11 @@ void MarkRecordsIncomplete() { gIncomplete = true; }
 bool RecordsIncomplete() { return gIncomplete; }
 
 void FlushOutputs() {
-  Flush(gConsole);
-  if (gOutfile.fd >= 0) Flush(gOutfile);
+  // The files before the console: whoever watches the console for a
+  // question finds the files holding everything before it.
   if (gRecords.fd >= 0) Flush(gRecords);
+  if (gOutfile.fd >= 0) Flush(gOutfile);
+  Flush(gConsole);
 }
 
 void FinishOutputs() {

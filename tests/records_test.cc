@@ -1,0 +1,346 @@
+// Records a user can trust, with the faults made real: a full device, a
+// file-size limit, a reader that goes away, a console that cannot take its
+// text at once, closed standard streams, an input file that is also named as
+// an output, two runs on one file, an open that blocks. Every case looks at
+// the exit status, the standard-error lines, what the files hold (a prefix,
+// whole CSV rows) and that the input is left as it was.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/csv_table.h"
+#include "tests/program_run.h"
+#include "tests/program_texts.h"
+
+namespace {
+
+bool IsPrefix(const std::string& part, const std::string& whole) {
+  return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
+}
+
+std::set<std::string> Lines(const std::string& text) {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
+
+// What a run left: its status, console, standard error and files.
+struct Outcome {
+  ExitStatus status = ExitStatus::Exited(-1);
+  std::string console, errors, outfile, csv, batch;
+};
+
+// A batch run of t.inp (100 tests) with t.csv, as the setup makes it.
+const std::string kBatch = ManyTests("t", 100);
+
+// A file the run left, "" when it is no regular file (a link to a device).
+std::string ReadRegular(const ProgramRun& run, const std::string& name) {
+  struct stat st;
+  if (lstat((run.Folder() + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  return run.ReadFile(name);
+}
+
+Outcome RunBatch(void (*setup)(ProgramRun&), const std::vector<std::string>& args) {
+  ProgramRun run;
+  run.WriteFile("t.inp", kBatch);
+  if (setup != nullptr) setup(run);
+  Outcome outcome;
+  if (!run.Start(args)) return outcome;
+  outcome.status = run.Finish(4 * kWaitMs);
+  outcome.console = run.Output();
+  outcome.errors = run.Errors();
+  outcome.outfile = ReadRegular(run, "t.out");
+  outcome.csv = ReadRegular(run, "t.csv");
+  outcome.batch = run.ReadFile("t.inp");
+  return outcome;
+}
+
+// The CSV holds whole rows only: it reads as RFC 4180 and is a prefix of
+// the whole run's file.
+void ExpectWholeRows(const std::string& csv, const std::string& whole) {
+  EXPECT_TRUE(IsPrefix(csv, whole));
+  if (csv.empty()) return;
+  CsvTable table;
+  EXPECT_TRUE(ReadCsvTable(csv, &table)) << "a torn row";
+}
+
+// A failed write is told once, the file keeps a prefix of what it was to
+// hold (the CSV whole rows), the rest of the run goes on, and the status
+// says the records are not what was asked.
+TEST(RecordsTest, FailedWritesAreToldAndLeavePrefixes) {
+  const std::vector<std::string> kArgs = {"-b", "t.inp", "--csv", "t.csv"};
+  const Outcome whole = RunBatch(nullptr, kArgs);
+  ASSERT_EQ(ExitStatus::Exited(0), whole.status);
+  ASSERT_EQ("", whole.errors);
+
+  struct Case {
+    const char* label;
+    void (*setup)(ProgramRun&);
+    std::set<std::string> errors;
+  };
+  const Case kCases[] = {
+      {"output file on a full device",
+       [](ProgramRun& run) { symlink("/dev/full", (run.Folder() + "/t.out").c_str()); },
+       {"biaschk: cannot write t.out: no space left on the device"}},
+      {"CSV on a full device",
+       [](ProgramRun& run) { symlink("/dev/full", (run.Folder() + "/t.csv").c_str()); },
+       {"biaschk: cannot write t.csv: no space left on the device"}},
+      {"file-size limit, SIGXFSZ at its default",
+       [](ProgramRun& run) { run.Child().fileSizeLimit = 20000; },
+       {"biaschk: cannot write t.out: file too large",
+        "biaschk: cannot write t.csv: file too large"}},
+      {"file-size limit, SIGXFSZ ignored",
+       [](ProgramRun& run) {
+         run.Child().fileSizeLimit = 20000;
+         run.Child().ignoreFileSizeSignal = true;
+       },
+       {"biaschk: cannot write t.out: file too large",
+        "biaschk: cannot write t.csv: file too large"}},
+      {"console on a full device",
+       [](ProgramRun& run) { run.Child().standardOutputFile = "/dev/full"; },
+       {"biaschk: cannot write standard output: no space left on the device"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const Outcome got = RunBatch(c.setup, kArgs);
+    EXPECT_EQ(ExitStatus::Exited(3), got.status);
+    EXPECT_EQ(c.errors, Lines(got.errors));
+    EXPECT_EQ(c.errors.size(), Lines(got.errors).size());
+    EXPECT_EQ(kBatch, got.batch);
+    EXPECT_TRUE(IsPrefix(got.outfile, whole.outfile));
+    ExpectWholeRows(got.csv, whole.csv);
+    // The run went on for what did not fail.
+    if (c.errors.count("biaschk: cannot write standard output: no space left on the device") ==
+        0) {
+      EXPECT_EQ(whole.console, got.console);
+    }
+    if (Lines(got.errors).count("biaschk: cannot write t.out: no space left on the device") ==
+        0) {
+      EXPECT_FALSE(got.outfile.empty());
+    }
+  }
+}
+
+// An output file that is a FIFO whose reader leaves after a few bytes.
+TEST(RecordsTest, OutputFileWhoseReaderLeaves) {
+  ProgramRun run;
+  run.WriteFile("t.inp", ManyTests("t", 300));
+  ASSERT_EQ(0, mkfifo((run.Folder() + "/t.out").c_str(), 0600));
+  std::string got;
+  std::thread reader([&] {
+    int fd = open((run.Folder() + "/t.out").c_str(), O_RDONLY);
+    if (fd < 0) return;
+    char bytes[100];
+    ssize_t n = read(fd, bytes, sizeof bytes);
+    if (n > 0) got.assign(bytes, static_cast<std::size_t>(n));
+    close(fd);
+  });
+  ASSERT_TRUE(run.Start({"-b", "t.inp"}));
+  const ExitStatus status = run.Finish(4 * kWaitMs);
+  reader.join();
+  EXPECT_EQ(ExitStatus::Exited(3), status);
+  EXPECT_EQ("biaschk: cannot write t.out: nobody reads it any more\n", run.Errors());
+  EXPECT_TRUE(IsPrefix(kFileStart + "\n\n*****************\n\nBiasChk results", got)) << got;
+  // The console has every test all the same.
+  EXPECT_EQ(300u, Count(run.Output(), "BiasChk results for"));
+}
+
+// A console that takes its text only bit by bit (standard output set
+// non-blocking, a pipe read as the harness gets to it) loses nothing.
+TEST(RecordsTest, NonBlockingConsoleLosesNothing) {
+  const std::vector<std::string> kArgs = {"-b", "t.inp"};
+  const Outcome whole = RunBatch(nullptr, kArgs);
+  const Outcome got =
+      RunBatch([](ProgramRun& run) { run.Child().nonBlockingOutput = true; }, kArgs);
+  EXPECT_EQ(ExitStatus::Exited(0), got.status);
+  EXPECT_EQ("", got.errors);
+  EXPECT_EQ(whole.console, got.console);
+  EXPECT_EQ(whole.outfile, got.outfile);
+}
+
+// Standard streams closed at start are the null device: nothing the program
+// opens takes their place, and nothing waits for ever.
+TEST(RecordsTest, ClosedStandardStreams) {
+  struct Case {
+    const char* label;
+    std::vector<int> closed;
+    std::vector<std::string> args;
+    ExitStatus status;
+    std::string errors;
+    std::string outfile;  // "" when none is made
+  };
+  const Case kCases[] = {
+      {"standard input, -k", {0}, {"-k"}, ExitStatus::Exited(0),
+       "biaschk: the input ended before the first test: no test was run\n", "biaschk.out"},
+      {"standard input, no options", {0}, {}, ExitStatus::Exited(1),
+       "biaschk: no key to read: there is no terminal and standard input has ended\n", ""},
+      {"all three, -b", {0, 1, 2}, {"-b", "worked.inp"}, ExitStatus::Exited(0), "",
+       "results.out"},
+      {"standard output, -b", {1}, {"-b", "worked.inp"}, ExitStatus::Exited(0), "",
+       "results.out"},
+  };
+  ProgramRun reference;
+  reference.WriteFile("worked.inp", kWorkedFile);
+  ASSERT_TRUE(reference.Start({"-b", "worked.inp"}));
+  ASSERT_EQ(ExitStatus::Exited(0), reference.Finish());
+  const std::string results = reference.ReadFile("results.out");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run(Terminal::kNone);
+    run.WriteFile("worked.inp", kWorkedFile);
+    run.Child().closed = c.closed;
+    ASSERT_TRUE(run.Start(c.args));
+    EXPECT_EQ(c.status, run.Finish());
+    EXPECT_EQ(c.errors, run.Errors());
+    if (c.outfile == "results.out") {
+      EXPECT_EQ(results, run.ReadFile(c.outfile));
+    }
+    if (c.outfile.empty()) {
+      EXPECT_EQ((std::set<std::string>{"worked.inp"}), FolderEntries(run.Folder()));
+    }
+    EXPECT_EQ(kWorkedFile, run.ReadFile("worked.inp"));
+  }
+}
+
+// A file named twice is one file: the CSV or the output file that is the
+// batch input or each other is refused before anything is emptied.
+TEST(RecordsTest, AFileIsNeverTwoFiles) {
+  struct Case {
+    const char* label;
+    std::string batchName, batchContent;
+    std::vector<std::string> args;
+    const char* link;  // a second name of the batch file, "" for none
+    ExitStatus status;
+    std::string errors;
+    std::set<std::string> entries;
+  };
+  const std::string worked = kWorkedFile;
+  const std::string xFile = "x\n" + kWorkedFile.substr(8);  // first line names x.out
+  const Case kCases[] = {
+      {"--csv names the batch file", "results.inp", worked, {"-b", "results.inp", "--csv", "results.inp"},
+       "", ExitStatus::Exited(2),
+       "biaschk: cannot write CSV file results.inp: it is the file the answers come from\n",
+       {"results.inp"}},
+      {"--csv names the batch file by another name", "results.inp", worked,
+       {"-b", "results.inp", "--csv", "other.csv"}, "other.csv", ExitStatus::Exited(2),
+       "biaschk: cannot write CSV file other.csv: it is the file the answers come from\n",
+       {"results.inp", "other.csv"}},
+      {"the output file is the batch file", "x.out", xFile, {"-b", "x.out"}, "",
+       ExitStatus::Exited(3),
+       "biaschk: cannot write output file x.out (it is the file the answers come from): "
+       "writing biaschk.out instead\n",
+       {"x.out", "biaschk.out"}},
+      {"the output file is the CSV", "results.inp", worked,
+       {"-b", "results.inp", "--csv", "results.out"}, "", ExitStatus::Exited(3),
+       "biaschk: cannot write output file results.out (the run writes it already): writing "
+       "biaschk.out instead\n",
+       {"results.inp", "results.out", "biaschk.out"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run(Terminal::kNone);
+    run.WriteFile(c.batchName, c.batchContent);
+    if (*c.link != '\0') {
+      ASSERT_EQ(0, link((run.Folder() + "/" + c.batchName).c_str(),
+                        (run.Folder() + "/" + c.link).c_str()));
+    }
+    ASSERT_TRUE(run.Start(c.args));
+    EXPECT_EQ(c.status, run.Finish());
+    EXPECT_EQ(c.errors, run.Errors());
+    EXPECT_EQ(c.batchContent, run.ReadFile(c.batchName));
+    EXPECT_EQ(c.entries, FolderEntries(run.Folder()));
+  }
+}
+
+// Two runs at once on one output file and one CSV: the second is told, and
+// the first one's files are its own.
+TEST(RecordsTest, TwoRunsOneFile) {
+  ProgramRun first;
+  ASSERT_TRUE(first.Start({"-k", "--csv", "r.csv"}));
+  first.SendInput("rep\n120\n10\n0\n2\n");
+  ASSERT_TRUE(first.WaitForOutput(kContinue));  // both files open and held
+
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    ExitStatus status;
+    std::string errors;
+  };
+  const Case kCases[] = {
+      {"the same CSV", {"-k", "--csv", "r.csv"}, ExitStatus::Exited(2),
+       "biaschk: cannot write CSV file r.csv: another run is writing it\n"},
+      {"the same output file", {"-k"}, ExitStatus::Exited(3),
+       "biaschk: cannot write output file rep.out (another run is writing it): writing "
+       "biaschk.out instead\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun second;
+    second.Child().workingFolder = first.Folder();
+    ASSERT_TRUE(second.Start(c.args));
+    second.SendInput("rep\n240\n20\n1\n3\nn\n");
+    second.CloseInput();
+    EXPECT_EQ(c.status, second.Finish());
+    EXPECT_EQ(c.errors, second.Errors());
+  }
+  first.SendInput("n\n");
+  EXPECT_EQ(ExitStatus::Exited(0), first.Finish());
+  CsvTable table;
+  ASSERT_TRUE(ReadCsvTable(first.ReadFile("r.csv"), &table));
+  ASSERT_EQ(1u, table.rows.size());
+  EXPECT_EQ("120", table.Field(0, "ns"));
+  EXPECT_EQ(1u, Count(first.ReadFile("rep.out"), "BiasChk results for"));
+  EXPECT_NE(std::string::npos, first.ReadFile("rep.out").find("120=ns"));
+}
+
+// Waits until the child sleeps in the open of a FIFO that has no writer.
+::testing::AssertionResult WaitInFifoOpen(const ProgramRun& run) {
+  const std::string wchan = "/proc/" + std::to_string(run.Pid()) + "/wchan";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(wchan);
+    std::string where;
+    std::getline(in, where);
+    if (where == "wait_for_partner") return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return ::testing::AssertionFailure() << "the program did not wait in the FIFO's open";
+}
+
+// A batch file that is a FIFO nobody writes: the open waits, and a signal
+// still ends the run as it would anywhere else.
+TEST(RecordsTest, SignalsWhileAnOpenWaits) {
+  struct Case {
+    const char* label;
+    int sig;
+    ExitStatus status;
+  };
+  const Case kCases[] = {
+      {"SIGTERM ends the run by it", SIGTERM, ExitStatus::Signalled(SIGTERM)},
+      {"SIGINT without a terminal: nobody to answer", SIGINT, ExitStatus::Exited(1)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run(Terminal::kNone);
+    ASSERT_EQ(0, mkfifo((run.Folder() + "/f.inp").c_str(), 0600));
+    ASSERT_TRUE(run.Start({"-b", "f.inp"}));
+    ASSERT_TRUE(WaitInFifoOpen(run));
+    run.Signal(c.sig);
+    EXPECT_EQ(c.status, run.Finish());
+    EXPECT_EQ("", run.Errors());
+  }
+}
+
+}  // namespace
