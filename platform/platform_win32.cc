@@ -268,7 +268,6 @@ const char* ErrorText(int error) {
     case ERROR_FILE_TOO_LARGE:
       return "file too large";
     case ERROR_NOT_ENOUGH_QUOTA:
-    case ERROR_DISK_QUOTA_EXCEEDED:
       return "disk quota exceeded";
     case ERROR_CRC:
     case ERROR_WRITE_FAULT:
