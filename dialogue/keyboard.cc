@@ -15,7 +15,7 @@ int KeyFromStandardInput() {
 }
 
 int ReadKey() {
-  FlushOutputs();
+  FlushOutputsForKey();
   int code = 0;
   switch (ReadConsoleKey(&code)) {
     case KeyEvent::kKey:

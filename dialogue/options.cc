@@ -43,9 +43,10 @@ const char kHelp[] =
     "  -h, --help         show this help and end\n"
     "      --version      show the version and end\n"
     "\n"
-    "Exit status: 0 normal end; 1 the break key ended the run with Esc, or no\n"
-    "key could be read; 2 a bad command line, or a file named on it that\n"
-    "cannot be read or written.\n";
+    "Exit status: 0 normal end, everything written whole; 1 the break key ended\n"
+    "the run with Esc, or no key could be read; 2 a bad command line, or a file\n"
+    "named on it that cannot be read or written; 3 the run ended, but a write\n"
+    "failed, the output file fell back, or the input ended within a test.\n";
 
 const char kVersion[] = "biaschk " BIASCHK_VERSION "\n";
 

@@ -331,6 +331,8 @@ TEST(RecordsTest, SignalsWhileAnOpenWaits) {
       {"SIGTERM ends the run by it", SIGTERM, ExitStatus::Signalled(SIGTERM)},
       {"SIGINT without a terminal: nobody to answer", SIGINT, ExitStatus::Exited(1)},
   };
+  const std::string kQuestion =
+      "\n\n...Hit the ESCape Key to Quit, any other key to Continue...\n\n";
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
     ProgramRun run(Terminal::kNone);
@@ -341,6 +343,21 @@ TEST(RecordsTest, SignalsWhileAnOpenWaits) {
     EXPECT_EQ(c.status, run.Finish());
     EXPECT_EQ("", run.Errors());
   }
+
+  // At a terminal the break asks its question: another key goes back to
+  // the open, which still waits; Esc then ends the run.
+  ProgramRun run;
+  ASSERT_EQ(0, mkfifo((run.Folder() + "/f.inp").c_str(), 0600));
+  ASSERT_TRUE(run.Start({"-b", "f.inp"}));
+  for (const char* key : {"x", "\x1b"}) {
+    ASSERT_TRUE(WaitInFifoOpen(run));
+    run.Signal(SIGINT);
+    ASSERT_TRUE(run.WaitForOutput(kQuestion));
+    ASSERT_TRUE(run.WaitForKeyRead());
+    run.SendKeys(key);
+  }
+  EXPECT_EQ(ExitStatus::Exited(1), run.Finish());
+  EXPECT_EQ(kQuestion + kQuestion, run.Output());
 }
 
 }  // namespace

@@ -161,6 +161,21 @@ void AppendBytes(OutFile& out, const char* text, std::size_t len) {
   }
 }
 
+// Makes room for a text of len bytes (its line ends already in their written
+// form at most doubling it) before any of it is appended. An item is so
+// appended to the console and the output file whole before a write can wait:
+// a break question or an end that comes while a write waits then finds both
+// streams between the same two items, as the question must.
+void Reserve(OutFile& out, std::size_t len) {
+  const std::size_t need = out.crLf ? 2 * len : len;
+  if (out.len + need > sizeof out.buf) Flush(out);
+}
+
+// Writes out a stream that shows every text at once.
+void EndItem(OutFile& out) {
+  if (out.immediate) Flush(out);
+}
+
 // Appends a text, its line ends in the stream's form. This is the one place
 // where a line end takes its written form.
 void Append(OutFile& out, const char* text, std::size_t len) {
@@ -179,7 +194,6 @@ void Append(OutFile& out, const char* text, std::size_t len) {
   } else {
     AppendBytes(out, text, len);
   }
-  if (out.immediate) Flush(out);
 }
 
 // Whether every conversion of format is one of %ld, %s and %%: the only ones
@@ -261,23 +275,24 @@ std::size_t FormatText(char* text, const char* format, va_list args) {
 
 void FormatInto(OutFile& out, const char* format, va_list args) {
   char text[kMaxText];
-  Append(out, text, FormatText(text, format, args));
+  const std::size_t len = FormatText(text, format, args);
+  Reserve(out, len);
+  Append(out, text, len);
+  EndItem(out);
 }
 
-// Appends the console form of a report text: tabs tabs after every run of
-// line ends that more text follows.
-void AppendIndented(OutFile& out, const char* text, std::size_t len,
-                    int tabs) {
-  char indented[2 * kMaxText];
+// The console form of a report text: tabs tabs after every run of line ends
+// that more text follows. Returns its length in indented.
+std::size_t Indent(char* indented, const char* text, std::size_t len, int tabs) {
   const std::size_t tabCount =
       tabs < 0 ? 0 : tabs > 4 ? 4 : static_cast<std::size_t>(tabs);
   std::size_t n = 0;
-  for (std::size_t at = 0; at < len && n + tabCount < sizeof indented; ++at) {
+  for (std::size_t at = 0; at < len && n + tabCount < 2 * kMaxText; ++at) {
     indented[n++] = text[at];
     if (text[at] != '\n' || at + 1 == len || text[at + 1] == '\n') continue;
     for (std::size_t t = 0; t < tabCount; ++t) indented[n++] = '\t';
   }
-  Append(out, indented, n);
+  return n;
 }
 
 // A stream written at once and not kept: standard error (failures there
@@ -287,7 +302,10 @@ OutFile ImmediateStream(int stream) {
   return out;
 }
 
-void ErrorText(OutFile& err, const char* text, std::size_t len) { Append(err, text, len); }
+void ErrorText(OutFile& err, const char* text, std::size_t len) {
+  Reserve(err, len);
+  Append(err, text, len);
+}
 
 void CloseFileStream(OutFile& out) {
   if (out.fd < 0) return;
@@ -448,8 +466,13 @@ void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...) {
   va_start(args, format);
   const std::size_t len = FormatText(text, format, args);
   va_end(args);
-  AppendIndented(gConsole, text, len, consoleTabs);
+  char indented[2 * kMaxText];
+  const std::size_t consoleLen = Indent(indented, text, len, consoleTabs);
+  Reserve(gConsole, consoleLen);
+  if (outfile != nullptr) Reserve(*outfile, len);
+  Append(gConsole, indented, consoleLen);
   if (outfile != nullptr) Append(*outfile, text, len);
+  EndItem(gConsole);
 }
 
 OutFile* OpenOutfile(const char* name, const char** why) {
@@ -504,6 +527,7 @@ void FallbackWarning(std::initializer_list<const char*> pieces) {
 void StreamText(int stream, const char* text) {
   OutFile out = ImmediateStream(stream);
   Append(out, text, std::strlen(text));
+  Flush(out);
 }
 
 void MarkRecordsIncomplete() { gIncomplete = true; }
@@ -516,6 +540,11 @@ void FlushOutputs() {
   if (gRecords.fd >= 0) Flush(gRecords);
   if (gOutfile.fd >= 0) Flush(gOutfile);
   Flush(gConsole);
+}
+
+void FlushOutputsForKey() {
+  Flush(gConsole);
+  FlushOutputs();
 }
 
 void FinishOutputs() {

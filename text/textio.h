@@ -86,8 +86,14 @@ bool OpenRecords(const char* name, const char** why = nullptr);
 void RecordLine(const char* text, std::size_t len);
 void CloseRecords();
 
-// Writes out what the console, the output file and the records hold.
+// Writes out what the records, the output file and the console hold, in
+// this order: whoever watches the console for a question finds the files
+// holding everything before it.
 void FlushOutputs();
+
+// The same, the console first: before a key is awaited, the question must
+// show even when a file's write has to wait.
+void FlushOutputsForKey();
 
 // At an end of the run: writes out and closes the records and the output
 // file, and writes out the console.
