@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "biastest/bounds.h"
 #include "biastest/csv.h"
 #include "biastest/report.h"
 #include "dialogue/breakkey.h"
@@ -90,6 +91,7 @@ int RunBiasChk(const RunOptions& options) {
   }
 
   SetConvergedThresholds(options.csvFile != nullptr, options.converged);
+  SetRateBounds(options.csvFile != nullptr, options.bounds);
   ShowBanner();
   InputMode mode = InputMode::kKeyboard;
   if (options.batchFile != nullptr) {
@@ -127,6 +129,7 @@ int RunBiasChk(const RunOptions& options) {
     EnterParameters(infile, settings);
     ReportLevels(settings, result, outfile);
     ReportThresholds(settings, result, outfile);
+    ReportRateBounds(settings, result, outfile);
     WriteCsvRow(settings, result);
 
     char answer = 'y';

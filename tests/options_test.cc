@@ -326,6 +326,8 @@ const std::vector<std::string> kHeader = {
     "converged_exact_1", "converged_exact_5", "converged_exact_10", "converged_exact_25",
     "converged_exact_50", "converged_h109_1", "converged_h109_5", "converged_h109_10",
     "converged_h109_25", "converged_h109_50", "label",
+    "rate_ratio", "exact_bound_90", "exact_bound_95", "exact_bound_99",
+    "h109_bound_90", "h109_bound_95", "h109_bound_99",
 };
 
 // One report block of the output file, by its printed texts.
