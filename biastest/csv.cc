@@ -4,6 +4,7 @@
 #include "biastest/csv.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "text/textio.h"
@@ -18,7 +19,9 @@ const char* const kColumns[] = {
     "converged_exact_5",  "converged_exact_10", "converged_exact_25",
     "converged_exact_50", "converged_h109_1",   "converged_h109_5",
     "converged_h109_10",  "converged_h109_25",  "converged_h109_50",
-    "label",
+    "label",              "rate_ratio",         "exact_bound_90",
+    "exact_bound_95",     "exact_bound_99",     "h109_bound_90",
+    "h109_bound_95",      "h109_bound_99",
 };
 
 // One line under construction. The widest real number in shortest form
@@ -70,8 +73,8 @@ void AddNumber(CsvLine& line, Number value) {
   line.len = static_cast<std::size_t>(done.ptr - line.text);
 }
 
-void AddRow(CsvLine& line, const double* row) {
-  for (int i = 0; i < kThresholdColumns; ++i) AddNumber(line, row[i]);
+void AddRow(CsvLine& line, const double* row, int columns = kThresholdColumns) {
+  for (int i = 0; i < columns; ++i) AddNumber(line, row[i]);
 }
 
 const char* RangeWord(ResultRange range) {
@@ -128,6 +131,13 @@ void WriteCsvRow(const ParameterSettings& settings, const TestResult& result,
   }
   AddRow(line, result.convergedH109Row);
   AddQuoted(line, label);
+  if (std::isnan(result.rateRatio)) {
+    AddText(line, "");  // no nonconformance in either sample
+  } else {
+    AddNumber(line, result.rateRatio);  // "inf" when ds = 0 < dc
+  }
+  AddRow(line, result.exactBounds, kBoundColumns);
+  AddRow(line, result.h109Bounds, kBoundColumns);
   WriteLine(line);
 }
 

@@ -21,6 +21,12 @@
 //   converged_h109_1 ... _50       the H109 row, likewise
 //   label                          the test's label, as given with it; empty
 //                                  for a test typed or read from a batch file
+//   rate_ratio                     (dc/nc)/(ds/ns), the customer's defect
+//                                  rate over the supplier's; inf when
+//                                  ds = 0 < dc, empty when ds = dc = 0
+//   exact_bound_90 ... _99         its EXACT lower confidence bounds at 90,
+//                                  95 and 99 % (0 when dc = 0)
+//   h109_bound_90 ... _99          its H109 lower bounds, likewise
 // Real numbers are written in the shortest form that reads back to the same
 // double (so 0.1, 1e-05, 2e+09), the defaults of the threshold table
 // included (9999.999, 999.999). Columns are only ever added at the end, so a

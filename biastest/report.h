@@ -20,6 +20,11 @@ struct ParameterSettings {
 constexpr int kThresholdColumns = 5;
 extern const double ThresholdLevels[kThresholdColumns];
 
+// The levels alpha of the lower confidence bounds on the rate ratio, for the
+// confidences 90, 95 and 99 %, in column order.
+constexpr int kBoundColumns = 3;
+extern const double BoundLevels[kBoundColumns];
+
 // The values computed for one test; one lives for the whole run and each
 // test overwrites it.
 struct TestResult {
@@ -44,6 +49,11 @@ struct TestResult {
   // defaults when dc = 0, as in the table.
   double convergedExactRow[kThresholdColumns];
   double convergedH109Row[kThresholdColumns];
+  // The ratio of the customer's defect rate to the supplier's and its lower
+  // confidence bounds, computed only when asked for (SetRateBounds).
+  double rateRatio;
+  double exactBounds[kBoundColumns];
+  double h109Bounds[kBoundColumns];
 };
 
 // Converged thresholds beside the table's fixed-budget search: compute, also

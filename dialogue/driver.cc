@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "biastest/bounds.h"
 #include "biastest/csv.h"
 #include "biastest/report.h"
 #include "dialogue/breakkey.h"
@@ -99,6 +100,7 @@ int RunBiasChk(const RunOptions& options) {
   }
 
   SetConvergedThresholds(options.csvFile != nullptr, options.converged);
+  SetRateBounds(options.csvFile != nullptr, options.bounds);
   ShowBanner();
   InputMode mode = InputMode::kKeyboard;
   if (options.batchFile != nullptr) {
@@ -152,6 +154,7 @@ int RunBiasChk(const RunOptions& options) {
     }
     ReportLevels(settings, result, outfile);
     ReportThresholds(settings, result, outfile);
+    ReportRateBounds(settings, result, outfile);
     WriteCsvRow(settings, result);
 
     char answer = 'y';

@@ -22,6 +22,9 @@ struct RunOptions {
   // The threshold table printed from the converged quantiles instead of the
   // fixed-budget search.
   bool converged = false;
+  // The rate ratio and its lower confidence bounds printed after the
+  // threshold table.
+  bool bounds = false;
 };
 
 // Runs the whole dialogue and returns the process's exit status. Every piece

@@ -11,13 +11,14 @@
 namespace {
 
 // The long options without a short form get values outside the characters.
-enum : int { kCsvOption = 256, kVersionOption, kConvergedOption };
+enum : int { kCsvOption = 256, kVersionOption, kConvergedOption, kBoundsOption };
 
 const option kLongOptions[] = {
     {"batch", required_argument, nullptr, 'b'},
     {"keyboard", no_argument, nullptr, 'k'},
     {"csv", required_argument, nullptr, kCsvOption},
     {"converged", no_argument, nullptr, kConvergedOption},
+    {"bounds", no_argument, nullptr, kBoundsOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -25,6 +26,8 @@ const option kLongOptions[] = {
 // The leading ':' makes a missing file name an answer of its own.
 const char kShortOptions[] = ":b:kh";
 
+// The usage line ends every complaint about a command line, and scripts may
+// match it: it keeps the options it has always named. The help lists all.
 const char kUsage[] =
     "usage: biaschk [-k | -b FILE] [--csv FILE] [--converged] [-h] [--version]\n";
 
@@ -40,6 +43,9 @@ const char kHelp[] =
     "      --csv FILE     also write every test's figures to FILE, as CSV\n"
     "      --converged    print the threshold table from the quantiles carried\n"
     "                     to convergence instead of the fixed-budget search\n"
+    "      --bounds       after the threshold table, print the ratio of the\n"
+    "                     customer's defect rate to the supplier's and its lower\n"
+    "                     confidence bounds at 90, 95 and 99 %\n"
     "  -h, --help         show this help and end\n"
     "      --version      show the version and end\n"
     "\n"
@@ -103,13 +109,16 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
       case kConvergedOption:
         options->converged = true;
         break;
+      case kBoundsOption:
+        options->bounds = true;
+        break;
       case ':':
         return UsageError("option ", NameOf(optopt), " needs a file name");
       default:
         // An option the program knows, given a value it takes none of
         // (--help=x), or one it does not know at all.
         if (optopt == 'k' || optopt == 'h' || optopt == kVersionOption ||
-            optopt == kConvergedOption) {
+            optopt == kConvergedOption || optopt == kBoundsOption) {
           return UsageError("this option takes no value: ", argv[optind - 1]);
         }
         if (optopt != 0) {

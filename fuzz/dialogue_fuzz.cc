@@ -262,9 +262,11 @@ void CheckOutputFile(int status, bool fallbackBlocked, std::string* outputFile,
 
 // The CSV file of a run that asked for one: a header and then one row per
 // report of the output file (when there is one; else between 1 and
-// kTestLimit), every line ending in CR LF with the header's 30 fields, none
+// kTestLimit), every line ending in CR LF with the header's 37 fields, none
 // of them empty but the EXACT level and the converged EXACT row of a dc = 0
-// test, and the label, which a dialogue test does not have.
+// test, the rate ratio of a ds = dc = 0 test, and the label, which a
+// dialogue test does not have; the bounds at least 0, the EXACT ones 0 when
+// dc = 0.
 void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput) {
   const std::string text = ReadFile(kCsvFile);
   const std::string header =
@@ -272,7 +274,8 @@ void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput) {
       "exact_25,exact_50,h109_1,h109_5,h109_10,h109_25,h109_50,"
       "converged_exact_1,converged_exact_5,converged_exact_10,converged_exact_25,"
       "converged_exact_50,converged_h109_1,converged_h109_5,converged_h109_10,"
-      "converged_h109_25,converged_h109_50,label\r\n";
+      "converged_h109_25,converged_h109_50,label,rate_ratio,exact_bound_90,"
+      "exact_bound_95,exact_bound_99,h109_bound_90,h109_bound_95,h109_bound_99\r\n";
   if (text.compare(0, header.size(), header) != 0) Broken("the CSV file lacks its header");
   if (status != 0) return;
   long rows = 0;
@@ -288,12 +291,23 @@ void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput) {
         fields.back() += c;
       }
     }
-    if (fields.size() != 30) Broken("a CSV row has a wrong number of fields");
+    if (fields.size() != 37) Broken("a CSV row has a wrong number of fields");
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const bool exactField = i == 6 || (i >= 19 && i < 24);
       const bool labelField = i == 29;
-      if (fields[i].empty() != (labelField || (exactField && fields[3] == "0"))) {
-        Broken("a CSV field is empty, or an EXACT level stands for dc = 0");
+      const bool ratioField = i == 30;
+      const bool noneFound = fields[2] == "0" && fields[3] == "0";
+      if (fields[i].empty() != (labelField || (exactField && fields[3] == "0") ||
+                                (ratioField && noneFound))) {
+        Broken("a CSV field is empty, or an EXACT level stands for dc = 0, or a rate "
+               "ratio for ds = dc = 0");
+      }
+    }
+    // A lower bound is never below 0, and the EXACT one is 0 when dc = 0.
+    for (std::size_t i = 31; i < 37; ++i) {
+      if (!(std::strtod(fields[i].c_str(), nullptr) >= 0)) Broken("a CSV bound is negative");
+      if (i < 34 && fields[3] == "0" && fields[i] != "0") {
+        Broken("an EXACT bound other than 0 stands for dc = 0");
       }
     }
     at = end + 2;

@@ -69,6 +69,8 @@ TEST(OptionsTest, OptionLines) {
        true, {}},
       {{"--converged=1"}, "", 2, "biaschk: this option takes no value: --converged=1", "",
        true, {}},
+      {{"--bounds=yes"}, "", 2, "biaschk: this option takes no value: --bounds=yes", "",
+       true, {}},
       {{"-b"}, "", 2, "biaschk: option -b (--batch) needs a file name", "", true, {}},
       {{"--batch"}, "", 2, "biaschk: option -b (--batch) needs a file name", "", true, {}},
       {{"-k", "--csv"}, "", 2, "biaschk: option --csv needs a file name", "", true, {}},
@@ -95,6 +97,7 @@ TEST(OptionsTest, OptionLines) {
        {"results.out", "r.csv"}},
       {{"-k"}, kWorkedFile, 0, "", banner, false, {"results.out"}},
       {{"-b", "worked.inp", "--converged"}, "", 0, "", banner, false, {"results.out"}},
+      {{"-b", "worked.inp", "--bounds"}, "", 0, "", banner, false, {"results.out"}},
       {{"--keyboard", "--csv=r.csv"}, kWorkedFile, 0, "", banner, false,
        {"results.out", "r.csv"}},
   };
@@ -334,6 +337,8 @@ const std::vector<std::string> kHeader = {
     "converged_exact_1", "converged_exact_5", "converged_exact_10", "converged_exact_25",
     "converged_exact_50", "converged_h109_1", "converged_h109_5", "converged_h109_10",
     "converged_h109_25", "converged_h109_50", "label",
+    "rate_ratio", "exact_bound_90", "exact_bound_95", "exact_bound_99",
+    "h109_bound_90", "h109_bound_95", "h109_bound_99",
 };
 
 // One report block of the output file, by its printed texts.
@@ -556,6 +561,91 @@ TEST(OptionsTest, ConvergedTableInPlaceOfTheFixedBudgetOne) {
   // The first test is where the two tables are furthest apart.
   EXPECT_NE(std::string::npos, files[0].find("EXACT: 12387.265"));
   EXPECT_NE(std::string::npos, files[1].find("EXACT: 6076.035"));
+}
+
+// --bounds adds the rate ratio and its bounds after each threshold table and
+// changes nothing else: the console and the output file are the plain run's
+// with those lines put in, their figures the CSV file's rounded to three
+// decimals, and the CSV file is the same with or without the option. The
+// tests take in an infinite ratio (ds = 0 < dc), an undefined one
+// (ds = dc = 0), a dc = 0 test with its EXACT bounds of 0, and counts for
+// which the continued fraction does not converge in its 100 steps.
+TEST(OptionsTest, BoundsLinesCarryTheCsvFigures) {
+  const std::string content =
+      "rate\n1000\n100\n2\n3\n\n50\n5\n0\n1\n\n50\n5\n0\n0\n\n100\n20\n2\n0\n\n"
+      "999999\n1\n1\n1\n\n100000\n100000\n50000\n50000\nn\n";
+  std::string consoles[2], files[2], csv[2];
+  for (int bounds = 0; bounds < 2; ++bounds) {
+    ProgramRun run;
+    run.WriteFile("rate.inp", content);
+    std::vector<std::string> args = {"-b", "rate.inp", "--csv", "rate.csv"};
+    if (bounds) args.push_back("--bounds");
+    ASSERT_TRUE(run.Start(args));
+    ASSERT_EQ(ExitStatus::Exited(0), run.Finish());
+    consoles[bounds] = run.Output();
+    files[bounds] = run.ReadFile("rate.out");
+    csv[bounds] = run.ReadFile("rate.csv");
+  }
+  EXPECT_EQ(csv[0], csv[1]);
+
+  CsvTable table;
+  ASSERT_TRUE(ReadCsvTable(csv[0], &table));
+  ASSERT_EQ(6u, table.rows.size());
+  EXPECT_EQ("15", table.Field(0, "rate_ratio"));
+  EXPECT_EQ("inf", table.Field(1, "rate_ratio"));
+  EXPECT_EQ("", table.Field(2, "rate_ratio"));
+  EXPECT_EQ("0", table.Field(3, "rate_ratio"));
+  // The figure R's poisson.test gives for the first test.
+  EXPECT_EQ("2.33434", Format("%.5f", std::strtod(table.Field(0, "exact_bound_95").c_str(),
+                                                 nullptr)));
+
+  // The lines of each test from its CSV row, in the output file's form.
+  std::vector<std::string> lines;
+  for (std::size_t test = 0; test < table.rows.size(); ++test) {
+    auto field = [&](const std::string& column) { return table.Field(test, column); };
+    ASSERT_EQ(kHeader.size(), table.rows[test].size());
+    const std::string ratio = field("rate_ratio");
+    std::string text = "\n\nRate ratio (dc/nc)/(ds/ns) = " +
+                       (ratio.empty()   ? std::string("undefined")
+                        : ratio == "inf" ? std::string("infinite")
+                                         : Format("%7.3lf", std::strtod(ratio.c_str(), nullptr)));
+    text += "\nLower bound 90%      95%      99%";
+    for (const char* test : {"exact", "h109"}) {
+      text += std::string("\n") + (test[0] == 'e' ? "EXACT:" : "H109 :");
+      for (const char* percent : {"90", "95", "99"}) {
+        const std::string figure = field(std::string(test) + "_bound_" + percent);
+        ASSERT_FALSE(figure.empty());
+        text += Format(" %8.3lf", std::strtod(figure.c_str(), nullptr));
+      }
+    }
+    lines.push_back(text);
+  }
+
+  // Each test's lines go in after its threshold table's H109 row, the last
+  // line of its report; on the console each line begins with a tab.
+  for (int console = 0; console < 2; ++console) {
+    SCOPED_TRACE(console ? "console" : "output file");
+    const std::string rowMark = console ? "\n\tH109 : " : "\nH109 : ";
+    std::string expected = console ? consoles[0] : files[0];
+    std::string::size_type at = 0;
+    for (std::string text : lines) {
+      if (console) {
+        for (std::string::size_type i = text.size(); i-- > 0;) {
+          if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] != '\n') {
+            text.insert(i + 1, "\t");
+          }
+        }
+      }
+      at = expected.find(rowMark, at);
+      ASSERT_NE(std::string::npos, at);
+      at = expected.find('\n', at + 1);
+      ASSERT_NE(std::string::npos, at);
+      expected.insert(at, text);
+      at += text.size();
+    }
+    EXPECT_EQ(std::string::npos, expected.find(rowMark, at));
+    EXPECT_EQ(expected, console ? consoles[1] : files[1]);
+  }
 }
 
 // A row is in the file when its test ends, before the continuation

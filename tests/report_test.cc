@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "biastest/bounds.h"
 #include "biastest/report.h"
 #include "text/textio.h"
 #include "numeric/numeric.h"
@@ -59,7 +60,7 @@ struct Report {
   TestResult result;
 };
 
-// Runs ReportLevels and ReportThresholds with the console (descriptor 1)
+// Runs ReportLevels, ReportThresholds and ReportRateBounds with the console (descriptor 1)
 // redirected to a file of a private directory, and with an output file there
 // when asked for.
 class ReportRun : public ::testing::Test {
@@ -95,6 +96,7 @@ class ReportRun : public ::testing::Test {
     std::memset(&report.result, 0, sizeof report.result);
     ReportLevels(settings, report.result, out);
     ReportThresholds(settings, report.result, out);
+    ReportRateBounds(settings, report.result, out);
     FlushOutputs();
     CloseOutfile();
 
@@ -474,6 +476,77 @@ TEST_F(ConvergedReportRun, PrintedInPlaceOfTheFixedBudgetTable) {
                   RowLine("H109 :", r.convergedH109Row),
               converged.console);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The rate ratio and its bounds after the threshold table: asked for the
+// CSV results alone they change no byte; printed, they add their lines and
+// nothing else, the ratio spelt out where it is infinite or undefined.
+class BoundsReportRun : public ReportRun {
+ protected:
+  void TearDown() override {
+    SetRateBounds(false, false);
+    ReportRun::TearDown();
+  }
+};
+
+TEST_F(BoundsReportRun, PrintedAfterTheThresholdTable) {
+  struct Case {
+    std::int32_t ns, nc, ds, dc;
+    const char* lines;  // in the output file's form
+  };
+  const Case kCases[] = {
+      {1000, 100, 2, 3,
+       "\n\nRate ratio (dc/nc)/(ds/ns) =  15.000"
+       "\nLower bound 90%      95%      99%"
+       "\nEXACT:    3.274    2.334    1.181"
+       "\nH109 :    4.855    3.525    1.877"},
+      {50, 5, 0, 1,
+       "\n\nRate ratio (dc/nc)/(ds/ns) = infinite"
+       "\nLower bound 90%      95%      99%"
+       "\nEXACT:    1.111    0.526    0.101"
+       "\nH109 :    5.417    2.962    0.879"},
+      {50, 5, 0, 0,
+       "\n\nRate ratio (dc/nc)/(ds/ns) = undefined"
+       "\nLower bound 90%      95%      99%"
+       "\nEXACT:    0.000    0.000    0.000"
+       "\nH109 :    0.251    0.062    0.002"},
+      {2000000000, 1, 1, 1,
+       "\n\nRate ratio (dc/nc)/(ds/ns) = 2000000000.000"
+       "\nLower bound 90%      95%      99%"
+       "\nEXACT: 108185106.779 51956704.170 10075630.518"
+       "\nH109 : 371004287.509 215595577.060 67896279.314"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.ns << "/" << c.nc << "/" << c.ds << "/" << c.dc);
+    SetRateBounds(false, false);
+    const Report plain = Run(c.ns, c.nc, c.ds, c.dc);
+    SetRateBounds(true, false);
+    const Report computed = Run(c.ns, c.nc, c.ds, c.dc);
+    EXPECT_EQ(plain.console, computed.console);
+    EXPECT_EQ(plain.outfile, computed.outfile);
+
+    SetRateBounds(false, true);
+    const Report printed = Run(c.ns, c.nc, c.ds, c.dc);
+    EXPECT_EQ(plain.outfile + c.lines, printed.outfile);
+    std::string consoleLines;
+    for (const char* at = c.lines; *at != '\0'; ++at) {
+      consoleLines += *at;
+      if (*at == '\n' && at[1] != '\n') consoleLines += '\t';
+    }
+    EXPECT_EQ(plain.console + consoleLines, printed.console);
+  }
+}
+
+// Without an output file the console shows the same lines.
+TEST_F(BoundsReportRun, ConsoleAloneWithoutAnOutputFile) {
+  SetRateBounds(false, true);
+  const Report withFile = Run(1000, 100, 2, 3);
+  const Report without = Run(1000, 100, 2, 3, false);
+  EXPECT_EQ(withFile.console, without.console);
 }
 
 }  // namespace
