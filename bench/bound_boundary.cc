@@ -17,6 +17,7 @@
 
 #include "biastest/bounds.h"
 #include "numeric/numeric.h"
+#include "tests/draws.h"
 
 namespace {
 
@@ -29,20 +30,6 @@ TestResult BoundsOf(std::int32_t ns, std::int32_t nc, std::int32_t ds, std::int3
   return result;
 }
 
-// splitmix64, as in the unit tests.
-struct Draws {
-  std::uint64_t state;
-  std::uint64_t Next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-  double Unit() { return static_cast<double>(Next() >> 11) * 0x1p-53; }
-  std::int32_t Count(double max) {
-    return static_cast<std::int32_t>(std::floor(std::pow(max + 1, Unit()) - 1));
-  }
-};
 
 struct Case {
   double off;  // |bound - 1|

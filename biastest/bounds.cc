@@ -29,12 +29,7 @@ struct BoundRowText {
 
 BoundRowText RowText(const double* row) {
   BoundRowText rowText;
-  std::size_t len = 0;
-  for (int i = 0; i < kBoundColumns; ++i) {
-    if (i > 0) rowText.text[len++] = ' ';
-    len += FixedText(rowText.text + len, row[i], 8);
-  }
-  rowText.text[len] = '\0';
+  FixedRowText(rowText.text, row, kBoundColumns, 8);
   return rowText;
 }
 

@@ -105,3 +105,13 @@ std::size_t FixedText(char* text, double value, int width) {
   std::memcpy(text + pad, digits, len);
   return pad + len;
 }
+
+std::size_t FixedRowText(char* text, const double* values, int count, int width) {
+  std::size_t len = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text[len++] = ' ';
+    len += FixedText(text + len, values[i], width);
+  }
+  text[len] = '\0';
+  return len;
+}

@@ -21,4 +21,10 @@ constexpr int kFixedWidthMax = 16;
 // returns the number of characters written, at most kFixedTextMax.
 std::size_t FixedText(char* text, double value, int width);
 
+// A row of count figures, each as FixedText writes it at width, one blank
+// between them, as "%8.3lf %8.3lf ..." prints them. Writes a NUL after them;
+// text has room for count * (kFixedTextMax + 1) characters. Returns the
+// row's length.
+std::size_t FixedRowText(char* text, const double* values, int count, int width);
+
 #endif  // BIASCHK_BIASTEST_FIXED_H_

@@ -37,12 +37,7 @@ FigureText Figure(double value, int width) {
 // A threshold row as "%8.3lf %8.3lf %8.3lf %8.3lf %8.3lf" prints it.
 FigureText RowText(const double* row) {
   FigureText figure;
-  std::size_t len = 0;
-  for (int i = 0; i < kThresholdColumns; ++i) {
-    if (i > 0) figure.text[len++] = ' ';
-    len += FixedText(figure.text + len, row[i], 8);
-  }
-  figure.text[len] = '\0';
+  FixedRowText(figure.text, row, kThresholdColumns, 8);
   return figure;
 }
 

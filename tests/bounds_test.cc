@@ -10,6 +10,7 @@
 #include "biastest/bounds.h"
 #include "biastest/report.h"
 #include "numeric/numeric.h"
+#include "tests/draws.h"
 
 namespace {
 
@@ -90,23 +91,6 @@ TEST_F(Bounds, RateRatio) {
   }
 }
 
-// A small generator of our own (splitmix64), so that every platform draws
-// the same tests.
-struct Draws {
-  std::uint64_t state;
-  std::uint64_t Next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-  // Uniform in [0, 1).
-  double Unit() { return static_cast<double>(Next() >> 11) * 0x1p-53; }
-  // A count from 0 to max, spread evenly over its orders of magnitude.
-  std::int32_t Count(double max) {
-    return static_cast<std::int32_t>(std::floor(std::pow(max + 1, Unit()) - 1));
-  }
-};
 
 // Where a bound and its level disagree: how far the bound is from 1.
 struct Disagreement {
