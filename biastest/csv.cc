@@ -94,7 +94,11 @@ bool gCsvOpen = false;
 
 bool OpenCsv(const char* name) {
   CloseCsv();
-  if (!OpenRecords(name)) return false;
+  if (name == nullptr) {
+    OpenStandardOutputRecords();
+  } else if (!OpenRecords(name)) {
+    return false;
+  }
   gCsvOpen = true;
   CsvLine header = {{}, 0, 0};
   for (const char* column : kColumns) AddText(header, column);

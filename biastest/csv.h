@@ -33,7 +33,8 @@
 #include "biastest/report.h"
 
 // Creates or empties the named file (as given) and writes the header row;
-// false when the file cannot be made. One CSV file at a time.
+// false when the file cannot be made. A null name writes the CSV to standard
+// output instead. One CSV file at a time.
 bool OpenCsv(const char* name);
 
 // The row of the test just reported; nothing when no CSV file is open.

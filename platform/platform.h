@@ -54,6 +54,8 @@ void WriteBytes(int stream, const char* bytes, std::size_t count);
 int OpenForReading(const char* name);
 int OpenForWriting(const char* name);
 void CloseFile(int stream);
+// Removes a file by name, as given; for one a run made and must not leave.
+void RemoveFile(const char* name);
 bool IsRegularFile(int stream);
 
 // Whether the stream is an interactive terminal or console.

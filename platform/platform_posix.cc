@@ -271,6 +271,8 @@ void CloseFile(int stream) {
   if (stream >= 0) close(stream);
 }
 
+void RemoveFile(const char* name) { unlink(name); }
+
 bool IsRegularFile(int stream) {
   struct stat st;
   return fstat(stream, &st) == 0 && S_ISREG(st.st_mode);

@@ -310,6 +310,8 @@ void CloseFile(int stream) {
   if (stream >= 0) _close(stream);
 }
 
+void RemoveFile(const char* name) { DeleteFileA(name); }
+
 bool IsRegularFile(int stream) {
   HANDLE handle = HandleOf(stream);
   BY_HANDLE_FILE_INFORMATION info;

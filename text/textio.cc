@@ -27,7 +27,7 @@ struct OutFile {
   char buf[8192];
 };
 
-InFile StandardInput = {kStandardInputStream, true, false, 0, 0, {}};
+InFile StandardInput = {kStandardInputStream, true, false, 0, 0, {}, nullptr};
 
 namespace {
 
@@ -39,6 +39,8 @@ const bool kPlatformCrLf = LineEndsInCrLf();
 OutFile gConsole = {kStandardOutputStream, false, kPlatformCrLf, 0, {}};
 OutFile gOutfile = {-1, false, kPlatformCrLf, 0, {}};
 OutFile gRecords = {-1, false, false, 0, {}};
+bool gRecordsBorrowed = false;  // standard output: never closed here
+bool gQuiet = false;
 BreakTaker gBreakTaker = nullptr;
 
 void TakeUpBreak() {
@@ -50,12 +52,14 @@ void TakeUpBreak() {
 }
 
 void Flush(OutFile& out) {
+  if (&out == &gConsole && gQuiet) out.len = 0;  // a quiet console writes none
   WriteBytes(out.fd, out.buf, out.len);
   out.len = 0;
 }
 
 void AppendBytes(OutFile& out, const char* text, std::size_t len) {
   if (out.len + len > sizeof out.buf) Flush(out);
+  if (&out == &gConsole && gQuiet) return;
   if (len > sizeof out.buf) {
     WriteBytes(out.fd, text, len);
   } else {
@@ -213,6 +217,10 @@ bool OpenFileStream(OutFile& out, const char* name) {
 int NextByte(InFile& in) {
   if (in.pos == in.len) {
     if (in.ended) return kEndOfInput;
+    if (in.text != nullptr) {  // all of it was there from the start
+      in.ended = true;
+      return kEndOfInput;
+    }
     if (in.waits) {
       FlushOutputs();
       while (!WaitForInput(in.fd)) {
@@ -228,7 +236,8 @@ int NextByte(InFile& in) {
     in.pos = 0;
     in.len = n;
   }
-  return static_cast<unsigned char>(in.buf[in.pos++]);
+  const char* bytes = in.text != nullptr ? in.text : in.buf;
+  return static_cast<unsigned char>(bytes[in.pos++]);
 }
 
 }  // namespace
@@ -239,7 +248,19 @@ void AttachInFile(InFile& in, int fd) {
   in.ended = false;
   in.pos = 0;
   in.len = 0;
+  in.text = nullptr;
 }
+
+void AttachInText(InFile& in, const char* text, std::size_t len) {
+  in.fd = -1;
+  in.waits = false;
+  in.ended = false;
+  in.pos = 0;
+  in.len = len;
+  in.text = text;
+}
+
+int GetByte(InFile& in) { return NextByte(in); }
 
 int GetChar(InFile& in) {
   int c = NextByte(in);
@@ -291,7 +312,20 @@ OutFile* OpenOutfile(const char* name) {
 
 void CloseOutfile() { CloseFileStream(gOutfile); }
 
-bool OpenRecords(const char* name) { return OpenFileStream(gRecords, name); }
+bool OpenRecords(const char* name) {
+  if (gRecordsBorrowed) {
+    gRecords.fd = -1;
+    gRecordsBorrowed = false;
+  }
+  return OpenFileStream(gRecords, name);
+}
+
+void OpenStandardOutputRecords() {
+  CloseRecords();
+  gRecords.fd = kStandardOutputStream;
+  gRecords.len = 0;
+  gRecordsBorrowed = true;
+}
 
 void RecordLine(const char* text, std::size_t len) {
   if (gRecords.fd < 0) return;
@@ -302,7 +336,15 @@ void RecordLine(const char* text, std::size_t len) {
   Flush(gRecords);
 }
 
-void CloseRecords() { CloseFileStream(gRecords); }
+void CloseRecords() {
+  if (gRecordsBorrowed) {
+    Flush(gRecords);
+    gRecords.fd = -1;
+    gRecordsBorrowed = false;
+    return;
+  }
+  CloseFileStream(gRecords);
+}
 
 void ErrorMessage(std::initializer_list<const char*> pieces) {
   // The console first, so that with both streams in one log the line stands
@@ -315,7 +357,7 @@ void ErrorMessage(std::initializer_list<const char*> pieces) {
 }
 
 void FallbackWarning(std::initializer_list<const char*> pieces) {
-  if (IsConsole(kStandardOutputStream)) return;
+  if (IsConsole(kStandardOutputStream) && !gQuiet) return;
   ErrorMessage(pieces);
 }
 
@@ -329,7 +371,8 @@ void FlushOutputs() {
   if (gOutfile.fd >= 0) Flush(gOutfile);
 }
 
-void StartConsole() {
+void StartConsole(bool quiet) {
+  gQuiet = quiet;
   gConsole.len = 0;
   gConsole.immediate = IsConsole(gConsole.fd);
 }
