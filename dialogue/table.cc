@@ -28,6 +28,7 @@ struct Field {
   std::size_t length;   // the whole field's length
   long line;            // where it begins
   bool hasNul;
+  bool quoteFault;      // told already: its text is not checked further
 };
 
 // The file's bytes, with up to three read ahead and put back.
@@ -35,7 +36,8 @@ struct Reader {
   InFile in;
   int ahead[3];
   int aheadCount;
-  long line;  // of the next byte
+  long line;      // of the next byte
+  bool unclosed;  // a quoted field ran to the end of the file
 };
 
 // A record's end outside quotes: LF or CR LF.
@@ -94,7 +96,7 @@ bool ReadRecord(Reader& r, const std::vector<Role>& roles,
   if (c == kEndOfInput) return false;
   if (c == kRecordEnd) return true;
   for (;;) {  // a field a round; c is its first byte, or what ends it
-    fields.push_back(Field{std::string(), 0, r.line, false});
+    fields.push_back(Field{std::string(), 0, r.line, false, false});
     Field& field = fields.back();
     const std::string column = "column " + ColumnName(roles, fields.size() - 1);
     bool fault = false;
@@ -105,6 +107,8 @@ bool ReadRecord(Reader& r, const std::vector<Role>& roles,
         if (c == kEndOfInput) {
           CheckErrorWithoutText(
               opened, column + ": a quoted field not closed by the end of the file");
+          r.unclosed = true;
+          fields.clear();  // the row is not checked further
           return true;
         }
         if (c == '"') {
@@ -120,6 +124,7 @@ bool ReadRecord(Reader& r, const std::vector<Role>& roles,
       c = NextOutside(r);
       if (c != ',' && c != kRecordEnd && c != kEndOfInput) {
         fault = true;
+        field.quoteFault = true;
         std::string found = "\"" + field.text.substr(0, 40) + "\"";
         found += static_cast<char>(c);
         CheckError(field.line, column + ": text after the closing quote", found);
@@ -128,6 +133,7 @@ bool ReadRecord(Reader& r, const std::vector<Role>& roles,
     while (c != ',' && c != kRecordEnd && c != kEndOfInput) {
       if (c == '"' && !fault) {
         fault = true;
+        field.quoteFault = true;
         CheckError(field.line,
                    column + ": a quote inside a field that does not begin with one",
                    field.text + "\"");
@@ -217,6 +223,10 @@ void CheckRow(const std::vector<Field>& fields, const std::vector<Role>& roles,
   bool ok = true;
   for (int role = 0; role < kCounts; ++role) {
     const Field& field = *byRole[role];
+    if (field.quoteFault) {
+      ok = false;
+      continue;
+    }
     const std::string column = std::string("column ") + kRoleNames[role] + ": ";
     std::string fault =
         field.hasNul ? "not a whole number"
@@ -242,7 +252,9 @@ void CheckRow(const std::vector<Field>& fields, const std::vector<Role>& roles,
     valid[role] = true;
   }
   const Field* label = byRole[kLabel];
-  if (label != nullptr && label->length > kMaxCsvLabel) {
+  if (label != nullptr && label->quoteFault) {
+    ok = false;
+  } else if (label != nullptr && label->length > kMaxCsvLabel) {
     CheckError(label->line,
                "column label: longer than " + std::to_string(kMaxCsvLabel) +
                    " characters",
@@ -275,6 +287,7 @@ bool ReadTestTable(const char* name, int stream, TestTable* table) {
   AttachInFile(r.in, stream);
   r.aheadCount = 0;
   r.line = 1;
+  r.unclosed = false;
   // A UTF-8 byte-order mark at the start is no part of the first field.
   const int b0 = Next(r);
   const int b1 = b0 == 0xEF ? Next(r) : kEndOfInput;
@@ -305,9 +318,9 @@ bool ReadTestTable(const char* name, int stream, TestTable* table) {
     ++rows;
     CheckRow(fields, roles, line, table);
   }
-  if (!haveHeader) {
+  if (!haveHeader && !r.unclosed) {
     CheckErrorWithoutText(1, "no header row: the file holds no row at all");
-  } else if (headerOk && rows == 0) {
+  } else if (headerOk && rows == 0 && !r.unclosed) {
     CheckErrorWithoutText(headerLine,
                           "no test: the header is followed by no data row");
   }

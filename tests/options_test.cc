@@ -22,7 +22,8 @@
 namespace {
 
 const std::string kUsage =
-    "usage: biaschk [-k | -b FILE] [--csv FILE] [--converged] [-h] [--version]\n";
+    "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
+    "               [--csv FILE] [--converged] [-h] [--version]\n";
 
 
 
