@@ -97,7 +97,11 @@ bool gCsvOpen = false;
 
 bool OpenCsv(const char* name, const char** why) {
   CloseCsv();
-  if (!OpenRecords(name, why)) return false;
+  if (name == nullptr) {
+    OpenStandardOutputRecords();
+  } else if (!OpenRecords(name, why)) {
+    return false;
+  }
   gCsvOpen = true;
   CsvLine header = {{}, 0, 0};
   for (const char* column : kColumns) AddText(header, column);

@@ -40,7 +40,8 @@
 
 // Creates or empties the named file (as given) and writes the header row;
 // false when the file cannot be had, *why then telling what stands in the
-// way. One CSV file at a time.
+// way. A null name writes the CSV to standard output instead. One CSV file
+// at a time.
 bool OpenCsv(const char* name, const char** why = nullptr);
 
 // The row of the test just reported; nothing when no CSV file is open.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "biastest/bounds.h"
 #include "biastest/csv.h"
@@ -11,6 +12,8 @@
 #include "dialogue/entry.h"
 #include "dialogue/files.h"
 #include "dialogue/keyboard.h"
+#include "dialogue/strict.h"
+#include "dialogue/table.h"
 #include "numeric/numeric.h"
 #include "platform/platform.h"
 #include "text/textio.h"
@@ -18,6 +21,10 @@
 namespace {
 
 long gTestLimit = 0;
+
+// The answers of a --strict run: read whole and checked before the run,
+// then read from here.
+std::string gAnswers;
 
 void NumericToConsole(const char* text) { ConsoleText("%s", text); }
 
@@ -58,12 +65,112 @@ bool AskInputMode(InputMode* mode) {
   }
 }
 
-}  // namespace
+// "--csv -": the CSV on standard output, and nothing else there.
+bool CsvToStandardOutput(const RunOptions& options) {
+  return options.csvFile != nullptr && std::strcmp(options.csvFile, "-") == 0;
+}
 
-void SetTestLimit(long tests) { gTestLimit = tests; }
+// What the program refused a file for, as the end of an error line; nothing
+// when the system did.
+std::string gReason;
+const char* Reason(const char* why) {
+  gReason = why != nullptr ? std::string(": ") + why : std::string();
+  return gReason.c_str();
+}
 
 // The names of the counts, in the order they are asked for.
 const char* const kCountNames[kCountsOfATest] = {"ns", "nc", "ds", "dc"};
+
+// Every byte of the input, as it stands.
+void ReadWhole(InFile& in, std::string* text) {
+  text->clear();
+  for (int c; (c = GetByte(in)) != kEndOfInput;) *text += static_cast<char>(c);
+}
+
+// The files the run writes that are settled before anything shows: the
+// output file when outputName is given, then the CSV file. False, with its
+// error line and no file left made, when one cannot be.
+bool OpenWrittenFiles(const RunOptions& options, const char* outputName,
+                      OutFile** outfile) {
+  const char* why = nullptr;
+  if (outputName != nullptr) {
+    *outfile = OpenOutfile(outputName, &why);
+    if (*outfile == nullptr) {
+      ErrorMessage({"cannot write output file ", outputName, Reason(why)});
+      return false;
+    }
+  }
+  if (options.csvFile != nullptr &&
+      !OpenCsv(CsvToStandardOutput(options) ? nullptr : options.csvFile, &why)) {
+    if (outputName != nullptr) {
+      CloseOutfile();
+      RemoveFile(outputName);
+    }
+    ErrorMessage({"cannot write CSV file ", options.csvFile, Reason(why)});
+    return false;
+  }
+  return true;
+}
+
+// A run of the tests of a table: the whole table read and checked first,
+// then each test reported as a batch run reports it, without the prompts
+// and their echo lines, and the file-setup lines replaced by the table's
+// and the output file's names.
+int RunTable(const RunOptions& options) {
+  const char* name = options.tableFile;
+  const int stream = OpenInputFile(name);
+  if (stream < 0) {
+    ErrorMessage({"cannot read table file ", name});
+    return kStatusUsage;
+  }
+  static TestTable table;
+  const bool ok = ReadTestTable(name, stream, &table);
+  CloseInputFile(stream);
+  if (!ok) return kStatusUsage;
+
+  const std::string outputName = options.outputFile != nullptr
+                                     ? std::string(options.outputFile)
+                                     : TableOutputName(name);
+  OutFile* outfile = nullptr;
+  if (!OpenWrittenFiles(options, outputName.c_str(), &outfile)) {
+    return kStatusUsage;
+  }
+
+  SetConvergedThresholds(options.csvFile != nullptr, options.converged);
+  SetRateBounds(options.csvFile != nullptr, options.bounds);
+  ShowBanner();
+  ConsoleText("\n\n\tTable Input of Parameter Settings Selected...");
+  ConsoleText("\n\n\tThe Table of Tests is: ");
+  ConsoleLongText(name);
+  ConsoleText(" (%ld %s)\n", static_cast<long>(table.tests.size()),
+              table.tests.size() == 1 ? "test" : "tests");
+  ConsoleText("\n\tThe BiasChk primary Output file is to be: ");
+  ConsoleLongText(outputName.c_str());
+  ConsoleText("\n");
+  OutfileText(outfile, "Output file for BiasChk...");
+
+  ConsoleText("\n\n\tThis software performs both Exact and H109 type tests");
+  ConsoleText("\n\tfor Downward Bias in supplier provided defect rates.");
+
+  TestResult result = {};
+  long tests = 0;
+  for (const TableTest& test : table.tests) {
+    ReportLevels(test.settings, result, outfile);
+    ReportThresholds(test.settings, result, outfile);
+    ReportRateBounds(test.settings, result, outfile);
+    WriteCsvRow(test.settings, result, table.labels.c_str() + test.label);
+    if (gTestLimit > 0 && ++tests >= gTestLimit) break;
+  }
+
+  ConsoleText("\n\nExiting BiasChk...\n\n");
+  OutfileText(outfile, "\n\n*****************\n\nExiting BiasChk...");
+  FinishOutputs();
+  return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
+}
+
+}  // namespace
+
+void SetTestLimit(long tests) { gTestLimit = tests; }
 
 int RunBiasChk(const RunOptions& options) {
   // Before anything opens a descriptor of its own (the break handling's
@@ -74,16 +181,18 @@ int RunBiasChk(const RunOptions& options) {
     FlushOutputs();
     return kStatusBreak;
   }
-  StartConsole();
+  StartConsole(options.quiet || CsvToStandardOutput(options));
   SetNumericMessageSink(NumericToConsole);
   AttachInFile(StandardInput, kStandardInputStream);
   ClearLineBuffer();
+
+  if (options.tableFile != nullptr) return RunTable(options);
 
   // Files named on the command line are settled before anything shows: one
   // that cannot be used ends the run at once, with no file made. Falling
   // back, as the dialogue does for names typed at it, would have a script
   // take a run on the wrong input for a success.
-  NamedBatchFile named = {options.batchFile, -1};
+  NamedBatchFile named = {options.batchFile, -1, nullptr, 0};
   if (options.batchFile != nullptr) {
     named.stream = OpenInputFile(options.batchFile);
     if (named.stream < 0) {
@@ -91,11 +200,33 @@ int RunBiasChk(const RunOptions& options) {
       return kStatusUsage;
     }
   }
-  const char* why = nullptr;
-  if (options.csvFile != nullptr && !OpenCsv(options.csvFile, &why)) {
+  if (options.strict) {
+    const char* name = options.batchFile;
+    if (name != nullptr) {
+      static InFile whole;
+      AttachInFile(whole, named.stream);
+      ReadWhole(whole, &gAnswers);
+      named.text = gAnswers.data();
+      named.textLength = gAnswers.size();
+    } else if (IsConsole(kStandardInputStream)) {
+      // Typed answers cannot be checked before they are typed.
+      ErrorMessage({"--strict with -k takes the answers piped, and standard "
+                    "input is a terminal"});
+      return kStatusUsage;
+    } else {
+      name = "standard input";
+      ReadWhole(StandardInput, &gAnswers);
+      AttachInText(StandardInput, gAnswers.data(), gAnswers.size());
+    }
+    if (!CheckAnswers(name, gAnswers.data(), gAnswers.size(),
+                      options.outputFile != nullptr)) {
+      CloseInputFile(named.stream);
+      return kStatusUsage;
+    }
+  }
+  NamedOutputFile namedOutput = {options.outputFile, nullptr};
+  if (!OpenWrittenFiles(options, options.outputFile, &namedOutput.outfile)) {
     CloseInputFile(named.stream);
-    ErrorMessage({"cannot write CSV file ", options.csvFile, why != nullptr ? ": " : "",
-                  why != nullptr ? why : ""});
     return kStatusUsage;
   }
 
@@ -123,8 +254,10 @@ int RunBiasChk(const RunOptions& options) {
   }
   ConsoleText("\n\n\tAt colon Prompts : ...simply press ENTER to get the [default].");
 
-  FileSetup files = SetUpFiles(mode, batchFileName, outputFileName,
-                               options.batchFile != nullptr ? &named : nullptr);
+  FileSetup files = SetUpFiles(
+      mode, batchFileName, outputFileName,
+      options.batchFile != nullptr ? &named : nullptr,
+      options.outputFile != nullptr ? &namedOutput : nullptr);
   InFile& infile = *files.infile;
   OutFile* outfile = files.outfile;
   OutfileText(outfile, "Output file for BiasChk...");

@@ -17,7 +17,16 @@ struct RunOptions {
   // from standard input, -b from the named file (opened as given).
   bool keyboard = false;
   const char* batchFile = nullptr;
-  // Every test's figures also as a row of this CSV file.
+  // The tests from a table (a CSV file), checked whole before the run.
+  const char* tableFile = nullptr;
+  // The output file's name in full, in place of the one the dialogue gives.
+  const char* outputFile = nullptr;
+  // The answers (-b, -k) checked whole, by the read rule, before the run.
+  bool strict = false;
+  // Nothing on standard output.
+  bool quiet = false;
+  // Every test's figures also as a row of this CSV file; "-" for standard
+  // output (which makes the run quiet).
   const char* csvFile = nullptr;
   // The threshold table printed from the converged quantiles instead of the
   // fixed-budget search.

@@ -28,7 +28,9 @@ bool SameName(const char* a, const char* b) {
   return lower(*a) == lower(*b);
 }
 
-// The name of a file without its folder: what follows the last '/' or '\\'
+}  // namespace
+
+// A file's name without its folder: what follows the last '/' or '\\'
 // (a folder separator on Windows, rare in a POSIX name) and a Windows drive.
 const char* WithoutFolder(const char* path) {
   const char* name = path;
@@ -55,6 +57,8 @@ void ConsoleLongText(const char* text) {
     left -= n;
   }
 }
+
+namespace {
 
 // The output file: a name that stands for a device where every folder has
 // one (NUL on Windows) cannot be created as a file, since the report would go
@@ -113,7 +117,8 @@ void NameFromAnswer(char* name) {
 }
 
 FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
-                     const NamedBatchFile* named) {
+                     const NamedBatchFile* named,
+                     const NamedOutputFile* namedOutput) {
   FileSetup setup = {mode, &StandardInput, nullptr};
 
   if (mode == InputMode::kBatch && named != nullptr) {
@@ -124,7 +129,12 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
     ConsoleText("\n\tThe Batch Input file is to be: ");
     ConsoleLongText(named->name);
     ConsoleText("\n");
-    AttachInFile(gBatchInput, named->stream);
+    if (named->text != nullptr) {
+      AttachInText(gBatchInput, named->text, named->textLength);
+    } else {
+      AttachInFile(gBatchInput, named->stream);
+    }
+    gBatchInput.fd = named->stream;  // closed at the end either way
     gBatchOpen = true;
     setup.infile = &gBatchInput;
   } else if (mode == InputMode::kBatch) {
@@ -155,6 +165,13 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
               outputFileName);
   ReadPrompt(*setup.infile, kOutputNameReadSize);
   NameFromAnswer(outputFileName);
+  if (namedOutput != nullptr) {
+    ConsoleText("\n\tThe BiasChk primary Output file is to be: ");
+    ConsoleLongText(namedOutput->name);
+    ConsoleText("\n");
+    setup.outfile = namedOutput->outfile;
+    return setup;
+  }
   std::strcat(outputFileName, ".out");
   ConsoleText("\n\tThe BiasChk primary Output file is to be: %s\n",
               outputFileName);

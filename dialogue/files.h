@@ -2,6 +2,8 @@
 #ifndef BIASCHK_DIALOGUE_FILES_H_
 #define BIASCHK_DIALOGUE_FILES_H_
 
+#include <cstddef>
+
 struct InFile;
 struct OutFile;
 
@@ -30,15 +32,35 @@ struct FileSetup {
 struct NamedBatchFile {
   const char* name;  // as given: any path, any length
   int stream;
+  // The file's bytes when they were read whole beforehand (to be checked);
+  // the answers are then read from these. Null: read from stream.
+  const char* text;
+  std::size_t textLength;
 };
+
+// An output file named on the command line, opened before the run: it takes
+// the place of the one the output file prompt's answer would name.
+struct NamedOutputFile {
+  const char* name;  // as given: any path, any length
+  OutFile* outfile;
+};
+
+// The name of a file without its folder (and without a Windows drive).
+const char* WithoutFolder(const char* path);
+
+// A text of any length on the console (a path given on the command line).
+void ConsoleLongText(const char* text);
 
 // Asks for the batch input file (Batch mode) and the output file, opens them
 // and falls back as needed; never ends the run. batchFileName and
 // outputFileName hold "biaschk" on entry. With a named batch file (Batch
 // mode only) there is no batch file prompt: the named file is the input, and
 // its own name gives the output file's default.
+// With a named output file, the output file prompt is asked and answered
+// all the same (the answers keep their places) and its answer set aside.
 FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
-                     const NamedBatchFile* named = nullptr);
+                     const NamedBatchFile* named = nullptr,
+                     const NamedOutputFile* namedOutput = nullptr);
 
 // Closes the batch input file, if one is open.
 void CloseBatchFile();

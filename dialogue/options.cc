@@ -11,11 +11,21 @@
 namespace {
 
 // The long options without a short form get values outside the characters.
-enum : int { kCsvOption = 256, kVersionOption, kConvergedOption, kBoundsOption };
+enum : int {
+  kCsvOption = 256,
+  kVersionOption,
+  kConvergedOption,
+  kBoundsOption,
+  kStrictOption
+};
 
 const option kLongOptions[] = {
     {"batch", required_argument, nullptr, 'b'},
     {"keyboard", no_argument, nullptr, 'k'},
+    {"tests", required_argument, nullptr, 't'},
+    {"output", required_argument, nullptr, 'o'},
+    {"strict", no_argument, nullptr, kStrictOption},
+    {"quiet", no_argument, nullptr, 'q'},
     {"csv", required_argument, nullptr, kCsvOption},
     {"converged", no_argument, nullptr, kConvergedOption},
     {"bounds", no_argument, nullptr, kBoundsOption},
@@ -24,12 +34,13 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 // The leading ':' makes a missing file name an answer of its own.
-const char kShortOptions[] = ":b:kh";
+const char kShortOptions[] = ":b:kt:o:qh";
 
 // The usage line ends every complaint about a command line, and scripts may
 // match it: it keeps the options it has always named. The help lists all.
 const char kUsage[] =
-    "usage: biaschk [-k | -b FILE] [--csv FILE] [--converged] [-h] [--version]\n";
+    "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
+    "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n";
 
 const char kHelp[] =
     "Tests whether the defect rate a supplier reports is biased downward, by\n"
@@ -40,7 +51,24 @@ const char kHelp[] =
     "                     standard input\n"
     "  -b, --batch FILE   batch mode without the key and the batch file prompt:\n"
     "                     the answers come from FILE\n"
-    "      --csv FILE     also write every test's figures to FILE, as CSV\n"
+    "  -t, --tests FILE   the tests from FILE, a CSV table with a header row\n"
+    "                     naming ns, nc, ds, dc and, if wanted, label (any\n"
+    "                     order and letter case; other columns are ignored),\n"
+    "                     then one row a test, all checked before the run:\n"
+    "                       ns,nc,ds,dc,label\n"
+    "                       120,10,0,2,Lot 7731\n"
+    "                     Each fault is a line FILE:LINE: column NAME: what\n"
+    "                     is wrong (the text found); then status 2\n"
+    "  -o, --output FILE  the output file, named in full (with -b, -k or -t;\n"
+    "                     a -t run's default is the table's name with .out)\n"
+    "      --strict       with -b or -k (answers piped): check every answer\n"
+    "                     as the read rule will take it before the run; each\n"
+    "                     one taken otherwise is a line FILE:LINE; status 2\n"
+    "  -q, --quiet        nothing on standard output (with -b or -t)\n"
+    "      --csv FILE     also write every test's figures to FILE, as CSV, with\n"
+    "                     the table's label in the last column; --csv - writes\n"
+    "                     them to standard output and implies --quiet:\n"
+    "                       biaschk -t lots.csv --csv - | cut -d, -f1-4,9\n"
     "      --converged    print the threshold table from the quantiles carried\n"
     "                     to convergence instead of the fixed-budget search\n"
     "      --bounds       after the threshold table, print the ratio of the\n"
@@ -50,9 +78,10 @@ const char kHelp[] =
     "      --version      show the version and end\n"
     "\n"
     "Exit status: 0 normal end, everything written whole; 1 the break key ended\n"
-    "the run with Esc, or no key could be read; 2 a bad command line, or a file\n"
-    "named on it that cannot be read or written; 3 the run ended, but a write\n"
-    "failed, the output file fell back, or the input ended within a test.\n";
+    "the run with Esc, or no key could be read; 2 a bad command line, a file\n"
+    "named on it that cannot be read or written, or a table or (--strict)\n"
+    "answers that fail their checks; 3 the run ended, but a write failed, the\n"
+    "output file fell back, or the input ended within a test.\n";
 
 const char kVersion[] = "biaschk " BIASCHK_VERSION "\n";
 
@@ -67,6 +96,10 @@ const char* NameOf(int option) {
   switch (option) {
     case 'b':
       return "-b (--batch)";
+    case 't':
+      return "-t (--tests)";
+    case 'o':
+      return "-o (--output)";
     case kCsvOption:
       return "--csv";
     default:
@@ -82,6 +115,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   bool version = false;
   int modes = 0;
   int csvFiles = 0;
+  int outputFiles = 0;
 
   opterr = 0;  // the messages below, not the library's
   optind = 0;  // a fresh scan, also when a harness parses more than once
@@ -95,6 +129,20 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
       case 'k':
         options->keyboard = true;
         ++modes;
+        break;
+      case 't':
+        options->tableFile = optarg;
+        ++modes;
+        break;
+      case 'o':
+        options->outputFile = optarg;
+        ++outputFiles;
+        break;
+      case kStrictOption:
+        options->strict = true;
+        break;
+      case 'q':
+        options->quiet = true;
         break;
       case kCsvOption:
         options->csvFile = optarg;
@@ -118,7 +166,8 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
         // An option the program knows, given a value it takes none of
         // (--help=x), or one it does not know at all.
         if (optopt == 'k' || optopt == 'h' || optopt == kVersionOption ||
-            optopt == kConvergedOption || optopt == kBoundsOption) {
+            optopt == kConvergedOption || optopt == kBoundsOption ||
+            optopt == kStrictOption || optopt == 'q') {
           return UsageError("this option takes no value: ", argv[optind - 1]);
         }
         if (optopt != 0) {
@@ -129,10 +178,31 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
     }
   }
   if (optind < argc) return UsageError("unexpected argument: ", argv[optind]);
+  if (modes > 1 && options->tableFile != nullptr) {
+    return UsageError("give only one of -b, -k and -t, once", "");
+  }
   if (modes > 1) {
     return UsageError("give only one of -b and -k, once", "");
   }
   if (csvFiles > 1) return UsageError("give --csv only once", "");
+  if (outputFiles > 1) return UsageError("give -o (--output) only once", "");
+  const bool batch = options->batchFile != nullptr;
+  const bool table = options->tableFile != nullptr;
+  if (options->outputFile != nullptr && modes == 0) {
+    return UsageError("give -o (--output) with -b, -k or -t", "");
+  }
+  if (options->strict && !batch && !options->keyboard) {
+    return UsageError("give --strict with -b or -k", "");
+  }
+  // Quiet, a run at prompts would wait for answers that nothing asks for.
+  if (options->quiet && !batch && !table) {
+    return UsageError("give -q (--quiet) only with -b or -t", "");
+  }
+  if (options->csvFile != nullptr && options->csvFile[0] == '-' &&
+      options->csvFile[1] == '\0' && !batch && !table) {
+    return UsageError("give --csv - (which implies --quiet) only with -b or -t",
+                      "");
+  }
   if (help) {
     StreamText(kStandardOutputStream, kUsage);
     StreamText(kStandardOutputStream, kHelp);

@@ -12,6 +12,11 @@
 //   0x04  set: the mode comes from the command line, as -k or -b fuzz.inp:
 //         no mode key, and in batch mode no batch file prompt either.
 //   0x80  set: --csv fuzz.csv as well, checked row by row after the run.
+// With 0x40 clear (every letter has it set, so the letter seeds keep their
+// meaning), two more:
+//   0x02  set: a table run, -t fuzz.csv, the rest of the input the table;
+//         the other bits but 0x80 then count for nothing.
+//   0x08  set, with 0x04: --strict, the answers checked before the run.
 // The seeds use letters: 'K' 0x4b and 'B' 0x42 plain, 'k' and 'b' with the
 // fallback blocked, '[' 0x5b and 'R' 0x52 with a piped standard input;
 // 0xcf and 0xc6 are 'K' and 'B' with the mode option and the CSV file.
@@ -79,7 +84,11 @@ const unsigned kPipeBit = 0x10;
 const unsigned kBlockFallbackBit = 0x20;
 const unsigned kModeOptionBit = 0x04;
 const unsigned kCsvBit = 0x80;
-const char kCsvFile[] = "fuzz.csv";
+const unsigned kLetterBit = 0x40;
+const unsigned kTableBit = 0x02;
+const unsigned kStrictBit = 0x08;
+const char kCsvFile[] = "fuzz-results.csv";
+const char kTableFile[] = "fuzz.csv";
 
 // Directories that stand where an answer may name a file, so that the
 // failure paths of file setup are reachable: the output name "locked" and the
@@ -224,7 +233,9 @@ void CheckOutputFile(int status, bool fallbackBlocked, std::string* outputFile,
   closedir(dir);
   *haveOutput = outFiles == 1;
 
-  if (status != 0) {
+  // Status 3 (the output file fell back, or the input ended within a test)
+  // still leaves a whole output file; any other status none.
+  if (status != 0 && status != 3) {
     if (outFiles != 0) Broken("a run without a mode key made an output file");
     return;
   }
@@ -260,6 +271,23 @@ void CheckOutputFile(int status, bool fallbackBlocked, std::string* outputFile,
   }
 }
 
+// How many records a CSV text holds: its CR LF ends outside quotes.
+long CsvRecords(const std::string& text) {
+  long records = 0;
+  bool quoted = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '"') quoted = !quoted;
+    if (!quoted && text.compare(at, 2, "\r\n") == 0) ++records;
+  }
+  if (quoted) Broken("a CSV file ends inside quotes");
+  return records;
+}
+
+bool FileExists(const char* name) {
+  struct stat st;
+  return fstatat(gScratchFd, name, &st, 0) == 0;
+}
+
 // The CSV file of a run that asked for one: a header and then one row per
 // report of the output file (when there is one; else between 1 and
 // kTestLimit), every line ending in CR LF with the header's 37 fields, none
@@ -267,7 +295,12 @@ void CheckOutputFile(int status, bool fallbackBlocked, std::string* outputFile,
 // test, the rate ratio of a ds = dc = 0 test, and the label, which a
 // dialogue test does not have; the bounds at least 0, the EXACT ones 0 when
 // dc = 0.
-void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput) {
+void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput,
+                  bool table) {
+  if (status == 2) {
+    if (FileExists(kCsvFile)) Broken("a run that failed its checks made a CSV file");
+    return;
+  }
   const std::string text = ReadFile(kCsvFile);
   const std::string header =
       "ns,nc,ds,dc,ratio,p,exact_level,h109_level,range,exact_1,exact_5,exact_10,"
@@ -277,7 +310,19 @@ void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput) {
       "converged_h109_25,converged_h109_50,label,rate_ratio,exact_bound_90,"
       "exact_bound_95,exact_bound_99,h109_bound_90,h109_bound_95,h109_bound_99\r\n";
   if (text.compare(0, header.size(), header) != 0) Broken("the CSV file lacks its header");
-  if (status != 0) return;
+  // A run that ended with its records incomplete (status 3) still holds
+  // whole rows, one for each report.
+  if (status != 0 && status != 3) return;
+  if (table) {
+    // Labels may hold commas, quotes and line ends: rows are counted only.
+    long reports = 0;
+    for (std::size_t at = outputFile.find("\nBiasChk results for "); at != std::string::npos;
+         at = outputFile.find("\nBiasChk results for ", at + 1)) {
+      ++reports;
+    }
+    if (CsvRecords(text) != reports + 1) Broken("the CSV file holds a wrong number of rows");
+    return;
+  }
   long rows = 0;
   for (std::size_t at = header.size(); at < text.size(); ++rows) {
     std::size_t end = text.find("\r\n", at);
@@ -317,7 +362,7 @@ void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput) {
        at = outputFile.find("\nBiasChk results for ", at + 1)) {
     ++reports;
   }
-  if (haveOutput ? rows != reports : rows < 1 || rows > kTestLimit) {
+  if (haveOutput ? rows != reports : rows > kTestLimit) {
     Broken("the CSV file holds a wrong number of rows");
   }
 }
@@ -348,11 +393,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unlinkat(gScratchFd, kFallbackOutput, AT_REMOVEDIR);
   }
   const bool modeOption = (setup & kModeOptionBit) != 0;
+  const bool more = (setup & kLetterBit) == 0;
+  const bool table = more && (setup & kTableBit) != 0;
   RunOptions options;
-  if (modeOption && keyboard) options.keyboard = true;
-  if (modeOption && !keyboard) options.batchFile = kBatchFile;
+  if (!table && modeOption && keyboard) options.keyboard = true;
+  if (!table && modeOption && !keyboard) options.batchFile = kBatchFile;
+  if (more && !table && modeOption && (setup & kStrictBit) != 0) options.strict = true;
   if ((setup & kCsvBit) != 0) options.csvFile = kCsvFile;
-  if (keyboard) {
+  if (table) {
+    int fd = open(kTableFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) Die("open table file");
+    WriteAll(fd, rest);
+    close(fd);
+    options.tableFile = kTableFile;
+    SetStandardInput(std::string(), piped);
+  } else if (keyboard) {
     SetStandardInput(rest, piped);
   } else {
     int fd = open(kBatchFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -368,7 +423,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string outputFile;
   bool haveOutput = false;
   CheckOutputFile(status, (setup & kBlockFallbackBit) != 0, &outputFile, &haveOutput);
-  if (options.csvFile != nullptr) CheckCsvFile(status, outputFile, haveOutput);
+  if (table && status != 0 && status != 2) Broken("a table run ended with a status of its own");
+  if (options.csvFile != nullptr) CheckCsvFile(status, outputFile, haveOutput, table);
 
   if (fchdir(gHomeFd) != 0) Die("fchdir home");
   return 0;

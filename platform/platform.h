@@ -94,6 +94,8 @@ bool TruncateFile(int stream, unsigned long long size, int* error);
 // write that the system held back and could not complete).
 bool CloseFile(int stream, int* error);
 
+// Removes a file by name, as given; for one a run made and must not leave.
+void RemoveFile(const char* name);
 bool IsRegularFile(int stream);
 
 // Whether a name stands for a device rather than a file of its own, on a

@@ -386,6 +386,8 @@ bool CloseFile(int stream, int* error) {
   return true;
 }
 
+void RemoveFile(const char* name) { unlink(name); }
+
 bool IsRegularFile(int stream) {
   struct stat st;
   return fstat(stream, &st) == 0 && S_ISREG(st.st_mode);

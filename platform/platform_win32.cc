@@ -450,6 +450,8 @@ bool IdentityOf(int stream, FileIdentity* identity) {
   return true;
 }
 
+void RemoveFile(const char* name) { DeleteFileA(name); }
+
 bool IsRegularFile(int stream) {
   HANDLE handle = HandleOf(stream);
   BY_HANDLE_FILE_INFORMATION info;

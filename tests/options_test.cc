@@ -22,7 +22,8 @@
 namespace {
 
 const std::string kUsage =
-    "usage: biaschk [-k | -b FILE] [--csv FILE] [--converged] [-h] [--version]\n";
+    "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
+    "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n";
 
 
 
@@ -89,6 +90,24 @@ TEST(OptionsTest, OptionLines) {
        "biaschk: cannot write CSV file nodir/r.csv", "", true, {}},
       {{"-k", "--csv", "dir.inp"}, "", 2, "biaschk: cannot write CSV file dir.inp", "", true,
        {}},
+      {{"-t"}, "", 2, "biaschk: option -t (--tests) needs a file name", "", true, {}},
+      {{"-k", "-o"}, "", 2, "biaschk: option -o (--output) needs a file name", "", true, {}},
+      {{"-t", "a.csv", "-b", "worked.inp"}, "", 2, "biaschk: give only one of -b, -k and -t, once",
+       "", true, {}},
+      {{"-t", "a.csv", "-t", "b.csv"}, "", 2, "biaschk: give only one of -b, -k and -t, once", "",
+       true, {}},
+      {{"-o", "x.out"}, "", 2, "biaschk: give -o (--output) with -b, -k or -t", "", true, {}},
+      {{"-k", "-o", "x.out", "-o", "y.out"}, "", 2, "biaschk: give -o (--output) only once", "",
+       true, {}},
+      {{"--strict"}, "", 2, "biaschk: give --strict with -b or -k", "", true, {}},
+      {{"-t", "a.csv", "--strict"}, "", 2, "biaschk: give --strict with -b or -k", "", true, {}},
+      {{"-k", "--strict=yes"}, "", 2, "biaschk: this option takes no value: --strict=yes", "",
+       true, {}},
+      {{"-q"}, "", 2, "biaschk: give -q (--quiet) only with -b or -t", "", true, {}},
+      {{"-k", "--quiet"}, "", 2, "biaschk: give -q (--quiet) only with -b or -t", "", true, {}},
+      {{"-k", "--csv", "-"}, "", 2,
+       "biaschk: give --csv - (which implies --quiet) only with -b or -t", "", true, {}},
+      {{"-b", "worked.inp", "-q"}, "", 0, "", "", true, {"results.out"}},
       {{"-b", "worked.inp"}, "", 0, "", banner, false, {"results.out"}},
       {{"--batch=worked.inp"}, "", 0, "", banner, false, {"results.out"}},
       {{"-bworked.inp"}, "", 0, "", banner, false, {"results.out"}},

@@ -37,7 +37,7 @@ struct OutFile {
   unsigned long long committed;
 };
 
-InFile StandardInput = {kStandardInputStream, true, false, 0, 0, {}};
+InFile StandardInput = {kStandardInputStream, true, false, 0, 0, {}, nullptr};
 
 namespace {
 
@@ -50,6 +50,8 @@ OutFile gConsole = {kStandardOutputStream, false, kPlatformCrLf, "standard outpu
                     false, 0, {}, {}, 0, 0};
 OutFile gOutfile = {-1, false, kPlatformCrLf, nullptr, false, 0, {}, {}, 0, 0};
 OutFile gRecords = {-1, false, false, nullptr, false, 0, {}, {}, 0, 0};
+bool gRecordsBorrowed = false;  // standard output: never closed here
+bool gQuiet = false;
 BreakTaker gBreakTaker = nullptr;
 
 // Whether the run's records are not all it was asked for (a failed write, a
@@ -116,6 +118,7 @@ void Consume(OutFile& out, std::size_t written) {
 }
 
 void Flush(OutFile& out) {
+  if (&out == &gConsole && gQuiet) out.len = 0;  // a quiet console writes none
   // What is written is taken off the front of the buffer at once, so that a
   // break question or an end that comes in the middle (and writes out the
   // same stream) finds the buffer as it really stands.
@@ -153,6 +156,7 @@ void WriteThrough(OutFile& out, const char* text, std::size_t len) {
 void AppendBytes(OutFile& out, const char* text, std::size_t len) {
   if (out.broken) return;
   if (out.len + len > sizeof out.buf) Flush(out);
+  if (&out == &gConsole && gQuiet) return;
   if (len > sizeof out.buf) {
     WriteThrough(out, text, len);
   } else if (!out.broken) {
@@ -380,6 +384,10 @@ void NoteInput(int fd) {
 int NextByte(InFile& in) {
   if (in.pos == in.len) {
     if (in.ended) return kEndOfInput;
+    if (in.text != nullptr) {  // all of it was there from the start
+      in.ended = true;
+      return kEndOfInput;
+    }
     if (in.waits) {
       FlushOutputs();
       while (!WaitForInput(in.fd)) {
@@ -395,7 +403,8 @@ int NextByte(InFile& in) {
     in.pos = 0;
     in.len = n;
   }
-  return static_cast<unsigned char>(in.buf[in.pos++]);
+  const char* bytes = in.text != nullptr ? in.text : in.buf;
+  return static_cast<unsigned char>(bytes[in.pos++]);
 }
 
 }  // namespace
@@ -406,6 +415,7 @@ void AttachInFile(InFile& in, int fd) {
   in.ended = false;
   in.pos = 0;
   in.len = 0;
+  in.text = nullptr;
   NoteInput(fd);
 }
 
@@ -425,6 +435,17 @@ void CloseInputFile(int fd) {
   int error = 0;
   CloseFile(fd, &error);
 }
+
+void AttachInText(InFile& in, const char* text, std::size_t len) {
+  in.fd = -1;
+  in.waits = false;
+  in.ended = false;
+  in.pos = 0;
+  in.len = len;
+  in.text = text;
+}
+
+int GetByte(InFile& in) { return NextByte(in); }
 
 int GetChar(InFile& in) {
   int c = NextByte(in);
@@ -485,10 +506,25 @@ OutFile* OpenOutfile(const char* name, const char** why) {
 void CloseOutfile() { CloseFileStream(gOutfile); }
 
 bool OpenRecords(const char* name, const char** why) {
+  if (gRecordsBorrowed) {
+    gRecords.fd = -1;
+    gRecordsBorrowed = false;
+  }
   const char* reason = nullptr;
   if (OpenFileStream(gRecords, gOutfile, name, &reason)) return true;
   if (why != nullptr) *why = reason;
   return false;
+}
+
+void OpenStandardOutputRecords() {
+  CloseRecords();
+  gRecords.fd = kStandardOutputStream;
+  gRecords.name = "standard output";
+  gRecords.broken = false;
+  gRecords.len = 0;
+  gRecords.records = 0;
+  gRecords.committed = 0;
+  gRecordsBorrowed = true;
 }
 
 void RecordLine(const char* text, std::size_t len) {
@@ -504,7 +540,15 @@ void RecordLine(const char* text, std::size_t len) {
   if (gRecords.len > 0) gRecords.recordEnds[gRecords.records++] = gRecords.len;
 }
 
-void CloseRecords() { CloseFileStream(gRecords); }
+void CloseRecords() {
+  if (gRecordsBorrowed) {
+    Flush(gRecords);
+    gRecords.fd = -1;
+    gRecordsBorrowed = false;
+    return;
+  }
+  CloseFileStream(gRecords);
+}
 
 void ErrorMessage(std::initializer_list<const char*> pieces) {
   // The console first, so that with both streams in one log the line stands
@@ -520,7 +564,7 @@ void ErrorMessage(std::initializer_list<const char*> pieces) {
 }
 
 void FallbackWarning(std::initializer_list<const char*> pieces) {
-  if (IsConsole(kStandardOutputStream)) return;
+  if (IsConsole(kStandardOutputStream) && !gQuiet) return;
   ErrorMessage(pieces);
 }
 
@@ -555,7 +599,8 @@ void FinishOutputs() {
   gEnding = false;
 }
 
-void StartConsole() {
+void StartConsole(bool quiet) {
+  gQuiet = quiet;
   gConsole.len = 0;
   gConsole.broken = false;
   gConsole.immediate = IsConsole(gConsole.fd);

@@ -29,6 +29,8 @@ struct InFile {
   std::size_t pos;
   std::size_t len;
   char buf[4096];
+  // Bytes already in memory, read in place of fd's (AttachInText).
+  const char* text;
 };
 
 constexpr int kEndOfInput = -1;
@@ -43,8 +45,17 @@ void AttachInFile(InFile& in, int fd);
 int OpenInputFile(const char* name);
 void CloseInputFile(int fd);
 
+// Makes in a fresh stream over len bytes in memory, which must stay in
+// place while in is read: input taken whole beforehand, read by the same
+// rules as a file.
+void AttachInText(InFile& in, const char* text, std::size_t len);
+
 // The next character (0 to 255), or kEndOfInput.
 int GetChar(InFile& in);
+
+// The next byte as it stands, without the text reading of CR LF and Ctrl-Z
+// (0 to 255), or kEndOfInput.
+int GetByte(InFile& in);
 
 // The console's standard input, shared by every reader of it.
 extern InFile StandardInput;
@@ -83,6 +94,8 @@ void CloseOutfile();
 // file back to its last whole record. Nothing is written while none is
 // open. One records file at a time.
 bool OpenRecords(const char* name, const char** why = nullptr);
+// The records on standard output instead; closing them leaves it open.
+void OpenStandardOutputRecords();
 void RecordLine(const char* text, std::size_t len);
 void CloseRecords();
 
@@ -122,8 +135,10 @@ void FallbackWarning(std::initializer_list<const char*> pieces);
 void StreamText(int stream, const char* text);
 
 // Settles how the console is written (at once when it is a terminal); called
-// at the start of a run.
-void StartConsole();
+// at the start of a run. A quiet console takes every text and writes none of
+// it, so that standard output holds nothing (or the CSV records alone), and
+// the fallbacks are then told on standard error even at a terminal.
+void StartConsole(bool quiet = false);
 
 // What takes up a break once it is recorded: the dialogue's break question.
 // Called by ConsoleText when a break is pending and by every wait for input

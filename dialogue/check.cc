@@ -1,0 +1,103 @@
+// The error lines of the whole-input checks, each through the text layer's
+// one standard-error writer.
+#include "dialogue/check.h"
+
+#include "text/textio.h"
+
+namespace {
+
+const long long kMaxSampleSize = 2000000000;
+
+// Enough of a found text to tell it, however long the field was.
+const std::size_t kShownText = 40;
+
+const char* gFile = "";
+long gErrors = 0;
+
+void AddShown(std::string& line, const char* found, std::size_t len) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const std::size_t shown = len > kShownText ? kShownText : len;
+  for (std::size_t i = 0; i < shown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(found[i]);
+    if (c == '\r') {
+      line += "\\r";
+    } else if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      line += "\\x";
+      line += kHex[c >> 4];
+      line += kHex[c & 0xf];
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  if (shown < len) line += "...";
+}
+
+void Report(long line, const std::string& text) {
+  if (++gErrors > kShownErrors) return;
+  const std::string number = std::to_string(line);
+  ErrorMessage({gFile, ":", number.c_str(), ": ", text.c_str()});
+}
+
+}  // namespace
+
+void StartCheck(const char* file) {
+  gFile = file;
+  gErrors = 0;
+}
+
+void CheckError(long line, const std::string& what, const char* found,
+                std::size_t len) {
+  std::string text = what + " (";
+  AddShown(text, found, len);
+  text += ")";
+  Report(line, text);
+}
+
+void CheckError(long line, const std::string& what, const std::string& found) {
+  CheckError(line, what, found.data(), found.size());
+}
+
+void CheckErrorWithoutText(long line, const std::string& what) {
+  Report(line, what);
+}
+
+std::string WholeCountFault(const char* text, std::size_t len,
+                            long long* value) {
+  std::size_t start = 0;
+  while (start < len && (text[start] == ' ' || text[start] == '\t')) ++start;
+  while (len > start && (text[len - 1] == ' ' || text[len - 1] == '\t')) --len;
+  if (start == len) return "empty: a count is needed";
+  if (text[start] == '+' || text[start] == '-') return "a count takes no sign";
+  long long number = 0;
+  for (std::size_t i = start; i < len; ++i) {
+    if (text[i] < '0' || text[i] > '9') return "not a whole number";
+    if (number <= kMaxSampleSize) number = number * 10 + (text[i] - '0');
+  }
+  *value = number > kMaxSampleSize ? kMaxSampleSize + 1 : number;
+  return "";
+}
+
+std::string CountBoundFault(long long value, const char* sampleName,
+                            long long sample) {
+  if (sampleName == nullptr) {
+    if (value < 1) return "below 1";
+    if (value > kMaxSampleSize) return "above 2000000000";
+    return "";
+  }
+  if (value > sample) {
+    return std::string("above ") + sampleName + " = " + std::to_string(sample);
+  }
+  return "";
+}
+
+long EndCheck() {
+  if (gErrors > kShownErrors) {
+    const std::string rest = std::to_string(gErrors - kShownErrors);
+    ErrorMessage({gFile, ": ", rest.c_str(), " more errors not shown"});
+  }
+  return gErrors;
+}

@@ -1,0 +1,335 @@
+// Whole-program tests of the table of tests (-t): the checks of a table
+// against their exit status, standard-error lines and files; the rows read
+// back from the CSV file; and the twin check, a table run against the batch
+// run of the same tests.
+#include <cstdio>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/csv_table.h"
+#include "tests/program_run.h"
+#include "tests/program_texts.h"
+
+namespace {
+
+const std::string kHeader = "ns,nc,ds,dc,label\n";
+const std::string kGoodRow = "100,20,2,2,Lot\n";
+
+// A table of five good rows with row (0 to 4) replaced by bad.
+std::string WithRow(int row, const std::string& bad) {
+  std::string table = kHeader;
+  for (int i = 0; i < 5; ++i) table += i == row ? bad : kGoodRow;
+  return table;
+}
+
+// The faults of a single row, each put at the first, the middle and the
+// last row of a table: the line names that row and nothing else is done.
+TEST(TableTest, EachRowFaultAtTheFirstMiddleAndLastRow) {
+  struct Case {
+    std::string row;
+    std::string error;  // the error line after "lots.csv:LINE: "
+  };
+  const std::vector<Case> kCases = {
+      {"12o,20,2,2,Lot\n", "column ns: not a whole number (12o)"},
+      {"1.5,20,0,0,Lot\n", "column ns: not a whole number (1.5)"},
+      {"0,20,0,0,Lot\n", "column ns: below 1 (0)"},
+      {"2000000001,20,0,0,Lot\n", "column ns: above 2000000000 (2000000001)"},
+      {"99999999999999999999,20,0,0,Lot\n",
+       "column ns: above 2000000000 (99999999999999999999)"},
+      {"100,-5,0,0,Lot\n", "column nc: a count takes no sign (-5)"},
+      {"100,+5,0,0,Lot\n", "column nc: a count takes no sign (+5)"},
+      {"100,20,,2,Lot\n", "column ds: empty: a count is needed ()"},
+      {"100,20,101,2,Lot\n", "column ds: above ns = 100 (101)"},
+      {"100,20,2, 21 ,Lot\n", "column dc: above nc = 20 ( 21 )"},
+      {"100,20,2\n", "column dc: missing: the row has 3 fields, the header 5"},
+      {"100\n", "column nc: missing: the row has 1 field, the header 5"},
+      {"100,20,2,2,Lot,x\n", "column 6: a field beyond the header's 5 columns (x)"},
+      {"100,20,2,2,Lot 7, Acme\n", "column 6: a field beyond the header's 5 columns ( Acme)"},
+      {"100,2\"0,2,2,Lot\n",
+       "column nc: a quote inside a field that does not begin with one (2\")"},
+      {"\"100\"x,20,2,2,Lot\n", "column ns: text after the closing quote (\"100\"x)"},
+      {"100,20,2,2," + std::string(1025, 'a') + "\n",
+       "column label: longer than 1024 characters (" + std::string(40, 'a') + "...)"},
+      {"100,20,2,2,\"a\tb\r\nc" + std::string(1, '\0') + "\"\n",
+       "column label: holds a NUL character (a\\tb\\r\\nc\\x00)"},
+  };
+  for (const Case& c : kCases) {
+    for (int row : {0, 2, 4}) {
+      SCOPED_TRACE("row " + std::to_string(row) + ": " + c.row.substr(0, 40));
+      ProgramRun run;
+      const std::string table = WithRow(row, c.row);
+      run.WriteFile("lots.csv", table);
+      ASSERT_TRUE(run.Start({"-t", "lots.csv", "--csv", "lots-figures.csv"}));
+      EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
+      // A label's line end inside quotes counts as a line of the file.
+      const int line = 2 + row;
+      EXPECT_EQ("biaschk: lots.csv:" + std::to_string(line) + ": " + c.error + "\n",
+                run.Errors());
+      EXPECT_EQ("", run.Output());
+      EXPECT_EQ(std::set<std::string>{"lots.csv"}, FolderEntries(run.Folder()));
+    }
+  }
+}
+
+// Faults of the header, of the file as a whole, and several in one table.
+TEST(TableTest, HeaderAndFileFaults) {
+  struct Case {
+    const char* label;
+    std::string table;
+    std::string errors;
+  };
+  const std::vector<Case> kCases = {
+      {"an empty file", "", "biaschk: t.csv:1: no header row: the file holds no row at all\n"},
+      {"empty lines only", "\n\r\n\n", "biaschk: t.csv:1: no header row: the file holds no row at all\n"},
+      {"a header and no row", "ns,nc,ds,dc\n\n",
+       "biaschk: t.csv:1: no test: the header is followed by no data row\n"},
+      {"a column missing", "ns,nc,ds,label\n1,1,0,x\n",
+       "biaschk: t.csv:1: column dc: missing from the header (ns,nc,ds,label)\n"},
+      {"two missing, after empty lines", "\n\nNS,dc,x\n1,1,0\n",
+       "biaschk: t.csv:3: column nc: missing from the header (NS,dc,x)\n"
+       "biaschk: t.csv:3: column ds: missing from the header (NS,dc,x)\n"},
+      {"a column named twice", "ns,nc,ds,dc,NS\n1,1,0,0,1\n",
+       "biaschk: t.csv:1: column ns: named twice in the header (NS)\n"},
+      {"a quote not closed", "ns,nc,ds,dc,label\n1,1,0,0,x\n1,1,0,0,\"Lot\n7\n",
+       "biaschk: t.csv:3: column label: a quoted field not closed by the end of the file\n"},
+      {"faults in several rows, and lines inside quotes counted",
+       "ns,nc,ds,dc,label\n1,1,0,0,\"a\nb\r\nc\"\nx,1,0,0,\n5,5,6,0,\n",
+       "biaschk: t.csv:5: column ns: not a whole number (x)\n"
+       "biaschk: t.csv:6: column ds: above ns = 5 (6)\n"},
+      {"a sample size at fault: its nonconformances not held against it",
+       "ns,nc,ds,dc\n0,x,7,7\n",
+       "biaschk: t.csv:2: column ns: below 1 (0)\n"
+       "biaschk: t.csv:2: column nc: not a whole number (x)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run;
+    run.WriteFile("t.csv", c.table);
+    ASSERT_TRUE(run.Start({"-t", "t.csv"}));
+    EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
+    EXPECT_EQ(c.errors, run.Errors());
+    EXPECT_EQ("", run.Output());
+    EXPECT_EQ(std::set<std::string>{"t.csv"}, FolderEntries(run.Folder()));
+  }
+}
+
+// Fifty error lines, then one with the count of the rest.
+TEST(TableTest, FiftyErrorsShownThenTheirCount) {
+  std::string table = "ns,nc,ds,dc\n";
+  for (int i = 0; i < 120; ++i) table += "x,1,0,0\n";
+  ProgramRun run;
+  run.WriteFile("t.csv", table);
+  ASSERT_TRUE(run.Start({"-t", "t.csv"}));
+  EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
+  std::string expected;
+  for (int line = 2; line < 52; ++line) {
+    expected += "biaschk: t.csv:" + std::to_string(line) + ": column ns: not a whole number (x)\n";
+  }
+  expected += "biaschk: t.csv: 70 more errors not shown\n";
+  EXPECT_EQ(expected, run.Errors());
+}
+
+// Tables that pass, in the forms a spreadsheet writes them: each test's
+// counts and label as the CSV results read them back.
+TEST(TableTest, TablesThatPass) {
+  struct Row {
+    const char* ns;
+    const char* nc;
+    const char* ds;
+    const char* dc;
+    std::string label;
+  };
+  struct Case {
+    const char* label;
+    std::string table;
+    std::vector<Row> rows;
+  };
+  const std::vector<Case> kCases = {
+      {"plain", "ns,nc,ds,dc,label\n120,10,0,2,Lot 7731\n240,20,1,3,Lot 7732\n",
+       {{"120", "10", "0", "2", "Lot 7731"}, {"240", "20", "1", "3", "Lot 7732"}}},
+      {"CR LF, a byte-order mark, no line end at the end",
+       "\xEF\xBB\xBFns,nc,ds,dc,label\r\n120,10,0,2,a\r\n240,20,1,3,b",
+       {{"120", "10", "0", "2", "a"}, {"240", "20", "1", "3", "b"}}},
+      {"columns in another order and case, extra columns, no label",
+       "Supplier,DC, nC ,extra,Ns,dS\nAcme,2,10,,120,0\n,3,20,\"x,y\",240,1\n",
+       {{"120", "10", "0", "2", ""}, {"240", "20", "1", "3", ""}}},
+      {"quoted counts, blanks around them, empty rows skipped",
+       "ns,nc,ds,dc\n\n\"120\", 10 ,\t0,\" 2\"\n\r\n\n240,20,1,3\n\n",
+       {{"120", "10", "0", "2", ""}, {"240", "20", "1", "3", ""}}},
+      {"labels with commas, quotes and line ends",
+       "label,ns,nc,ds,dc\n\"Acme, Inc.\",1,1,0,0\n\"say \"\"hi\"\"\",2,2,0,0\n"
+       "\"two\r\nlines\nand a bare \r\",3,3,0,0\n\"\",4,4,0,0\n",
+       {{"1", "1", "0", "0", "Acme, Inc."},
+        {"2", "2", "0", "0", "say \"hi\""},
+        {"3", "3", "0", "0", "two\r\nlines\nand a bare \r"},
+        {"4", "4", "0", "0", ""}}},
+      {"the bounds", "ns,nc,ds,dc\n2000000000,2000000000,2000000000,2000000000\n1,1,0,0\n",
+       {{"2000000000", "2000000000", "2000000000", "2000000000", ""}, {"1", "1", "0", "0", ""}}},
+      {"a label of 1024 characters", "ns,nc,ds,dc,label\n1,1,0,0," + std::string(1024, 'z') + "\n",
+       {{"1", "1", "0", "0", std::string(1024, 'z')}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run;
+    run.WriteFile("lots.csv", c.table);
+    ASSERT_TRUE(run.Start({"-t", "lots.csv", "--csv", "r.csv"}));
+    EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+    EXPECT_EQ("", run.Errors());
+    EXPECT_EQ((std::set<std::string>{"lots.csv", "lots.out", "r.csv"}), FolderEntries(run.Folder()));
+    CsvTable csv;
+    ASSERT_TRUE(ReadCsvTable(run.ReadFile("r.csv"), &csv));
+    ASSERT_EQ(c.rows.size(), csv.rows.size());
+    EXPECT_EQ("label", csv.header.at(29));
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(c.rows[i].ns, csv.Field(i, "ns"));
+      EXPECT_EQ(c.rows[i].nc, csv.Field(i, "nc"));
+      EXPECT_EQ(c.rows[i].ds, csv.Field(i, "ds"));
+      EXPECT_EQ(c.rows[i].dc, csv.Field(i, "dc"));
+      EXPECT_EQ(c.rows[i].label, csv.Field(i, "label"));
+    }
+    EXPECT_EQ(c.rows.size(), Count(run.ReadFile("lots.out"), "BiasChk results for "));
+  }
+}
+
+// ---- The twin check -----------------------------------------------------------------
+
+struct Counts {
+  long ns, nc, ds, dc;
+};
+
+// A count's answer in a batch file: up to 6 characters on a line of its own;
+// 7 characters with no line end, the next answer following at once, since
+// the read of a count takes 7 characters and leaves the line end over.
+std::string Answer(long value) {
+  const std::string digits = std::to_string(value);
+  return digits.size() < 7 ? digits + "\n" : digits;
+}
+
+// The batch file of the same tests: the empty continuation answer between
+// tests, n after the last.
+std::string BatchTwin(const std::string& outputName, const std::vector<Counts>& tests) {
+  std::string file = outputName + "\n";
+  for (std::size_t i = 0; i < tests.size(); ++i) {
+    const Counts& t = tests[i];
+    file += Answer(t.ns) + Answer(t.nc) + Answer(t.ds) + Answer(t.dc);
+    file += i + 1 < tests.size() ? "\n" : "n\n";
+  }
+  return file;
+}
+
+// Random tests: everyday counts, huge ones up to the largest a batch file
+// can give (9999999), and tests with dc = 0 or ds = 0 among them. The seed
+// is fixed: every run checks the same tables.
+std::vector<Counts> RandomTests(unsigned seed, int count) {
+  std::mt19937 random(seed);
+  auto upTo = [&](long top) { return std::uniform_int_distribution<long>(0, top)(random); };
+  std::vector<Counts> tests;
+  for (int i = 0; i < count; ++i) {
+    Counts t;
+    const bool huge = i % 3 == 2;
+    t.ns = 1 + upTo(huge ? 9999998 : 1999);
+    t.nc = 1 + upTo(huge ? 9999998 : 499);
+    t.ds = i % 5 == 1 ? 0 : upTo(huge ? t.ns : std::min(t.ns, 60L));
+    t.dc = i % 4 == 3 ? 0 : upTo(huge ? t.nc : std::min(t.nc, 40L));
+    tests.push_back(t);
+  }
+  return tests;
+}
+
+// The CSV text without its label column.
+std::string WithoutLabels(const std::string& csv) {
+  std::vector<std::vector<std::string>> records;
+  EXPECT_TRUE(ReadCsv(csv, &records));
+  std::size_t label = records.empty() ? 0 : records[0].size();
+  for (std::size_t i = 0; !records.empty() && i < records[0].size(); ++i) {
+    if (records[0][i] == "label") label = i;
+  }
+  std::string text;
+  for (const auto& record : records) {
+    for (std::size_t i = 0; i < record.size(); ++i) {
+      if (i != label) text += record[i] + ",";
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// The report blocks of a batch run's console: each from its results line
+// up to the continuation question after it.
+std::string ReportsOnConsole(const std::string& console) {
+  std::string reports;
+  const std::string start = "\n\n\n\tBiasChk results for ";
+  for (std::size_t at = console.find(start); at != std::string::npos;
+       at = console.find(start, at + 1)) {
+    const std::size_t end = console.find(kContinue, at);
+    reports += console.substr(at, end - at);
+  }
+  return reports;
+}
+
+TEST(TableTest, TwinOfABatchRun) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::vector<Counts> tests = RandomTests(seed, 24);
+    std::string table = "label,ns,nc,ds,dc\n";
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+      const Counts& t = tests[i];
+      table += Format("\"lot %zu, \"\"seed\"\" %u\",%ld,%ld,%ld,%ld\n", i, seed, t.ns, t.nc, t.ds, t.dc);
+    }
+    ProgramRun tableRun;
+    tableRun.WriteFile("twin.csv", table);
+    ASSERT_TRUE(tableRun.Start({"-t", "twin.csv", "--csv", "r.csv"}));
+    ASSERT_EQ(ExitStatus::Exited(0), tableRun.Finish());
+
+    ProgramRun batchRun;
+    batchRun.WriteFile("twin.inp", BatchTwin("twin", tests));
+    ASSERT_TRUE(batchRun.Start({"-b", "twin.inp", "--csv", "r.csv"}));
+    ASSERT_EQ(ExitStatus::Exited(0), batchRun.Finish());
+    ASSERT_EQ("", batchRun.Errors());
+
+    const std::string file = tableRun.ReadFile("twin.out");
+    EXPECT_EQ(tests.size(), Count(file, "BiasChk results for "));
+    EXPECT_TRUE(file == batchRun.ReadFile("twin.out")) << "the output files differ";
+    EXPECT_EQ(WithoutLabels(batchRun.ReadFile("r.csv")),
+              WithoutLabels(tableRun.ReadFile("r.csv")));
+    CsvTable csv;
+    ASSERT_TRUE(ReadCsvTable(tableRun.ReadFile("r.csv"), &csv));
+    EXPECT_EQ(Format("lot 5, \"seed\" %u", seed), csv.Field(5, "label"));
+
+    // The console: the batch run's reports, without its prompts and echo
+    // lines, between the table run's own opening and the end texts.
+    const std::string expected =
+        kBannerLines + "\n\n\tTable Input of Parameter Settings Selected..." +
+        "\n\n\tThe Table of Tests is: twin.csv (24 tests)\n" + OutputIs("twin.out") +
+        "\n\n\tThis software performs both Exact and H109 type tests"
+        "\n\tfor Downward Bias in supplier provided defect rates." +
+        ReportsOnConsole(batchRun.Output()) + "\n\nExiting BiasChk...\n\n";
+    EXPECT_EQ(expected, tableRun.Output());
+  }
+}
+
+// A table of the largest counts, past what a batch file can give: the
+// report of each test, and the CSV's counts, are its row's.
+TEST(TableTest, HugeCountsBeyondABatchFile) {
+  ProgramRun run;
+  run.WriteFile("big.csv", "ns,nc,ds,dc\n2000000000,1,0,1\n1,2000000000,1,2000000000\n"
+                           "1999999999,1999999998,1000000000,0\n");
+  ASSERT_TRUE(run.Start({"-t", "big.csv", "--csv", "r.csv"}));
+  ASSERT_EQ(ExitStatus::Exited(0), run.Finish());
+  const std::string file = run.ReadFile("big.out");
+  EXPECT_NE(std::string::npos, file.find("BiasChk results for 2000000000=ns, 1=nc, 0=ds, and 1=dc."));
+  EXPECT_NE(std::string::npos,
+            file.find("BiasChk results for 1=ns, 2000000000=nc, 1=ds, and 2000000000=dc."));
+  EXPECT_NE(std::string::npos,
+            file.find("BiasChk results for 1999999999=ns, 1999999998=nc, 1000000000=ds, and 0=dc."));
+  CsvTable csv;
+  ASSERT_TRUE(ReadCsvTable(run.ReadFile("r.csv"), &csv));
+  ASSERT_EQ(3u, csv.rows.size());
+  EXPECT_EQ("1999999998", csv.Field(2, "nc"));
+}
+
+}  // namespace
