@@ -266,9 +266,8 @@ void CheckOutputFile(int status, bool fallbackBlocked, std::string* outputFile,
       Broken("a test ran with counts outside their bounds");
     }
   }
-  if (reports < 1 || reports > kTestLimit) {
-    Broken("the output file holds a wrong number of reports");
-  }
+  // No report at all when the input ended before the first test.
+  if (reports > kTestLimit) Broken("the output file holds a wrong number of reports");
 }
 
 // How many records a CSV text holds: its CR LF ends outside quotes.
