@@ -7,6 +7,7 @@
 // that every figure printed matches the tool's reference values.
 #include <cmath>
 
+#include "numeric/crmath.h"
 #include "numeric/numeric.h"
 
 namespace {
@@ -22,11 +23,11 @@ const double kScale = 2.50662827465;
 double LOGGAM(double v) {
   double y = v - 1;
   double t = y + kShift;
-  t = t - (y + kHalf) * std::log(t);
+  t = t - (y + kHalf) * LOG(t);
   double s = 1;
   for (double c : kSeries) {
     y = y + 1;
     s = s + c / y;
   }
-  return -t + std::log(kScale * s);
+  return -t + LOG(kScale * s);
 }
