@@ -4,9 +4,9 @@
 //       N arguments per function (default 10^8), drawn over the whole range
 //       of doubles and over the ranges the numerics use; every result
 //       compared bit for bit with MPFR's correctly rounded one. Reports the
-//       misrounded results, how often the fast path's rounding test sent an
-//       argument to the accurate path, and the time per call of each path
-//       and of the C library's exp and log. Exit status 1 on any misround.
+//       misrounded results, how often the quick path's rounding test sent
+//       an argument on and how often the accurate path decided, and the
+//       time per call of each path and of the C library's exp and log. Exit status 1 on any misround.
 //   crmath_check --cases N [--threads T]
 //       Searches N arguments per function for the results nearest a rounding
 //       boundary (a midpoint between two doubles), and writes to standard
@@ -152,7 +152,7 @@ double CLog(double x) { return std::log(x); }
 int Check(long count, int threads, std::uint64_t seed) {
   int status = 0;
   for (Function f : {kExp, kLog}) {
-    std::atomic<long> bad{0}, accurate{0};
+    std::atomic<long> bad{0}, slow{0}, accurate{0};
     std::mutex printing;
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
@@ -164,8 +164,12 @@ int Check(long count, int threads, std::uint64_t seed) {
           if (!Usable(f, x)) x = f == kExp ? 0.5 : 2.0;
           double got = f == kExp ? EXP(x) : LOG(x);
           double fast;
-          bool quick = f == kExp ? EXPFAST(x, fast) : LOGFAST(x, fast);
-          if (!quick) ++accurate;
+          bool quick = f == kExp ? EXPQUICK(x, fast) : LOGQUICK(x, fast);
+          if (!quick) {
+            ++slow;
+            bool dd = f == kExp ? EXPFAST(x, fast) : LOGFAST(x, fast);
+            if (!dd) ++accurate;
+          }
           double want = Reference(f, x);
           if (!SameBits(got, want)) {
             if (bad++ < 20) {
@@ -177,8 +181,10 @@ int Check(long count, int threads, std::uint64_t seed) {
       });
     }
     for (std::thread& th : pool) th.join();
-    std::printf("%s: %ld arguments, %ld misrounded, accurate path %ld times (1 in %.0f)\n",
-                f == kExp ? "EXP" : "LOG", count, bad.load(), accurate.load(),
+    std::printf("%s: %ld arguments, %ld misrounded, past the quick path %ld times (1 in %.0f), "
+                "accurate path %ld times (1 in %.0f)\n",
+                f == kExp ? "EXP" : "LOG", count, bad.load(), slow.load(),
+                slow.load() ? static_cast<double>(count) / slow.load() : 0.0, accurate.load(),
                 accurate.load() ? static_cast<double>(count) / accurate.load() : 0.0);
     if (bad.load() != 0) status = 1;
   }

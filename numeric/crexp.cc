@@ -160,7 +160,24 @@ double EXPACCURATE(double x) {
   return FixedRound(FixedExp(r), n);
 }
 
-double EXP(double x) {
+void EXPQUICKSUM(double x, double& hi, double& lo, int& K) {
+  std::uint64_t scale = 0;
+  if (!ExpQuickSum(x, hi, lo, scale)) hi = lo = 0;
+  K = static_cast<int>(static_cast<std::int64_t>(scale) / (std::int64_t{1} << 52));
+}
+
+bool EXPQUICK(double x, double& out) {
+  double hi, lo;
+  std::uint64_t scale;
+  if (!ExpQuickSum(x, hi, lo, scale)) return false;
+  double up = hi + (lo + kExpQuickErr);
+  double down = hi + (lo - kExpQuickErr);
+  if (up != down) return false;
+  out = CrFromBits(CrBits(up) + scale);
+  return true;
+}
+
+double EXPSLOW(double x) {
   double out;
   if (ExpSpecial(x, out)) return out;
   if (EXPFAST(x, out)) return out;

@@ -179,7 +179,19 @@ double LOGACCURATE(double x) {
   return sum.negative ? -magnitude : magnitude;
 }
 
-double LOG(double x) {
+bool LOGQUICKSUM(double x, double& hi, double& lo) { return LogQuickSum(x, hi, lo); }
+
+bool LOGQUICK(double x, double& out) {
+  double hi, lo;
+  if (!LogQuickSum(x, hi, lo)) return false;
+  double up = hi + (lo + kLogQuickErr);
+  double down = hi + (lo - kLogQuickErr);
+  if (up != down) return false;
+  out = up;
+  return true;
+}
+
+double LOGSLOW(double x) {
   double out;
   if (LogSpecial(x, out)) return out;
   if (LOGFAST(x, out)) return out;

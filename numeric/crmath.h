@@ -10,7 +10,29 @@
 // too) to 0 below about -745.13; LOG(+inf) = +inf, LOG(+-0) = -inf, LOG of a
 // negative number (-inf included) is NaN, LOG(1) = 0.
 //
-// Method. Each function has two paths.
+// Method. Each function has three paths, each tried when the one before
+// cannot settle the rounding.
+//
+// The quick path (numeric/crmath_quick.h, inline) evaluates in plain double
+// with a table-driven reduction after Tang and a result hi + lo whose
+// absolute error is bounded:
+// - EXP, |x| <= 708: x = (512 K + j) ln(2)/512 + r, |r| < 2^-10.5, r =
+//   rhi - rlo with rhi exact; hi + lo = T + (T p + t) with T + t =
+//   2^(j/512) and p = rhi + (q - rlo), q = r^2 (1/2 + r/6 + r^2/24 +
+//   r^3/120). Against exp(x) 2^-K in [0.999, 2.001], in units of 2^-63: the
+//   rounding of p (below 2^-64, times T < 2) 1.006, of T p 1, of the last
+//   sum 1, the dropped t p 0.71; the series' tail (r^6/720), r's own error
+//   and q's roundings below 2^-72 each. Sum 3.72 * 2^-63.
+// - LOG, positive normal x: x = 2^e m, c (20 bits) from m's first 9 bits
+//   after the point, r = m c - 1 = rhi + rlo exactly, |r| < 2^-10 (1 +
+//   2^-10); hi + lo = (e ln2hi - (ln c)hi) + rhi, an exact two-sum, plus
+//   the low parts and q = log(1 + r) - r by its series to r^6. Errors: the
+//   tail (|r|^7/7) below 2^-72.8, q's roundings (4 of 2^-53 |q|, |q| <
+//   2^-21) 2^-72, r's rounding in q 2^-74, the last two sums 2^-74 each, the
+//   rest below 2^-84. Sum below 2^-70.8, absolute, so that results near 0
+//   (x near 1) fail the rounding test and go on.
+// The test of Ziv below takes these bounds plus the half ulp of lo +- err.
+// About 1 argument in 250 (EXP) and fewer for LOG away from 1 go on.
 //
 // The fast path evaluates the function in double-double arithmetic (exact
 // sums and products by Knuth's and Dekker's algorithms, products split by
@@ -29,8 +51,8 @@
 //   taken, so there is no cancellation. Relative error below 2^-74.
 // Ziv's rounding test then takes the double that both ends of the error
 // interval (with a bound of 2^-73, twice the proved one) round to; when they
-// round to different doubles (about once in 2^19 arguments) the accurate
-// path decides.
+// round to different doubles (about once in 2^19 of the arguments that reach
+// it) the accurate path decides.
 //
 // The accurate path computes in fixed point with 256 fraction bits (exact
 // integer arithmetic on 32-bit limbs, numeric/crfixed.h):
@@ -49,11 +71,11 @@
 // accurate path's error.
 //
 // The tables come from tools/make-crmath-tables (mpmath at 400 bits).
-// Tests compare both paths with GNU MPFR.
+// Tests compare every path with GNU MPFR.
 #ifndef BIASCHK_NUMERIC_CRMATH_H_
 #define BIASCHK_NUMERIC_CRMATH_H_
 
-double EXP(double x);
-double LOG(double x);
+// double EXP(double x) and double LOG(double x), inline:
+#include "numeric/crmath_quick.h"
 
 #endif  // BIASCHK_NUMERIC_CRMATH_H_

@@ -20,6 +20,15 @@ extern const double kLogStep1[128][3];
 // Second reduction of LOG: {c, ln(c) hi, ln(c) lo}, c near 1/(1 + j/2^14),
 // j = -64 .. 128 at index j + 64.
 extern const double kLogStep2[193][3];
+// The quick paths. 2^(j/512), j = 0 .. 511, as hi + lo; ln(2)/512 in two
+// parts (the first of 33 bits) and 512/ln(2).
+extern const double kExpQuick[512][2];
+extern const double kLn2By512Hi;
+extern const double kLn2By512Lo;
+extern const double kInvLn2By512;
+// {c, -ln(c) hi, -ln(c) lo}: c of 20 bits near 1/(1 + (i + 1/2)/512), the hi
+// part a multiple of 2^-42.
+extern const double kLogQuick[512][3];
 // ln(2) to 256 fraction bits, 32-bit limbs, least significant first.
 extern const std::uint32_t kLn2Fixed[9];
 

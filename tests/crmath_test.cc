@@ -89,12 +89,29 @@ TEST(CrMath, CommittedTable) {
   }
 }
 
+// The quick paths, where their rounding test passes, give the same bits.
+TEST(CrMath, QuickPathsOnTheCommittedTable) {
+  double out;
+  for (const CrCase& c : kExpCases) {
+    if (EXPQUICK(c.x, out)) {
+      EXPECT_TRUE(SameBits("EXPQUICK", c.x, out, c.want));
+    }
+  }
+  for (const CrCase& c : kLogCases) {
+    if (LOGQUICK(c.x, out)) {
+      EXPECT_TRUE(SameBits("LOGQUICK", c.x, out, c.want));
+    }
+  }
+}
+
 // The hardest arguments of the table are beyond the fast paths' rounding
 // test: they do reach the accurate path.
 TEST(CrMath, HardestCasesLeaveTheFastPath) {
   double out;
   EXPECT_FALSE(EXPFAST(kExpCases[0].x, out));
   EXPECT_FALSE(LOGFAST(kLogCases[0].x, out));
+  EXPECT_FALSE(EXPQUICK(kExpCases[0].x, out));
+  EXPECT_FALSE(LOGQUICK(kLogCases[0].x, out));
 }
 
 #ifdef BIASCHK_HAVE_MPFR
@@ -114,8 +131,17 @@ double Reference(Function f, double x) {
   return r;
 }
 
+// MPFR's widest exponent range, for the errors below: Reference narrows it
+// to IEEE double's, where exp(x) of a subnormal result, at 300 bits, would
+// be cut, so that the error measured would depend on which test ran first.
+void WideExponents() {
+  mpfr_set_emin(mpfr_get_emin_min());
+  mpfr_set_emax(mpfr_get_emax_max());
+}
+
 // |hi + lo - f(x) 2^-K| / f(x) 2^-K.
 double RelativeError(Function f, double x, double hi, double lo, int K) {
+  WideExponents();
   mpfr_t t, h;
   mpfr_init2(t, 300);
   mpfr_init2(h, 300);
@@ -220,6 +246,53 @@ TEST(CrMathMpfr, FastPathsWithinTheirBound) {
       }
       double e = RelativeError(r.f, x, hi, lo, K);
       ASSERT_LE(e, kBound) << r.what << " at " << x;
+    }
+  }
+}
+
+// |hi + lo - f(x) 2^-K|.
+double AbsoluteError(Function f, double x, double hi, double lo, int K) {
+  WideExponents();
+  mpfr_t t, h;
+  mpfr_init2(t, 300);
+  mpfr_init2(h, 300);
+  mpfr_set_d(t, x, MPFR_RNDN);
+  if (f == kExp) {
+    mpfr_exp(t, t, MPFR_RNDN);
+    mpfr_mul_2si(t, t, -K, MPFR_RNDN);
+  } else {
+    mpfr_log(t, t, MPFR_RNDN);
+  }
+  mpfr_set_d(h, hi, MPFR_RNDN);
+  mpfr_add_d(h, h, lo, MPFR_RNDN);
+  mpfr_sub(h, h, t, MPFR_RNDN);
+  double e = std::fabs(mpfr_get_d(h, MPFR_RNDN));
+  mpfr_clear(t);
+  mpfr_clear(h);
+  return e;
+}
+
+// The quick paths' sums stay within their proved bounds (absolute: 3.72 *
+// 2^-63 for exp, of a value in [0.999, 2.001], and 2^-70.8 for log), which
+// their rounding tests take with a margin. The near-1 range of log, where
+// the tables' edge buckets meet, is drawn on its own.
+TEST(CrMathMpfr, QuickPathsWithinTheirBound) {
+  const double kExpBound = 3.72 * 0x1p-63;
+  const double kLogBound = 0x1.2p-71;  // 2^-70.8 = 1.149 * 2^-71
+  for (const Range& r : kRanges) {
+    std::mt19937_64 g(4711);
+    for (long i = 0; i < r.count / 4; ++i) {
+      double x = r.draw(g);
+      double hi, lo;
+      int K = 0;
+      if (r.f == kExp) {
+        if (std::fabs(x) > 708) continue;
+        EXPQUICKSUM(x, hi, lo, K);
+        ASSERT_LE(AbsoluteError(kExp, x, hi, lo, K), kExpBound) << r.what << " at " << x;
+      } else {
+        if (!LOGQUICKSUM(x, hi, lo)) continue;
+        ASSERT_LE(AbsoluteError(kLog, x, hi, lo, 0), kLogBound) << r.what << " at " << x;
+      }
     }
   }
 }
