@@ -23,11 +23,11 @@ bool EXPFAST(double x, double& out);
 bool LOGFAST(double x, double& out);
 
 // The quick paths, tried first. The sums before the rounding test: exp(x)
-// = 2^K (hi + lo) within 4.01 * 2^-63 (absolute, of a value in [0.999,
+// = 2^K (hi + lo) within 3.72 * 2^-63 (absolute, of a value in [0.999,
 // 2.001]) for |x| <= 708 (hi = lo = 0 beyond); log(x) = hi + lo within
-// 2^-70.8 (absolute) for positive normal x outside [1 - 2^-10, 1 + 2^-9)
-// (false elsewhere). With the rounding test: true and the correctly rounded
-// value, or false where EXP and LOG go on to the paths above.
+// 2^-70.8 (absolute) for positive normal x (false for the others). With the
+// rounding test: true and the correctly rounded value, or false where EXP
+// and LOG go on to the paths above.
 void EXPQUICKSUM(double x, double& hi, double& lo, int& K);
 bool LOGQUICKSUM(double x, double& hi, double& lo);
 bool EXPQUICK(double x, double& out);

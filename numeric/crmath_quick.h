@@ -81,12 +81,13 @@ inline bool LogQuickSum(double x, double& hi, double& lo) {
   double ed = static_cast<double>(static_cast<int>(bits >> 52) - 1023);
   // r = m c - 1 = rhi + rlo exactly: mh, the first 33 bits of m, times c is
   // exact (53 bits) and within 2^-9 of 1, so that mh c - 1 is exact
-  // (Sterbenz's lemma); (m - mh) c has at most 40 bits.
-  double m = CrFromBits(mbits);
+  // (Sterbenz's lemma); ml = m - mh, taken from the last 20 bits, times c
+  // has at most 40 bits.
   double mh = CrFromBits(mbits & ~0xFFFFFull);
+  double ml = CrFromBits((bits & 0xFFFFFull) | 0x3FF0000000000000ull) - 1;
   double c = t[0];
   double rhi = mh * c - 1;
-  double rlo = (m - mh) * c;
+  double rlo = ml * c;
   double r = rhi + rlo;
   // log(x) = e ln(2) - ln(c) + log(1 + r). H = e kLn2Hi + (-ln c)hi is
   // exact (multiples of 2^-42 below 2^10), and zero or of an exponent at

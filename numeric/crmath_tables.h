@@ -26,9 +26,10 @@ extern const double kExpQuick[512][2];
 extern const double kLn2By512Hi;
 extern const double kLn2By512Lo;
 extern const double kInvLn2By512;
-// {c, -ln(c) hi, -ln(c) lo}: c of 20 bits near 1/(1 + (i + 1/2)/512), the hi
-// part a multiple of 2^-42.
-extern const double kLogQuick[512][3];
+// {c, -ln(c) hi, -ln(c) lo, 0}: c of 20 bits near 1/(1 + (i + 1/2)/512) (1/2
+// for i = 511), the hi part a multiple of 2^-42; four to an entry, so that
+// the offset of one is a shift.
+extern const double kLogQuick[512][4];
 // ln(2) to 256 fraction bits, 32-bit limbs, least significant first.
 extern const std::uint32_t kLn2Fixed[9];
 
