@@ -5,7 +5,6 @@
 // callers here never pass less than 0.5. The scale factor 2.50662827465 is the
 // published constant, slightly off sqrt(2 pi) = 2.506628274631; it is kept so
 // that every figure printed matches the tool's reference values.
-#include <cmath>
 
 #include "numeric/crmath.h"
 #include "numeric/numeric.h"
