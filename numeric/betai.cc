@@ -14,6 +14,7 @@
 // short of the very largest, where the limit keeps the cost bounded.
 #include <cmath>
 
+#include "numeric/crmath.h"
 #include "numeric/numeric.h"
 
 namespace {
@@ -56,7 +57,7 @@ double Incomplete(double a, double b, double x, const BetaLogs& logs,
   }
   double k = 0;
   if (x != 0 && x != 1) {
-    k = std::exp(std::log(x) * a + std::log(1 - x) * b + logs.ab - logs.a -
+    k = EXP(LOG(x) * a + LOG(1 - x) * b + logs.ab - logs.a -
                  logs.b);
   }
   double c = (a + 1) / ((a + b) + 2);

@@ -52,6 +52,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "numeric/crmath.h"
 #include "numeric/numeric.h"
 
 namespace {
@@ -72,16 +73,16 @@ double Start(double alpha, double a, double b) {
     double h = 2 / (ra + rb);
     double w = y * std::sqrt(h + lambda) / h -
                (rb - ra) * (lambda + 5.0 / 6 - 2 / (3 * h));
-    return a / (a + b * std::exp(2 * w));
+    return a / (a + b * EXP(2 * w));
   }
   // I(x) is about x^a / (a W) near 0 and 1 - (1 - x)^b / (b W) near 1, with
   // the mass W split between the two ends in these proportions.
   double s = a + b;
-  double lowEnd = std::exp(std::log(a / s) * a) / a;
-  double highEnd = std::exp(std::log(b / s) * b) / b;
+  double lowEnd = EXP(LOG(a / s) * a) / a;
+  double highEnd = EXP(LOG(b / s) * b) / b;
   double w = lowEnd + highEnd;
-  if (alpha < lowEnd / w) return std::exp(std::log(a * w * alpha) / a);
-  return 1 - std::exp(std::log(b * w * (1 - alpha)) / b);
+  if (alpha < lowEnd / w) return EXP(LOG(a * w * alpha) / a);
+  return 1 - EXP(LOG(b * w * (1 - alpha)) / b);
 }
 
 // The middle of the bracket: geometric towards an end that the bracket
@@ -103,7 +104,7 @@ double BETAINV(double alpha, double a, double b) {
 
   const BetaLogs logs = BETALOGS(a, b);
   const bool lowerTail = alpha <= 0.5;
-  const double target = std::log(lowerTail ? alpha : 1 - alpha);
+  const double target = LOG(lowerTail ? alpha : 1 - alpha);
 
   double lo = 0;
   double hi = 1;
@@ -126,7 +127,7 @@ double BETAINV(double alpha, double a, double b) {
       hi = x;
     }
     double tail = lowerTail ? f : 1 - f;
-    double miss = std::log(tail) - target;  // G(x)
+    double miss = LOG(tail) - target;  // G(x)
     if (std::fabs(miss) < bestMiss) {
       bestMiss = std::fabs(miss);
       best = x;
@@ -136,17 +137,17 @@ double BETAINV(double alpha, double a, double b) {
     // the tail, taken in logarithms so that the step does not underflow
     // where x nears the least double. A tail of 0 (underflow) gives an
     // infinite miss and a NaN step, which the bracket test catches.
-    double logDensity = std::log(x) * (a - 1) + std::log(1 - x) * (b - 1) +
+    double logDensity = LOG(x) * (a - 1) + LOG(1 - x) * (b - 1) +
                         logs.ab - logs.a - logs.b;
-    double logSlope = logDensity - std::log(tail);
+    double logSlope = logDensity - LOG(tail);
     if (!lowerTail) miss = -miss;  // G falls with x for the upper tail
     double next;
     if (x <= 0.5) {
-      double du = -miss / std::exp(logSlope + std::log(x));
-      next = x * std::exp(du);
+      double du = -miss / EXP(logSlope + LOG(x));
+      next = x * EXP(du);
     } else {
-      double dv = miss / std::exp(logSlope + std::log(1 - x));
-      next = 1 - (1 - x) * std::exp(dv);
+      double dv = miss / EXP(logSlope + LOG(1 - x));
+      next = 1 - (1 - x) * EXP(dv);
     }
     double settled = std::fmin(x, 1 - x) * kStepTolerance;
     if (settled < kEndSpacing * x) settled = kEndSpacing * x;

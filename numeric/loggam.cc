@@ -5,8 +5,8 @@
 // callers here never pass less than 0.5. The scale factor 2.50662827465 is the
 // published constant, slightly off sqrt(2 pi) = 2.506628274631; it is kept so
 // that every figure printed matches the tool's reference values.
-#include <cmath>
 
+#include "numeric/crmath.h"
 #include "numeric/numeric.h"
 
 namespace {
@@ -22,11 +22,11 @@ const double kScale = 2.50662827465;
 double LOGGAM(double v) {
   double y = v - 1;
   double t = y + kShift;
-  t = t - (y + kHalf) * std::log(t);
+  t = t - (y + kHalf) * LOG(t);
   double s = 1;
   for (double c : kSeries) {
     y = y + 1;
     s = s + c / y;
   }
-  return -t + std::log(kScale * s);
+  return -t + LOG(kScale * s);
 }

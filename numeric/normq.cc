@@ -6,6 +6,7 @@
 // alone gives about -1e-7), the result is exactly 0.
 #include <cmath>
 
+#include "numeric/crmath.h"
 #include "numeric/numeric.h"
 
 namespace {
@@ -24,7 +25,7 @@ double NORMQ(double p) {
   if (p == 0.5) return 0;
   if (p >= 1) return 0;
   double q = p > 0.5 ? 1 - p : p;
-  double t = std::sqrt(std::log(q) * -2.0);
+  double t = std::sqrt(LOG(q) * -2.0);
   double num = (kNum2 * t + kNum1) * t + kNum0;
   double den = ((kDen3 * t + kDen2) * t + kDen1) * t + 1;
   double x = t - num / den;
