@@ -4,7 +4,9 @@
 //
 // BETAILQUIET is the same evaluation without the two messages, for the
 // converged quantile search, which runs only when a user asks for it and must
-// not add a line to the console of such a run.
+// not add a line to the console of such a run. BETAIPOINT is either, with
+// the logarithms of the prefactor handed back: that search steps on from
+// them.
 //
 // BETACF gives up on the published budget after ITMAX = 100 steps: then it
 // says so on the console, once, and carries the same fraction on with the same
@@ -48,16 +50,25 @@ double Fraction(double a, double b, double x, bool tell) {
   return U;
 }
 
+// The evaluation itself; when point is given, the logarithms it takes on the
+// way are left there for a caller that steps on from x.
 double Incomplete(double a, double b, double x, const BetaLogs& logs,
-                  bool tell) {
+                  bool tell, BetaPoint* point) {
   if (x < 0 || x > 1) {
     if (tell) NumericMessage(kBadX);
     return 0;
   }
   double k = 0;
   if (x != 0 && x != 1) {
-    k = std::exp(std::log(x) * a + std::log(1 - x) * b + logs.ab - logs.a -
-                 logs.b);
+    const double logX = std::log(x);
+    const double log1mX = std::log(1 - x);
+    const double logK = logX * a + log1mX * b + logs.ab - logs.a - logs.b;
+    k = std::exp(logK);
+    if (point != nullptr) {
+      point->logX = logX;
+      point->log1mX = log1mX;
+      point->logPrefactor = logK;
+    }
   }
   double c = (a + 1) / ((a + b) + 2);
   if (c > x) return (Fraction(a, b, x, tell) * k) / a;
@@ -73,11 +84,18 @@ BetaLogs BETALOGS(double a, double b) {
 }
 
 double BETAIL(double a, double b, double x, const BetaLogs& logs) {
-  return Incomplete(a, b, x, logs, true);
+  return Incomplete(a, b, x, logs, true, nullptr);
 }
 
 double BETAILQUIET(double a, double b, double x, const BetaLogs& logs) {
-  return Incomplete(a, b, x, logs, false);
+  return Incomplete(a, b, x, logs, false, nullptr);
+}
+
+BetaPoint BETAIPOINT(double a, double b, double x, const BetaLogs& logs,
+                     bool tell) {
+  BetaPoint point = {x, 0, NAN, NAN, NAN};
+  point.value = Incomplete(a, b, x, logs, tell, &point);
+  return point;
 }
 
 double BETAI(double a, double b, double x) {

@@ -117,6 +117,19 @@ double BETAQL(double alpha, double a, double b, const BetaLogs& logs) {
                 [&](double x) { return BETAIL(a, b, x, logs); });
 }
 
+BetaPoint BETAQPOINT(double alpha, double a, double b, const BetaLogs& logs,
+                     bool tell) {
+  // Every way out of the search returns the point it evaluated last, but
+  // the uniform shortcut, which evaluates none.
+  BetaPoint last = {NAN, NAN, NAN, NAN, NAN};
+  const double x = Search(alpha, a, b, [&](double at) {
+    last = BETAIPOINT(a, b, at, logs, tell);
+    return last.value;
+  });
+  if (!(last.x == x)) last = BetaPoint{x, NAN, NAN, NAN, NAN};
+  return last;
+}
+
 double BETAQPLAIN(double alpha, double a, double b) {
   return Search(alpha, a, b, [&](double x) { return BETAI(a, b, x); });
 }
