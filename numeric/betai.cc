@@ -50,6 +50,16 @@ double Fraction(double a, double b, double x, bool tell) {
   return U;
 }
 
+// The logarithms of the prefactor at x, 0 < x < 1, the one place that
+// computes them.
+void PrefactorLogs(double a, double b, double x, const BetaLogs& logs,
+                   BetaPoint& point) {
+  point.logX = std::log(x);
+  point.log1mX = std::log(1 - x);
+  point.logPrefactor =
+      point.logX * a + point.log1mX * b + logs.ab - logs.a - logs.b;
+}
+
 // The evaluation itself; when point is given, the logarithms it takes on the
 // way are left there for a caller that steps on from x.
 double Incomplete(double a, double b, double x, const BetaLogs& logs,
@@ -60,15 +70,10 @@ double Incomplete(double a, double b, double x, const BetaLogs& logs,
   }
   double k = 0;
   if (x != 0 && x != 1) {
-    const double logX = std::log(x);
-    const double log1mX = std::log(1 - x);
-    const double logK = logX * a + log1mX * b + logs.ab - logs.a - logs.b;
-    k = std::exp(logK);
-    if (point != nullptr) {
-      point->logX = logX;
-      point->log1mX = log1mX;
-      point->logPrefactor = logK;
-    }
+    BetaPoint here;
+    BetaPoint& at = point != nullptr ? *point : here;
+    PrefactorLogs(a, b, x, logs, at);
+    k = std::exp(at.logPrefactor);
   }
   double c = (a + 1) / ((a + b) + 2);
   if (c > x) return (Fraction(a, b, x, tell) * k) / a;
@@ -91,11 +96,21 @@ double BETAILQUIET(double a, double b, double x, const BetaLogs& logs) {
   return Incomplete(a, b, x, logs, false, nullptr);
 }
 
-BetaPoint BETAIPOINT(double a, double b, double x, const BetaLogs& logs,
-                     bool tell) {
-  BetaPoint point = {x, 0, NAN, NAN, NAN};
+void BETAILOGS(double a, double b, const BetaLogs& logs, BetaPoint& point) {
+  point.logX = NAN;
+  point.log1mX = NAN;
+  point.logPrefactor = NAN;
+  if (point.x > 0 && point.x < 1) PrefactorLogs(a, b, point.x, logs, point);
+}
+
+double BETAIPOINT(double a, double b, double x, const BetaLogs& logs,
+                  bool tell, BetaPoint& point) {
+  point.x = x;
+  point.logX = NAN;
+  point.log1mX = NAN;
+  point.logPrefactor = NAN;
   point.value = Incomplete(a, b, x, logs, tell, &point);
-  return point;
+  return point.value;
 }
 
 double BETAI(double a, double b, double x) {

@@ -17,8 +17,9 @@
 // their size. A step moves ln x when x <= 0.5 and ln(1 - x) above: every
 // point stays strictly inside (0, 1), and the step is exact where I is a
 // power of x or of 1 - x, as it is near an end when a shape is below 1.
-// The slope comes from the logarithms the evaluation took for BETAI's
-// prefactor, not from new ones.
+// The slope comes from the logarithms of BETAI's prefactor that each
+// evaluation takes anyway (for the start, taken once for the answer), not
+// from new ones.
 // Every evaluated point narrows a bracket [lo, hi] with I(lo) < alpha <=
 // I(hi), first [0, 1]. A Newton point outside the bracket is replaced by the
 // bracket's middle, taken geometrically where the bracket spans more than a
@@ -147,7 +148,7 @@ double BETAINVFROM(double alpha, double a, double b, const BetaLogs& logs,
   double lastStep = INFINITY;    // |next - x| of the step before
   double stepBefore = INFINITY;  // and of the one before that
   for (int step = 0; step < kMaxSteps; ++step) {
-    if (!evaluated) at = BETAIPOINT(a, b, x, logs, false);
+    if (!evaluated) BETAIPOINT(a, b, x, logs, false, at);
     evaluated = false;
     const double f = at.value;
     if (f == alpha) return x;

@@ -46,11 +46,12 @@ double BETAIL(double a, double b, double x, const BetaLogs& logs);
 double BETAILQUIET(double a, double b, double x, const BetaLogs& logs);
 
 // One evaluation of BETAI with the logarithms taken on the way, for a search
-// that steps on from the point x: value = BETAI(a, b, x) to the bit, logX =
-// ln x, log1mX = ln(1 - x), logPrefactor = ln(x^a (1 - x)^b / B(a, b)), the
-// exponent of BETAI's prefactor. The logarithms are NaN where BETAI takes
-// none (x = 0, x = 1, x outside [0, 1]). tell: whether the two console
-// messages are written (BETAIL) or not (BETAILQUIET).
+// that steps on from the point x, left in point and the value returned:
+// value = BETAI(a, b, x) to the bit, logX = ln x, log1mX = ln(1 - x),
+// logPrefactor = ln(x^a (1 - x)^b / B(a, b)), the exponent of BETAI's
+// prefactor. The logarithms are NaN where BETAI takes none (x = 0, x = 1, x
+// outside [0, 1]). tell: whether the two console messages are written
+// (BETAIL) or not (BETAILQUIET).
 struct BetaPoint {
   double x;
   double value;
@@ -58,8 +59,12 @@ struct BetaPoint {
   double log1mX;
   double logPrefactor;
 };
-BetaPoint BETAIPOINT(double a, double b, double x, const BetaLogs& logs,
-                     bool tell);
+double BETAIPOINT(double a, double b, double x, const BetaLogs& logs,
+                  bool tell, BetaPoint& point);
+
+// The logarithms of BETAIPOINT for the point's x, the same bits, without
+// the evaluation; for a point whose value is known.
+void BETAILOGS(double a, double b, const BetaLogs& logs, BetaPoint& point);
 
 constexpr double TINY = 1.17577e-37;
 
@@ -76,8 +81,9 @@ double BETAQPLAIN(double alpha, double a, double b);
 double BETAQL(double alpha, double a, double b, const BetaLogs& logs);
 
 // BETAQL's answer (the x of the result, the same bits) with the evaluation
-// the search made there, its last one, so that a sharper search can start
-// from it without evaluating it again. Where the search evaluates nothing
+// the search made there, its last one, and that point's logarithms as
+// BETAIPOINT gives them, so that a sharper search can start from it without
+// evaluating it again. Where the search evaluates nothing
 // (the uniform shortcut), value and the logarithms are NaN. tell as for
 // BETAIPOINT.
 BetaPoint BETAQPOINT(double alpha, double a, double b, const BetaLogs& logs,
