@@ -80,12 +80,12 @@ struct KeptConvergedRow {
   double quantileRow[kThresholdColumns];
 };
 
-// 5120 rows of 48 bytes, 240 KiB; with their converged quantiles in the
-// table beside, 440 KiB. The same number of rows whether or not the converged
+// 4096 rows of 48 bytes, 192 KiB; with their converged quantiles in the
+// table beside, 352 KiB. The same number of rows whether or not the converged
 // rows are computed, so that a run that asks for them reuses as much; pages
 // of the second table are touched only by such a run.
 const std::size_t kKeptWays = 4;
-const std::size_t kKeptSets = 1280;
+const std::size_t kKeptSets = 1024;
 KeptRow gKeptRows[kKeptSets][kKeptWays];
 KeptConvergedRow gKeptConvergedRows[kKeptSets][kKeptWays];
 // Whether every kept row carries its converged quantiles (an empty table
