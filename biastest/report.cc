@@ -4,6 +4,7 @@
 // the computation raised them.
 #include "biastest/report.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,87 +51,147 @@ const double kWarningAbove = 0.05;
 const double kExactDefault = 9999.999;
 const double kH109Default = 999.999;
 
+bool gComputeConverged = false;
+bool gPrintConverged = false;
+
 // Threshold rows already searched, for reuse. A row depends on its two shapes
 // alone, and a batch repeats them (nonconformance counts are small numbers),
 // so a kept row stands for a new search: the same five quantiles, bit for
-// bit. Direct-mapped and of a fixed size, so memory stays the same however
-// long the batch: a row of another pair of shapes simply takes the slot. A
-// slot whose a is 0 is empty; searched shapes are above 0.
+// bit, and the five converged ones when those are computed. A fixed number
+// of rows, so memory stays the same however long the batch: sets of four,
+// where a new row takes the place of the one used longest ago. That keeps
+// the pairs that recur most, in a batch with many pairs as in one with few.
+//
+// A row is keyed by its shapes counted in halves: the shapes of a test are
+// whole or half numbers from 0.5 to 2000000001, so twice each is a whole
+// number below 2^32. 0 marks an empty slot (and a shape that is not such a
+// number, whose row is not kept).
 struct KeptRow {
-  double a;
-  double b;
+  std::uint32_t halfA;
+  std::uint32_t halfB;
+  double quantileRow[kThresholdColumns];
+};
+struct KeptConvergedRow {
   double quantileRow[kThresholdColumns];
 };
 
-// 4096 rows of 56 bytes: a little over 200 KiB, enough to hold the pairs
-// that recur in batches of thousands of everyday tests.
-const std::size_t kKeptRows = 4096;
-KeptRow gKeptRows[kKeptRows];
+// 4096 rows of 48 bytes, 192 KiB; with their converged quantiles in the
+// table beside, 352 KiB. The same number of rows whether or not the converged
+// rows are computed, so that a run that asks for them reuses as much; pages
+// of the second table are touched only by such a run.
+const std::size_t kKeptWays = 4;
+const std::size_t kKeptSets = 1024;
+KeptRow gKeptRows[kKeptSets][kKeptWays];
+KeptConvergedRow gKeptConvergedRows[kKeptSets][kKeptWays];
+// Whether every kept row carries its converged quantiles (an empty table
+// does).
+bool gKeptRowsConverged = true;
 
-// The slot of a pair of shapes: their bit patterns, mixed so that the small
-// whole and half numbers of everyday shapes spread over every slot.
-std::size_t KeptRowSlot(double a, double b) {
-  std::uint64_t aBits, bBits;
-  std::memcpy(&aBits, &a, sizeof aBits);
-  std::memcpy(&bBits, &b, sizeof bBits);
-  std::uint64_t h = aBits * 0x9E3779B97F4A7C15u + bBits;
+std::uint32_t HalfCount(double shape) {
+  const double twice = shape * 2;
+  if (!(twice >= 1 && twice < 4294967296.0) || twice != std::floor(twice)) {
+    return 0;
+  }
+  return static_cast<std::uint32_t>(twice);
+}
+
+// The set of a pair of shapes: their halves mixed so that the small whole
+// and half numbers of everyday shapes spread over every set.
+std::size_t KeptSet(std::uint32_t halfA, std::uint32_t halfB) {
+  std::uint64_t h = (std::uint64_t{halfA} << 32 | halfB) * 0x9E3779B97F4A7C15u;
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9u;
   h ^= h >> 32;
-  return static_cast<std::size_t>(h & (kKeptRows - 1));
+  return static_cast<std::size_t>(((h & 0xFFFFFFFFu) * kKeptSets) >> 32);
+}
+
+// Slot way of a set to the front, the ones before it one place back: the
+// set stays in order of use. The converged quantiles move along while the
+// kept rows carry them.
+void MoveToFront(std::size_t set, std::size_t way, bool converged) {
+  if (way == 0) return;
+  const KeptRow row = gKeptRows[set][way];
+  std::memmove(&gKeptRows[set][1], &gKeptRows[set][0], way * sizeof row);
+  gKeptRows[set][0] = row;
+  if (converged) {
+    const KeptConvergedRow convergedRow = gKeptConvergedRows[set][way];
+    std::memmove(&gKeptConvergedRows[set][1], &gKeptConvergedRows[set][0],
+                 way * sizeof convergedRow);
+    gKeptConvergedRows[set][0] = convergedRow;
+  }
 }
 
 // The five quantiles of one row of shapes a, b, searched or taken from a kept
-// row. A row whose search wrote a console message is not kept: the message
-// must appear again, at the same place, each time a test needs that row. The
-// five searches share their shapes, so the log-gamma values that every point
-// of every search needs are computed once for the row.
-void SearchRow(double* quantileRow, double a, double b) {
-  KeptRow& kept = gKeptRows[KeptRowSlot(a, b)];
-  if (kept.a == a && kept.b == b && a > 0) {
-    std::memcpy(quantileRow, kept.quantileRow, sizeof kept.quantileRow);
-    return;
+// row, and with convergedRow the five converged ones, each carried on from
+// its fixed-budget answer. A row whose search wrote a console message is not
+// kept: the message must appear again, at the same place, each time a test
+// needs that row. The searches share their shapes, so the log-gamma values
+// that every point of every search needs are computed once for the row.
+void SearchRow(double* quantileRow, double* convergedRow, double a, double b) {
+  const std::uint32_t halfA = HalfCount(a);
+  const std::uint32_t halfB = HalfCount(b);
+  const bool keep = halfA != 0 && halfB != 0;
+  const std::size_t set = keep ? KeptSet(halfA, halfB) : 0;
+  if (keep) {
+    for (std::size_t way = 0; way < kKeptWays; ++way) {
+      const KeptRow& kept = gKeptRows[set][way];
+      if (kept.halfA != halfA || kept.halfB != halfB) continue;
+      std::memcpy(quantileRow, kept.quantileRow, sizeof kept.quantileRow);
+      if (convergedRow != nullptr) {
+        std::memcpy(convergedRow, gKeptConvergedRows[set][way].quantileRow,
+                    sizeof kept.quantileRow);
+      }
+      MoveToFront(set, way, gKeptRowsConverged);
+      return;
+    }
   }
   const unsigned long messages = NumericMessageCount();
   const BetaLogs logs = BETALOGS(a, b);
   for (int i = 0; i < kThresholdColumns; ++i) {
-    quantileRow[i] = BETAQL(ThresholdLevels[i], a, b, logs);
+    const double level = ThresholdLevels[i];
+    if (convergedRow != nullptr) {
+      const BetaPoint answer = BETAQPOINT(level, a, b, logs, true);
+      quantileRow[i] = answer.x;
+      convergedRow[i] = BETAINVFROM(level, a, b, logs, answer);
+    } else {
+      quantileRow[i] = BETAQL(level, a, b, logs);
+    }
   }
-  if (NumericMessageCount() == messages) {
-    kept.a = a;
-    kept.b = b;
-    std::memcpy(kept.quantileRow, quantileRow, sizeof kept.quantileRow);
+  if (!keep || NumericMessageCount() != messages) return;
+  if (convergedRow == nullptr) gKeptRowsConverged = false;
+  // The last slot of the set gives way.
+  MoveToFront(set, kKeptWays - 1, gKeptRowsConverged);
+  KeptRow& kept = gKeptRows[set][0];
+  kept.halfA = halfA;
+  kept.halfB = halfB;
+  std::memcpy(kept.quantileRow, quantileRow, sizeof kept.quantileRow);
+  if (convergedRow != nullptr) {
+    std::memcpy(gKeptConvergedRows[set][0].quantileRow, convergedRow,
+                sizeof kept.quantileRow);
   }
 }
 
-// One threshold row: the quantile of each column's level and its ns/nc ratio.
-// A q that is not above 0 (or not a number) leaves the row's default.
+// An entry of a row: the ns/nc ratio of quantile q, or the row's default
+// where q is not above 0 (or not a number).
+double Entry(double q, double fallback) { return q > 0 ? (1 - q) / q : fallback; }
+
+// One threshold row: the quantile of each column's level and its ns/nc ratio,
+// and with convergedRow (only when the converged rows are computed) the
+// row's converged thresholds.
 void ComputeRow(TestResult& result, bool search, double a, double b,
-                double fallback) {
+                double fallback, double* convergedRow) {
+  double convergedQuantiles[kThresholdColumns] = {0, 0, 0, 0, 0};
   if (search) {
-    SearchRow(result.quantileRow, a, b);
+    SearchRow(result.quantileRow,
+              convergedRow != nullptr ? convergedQuantiles : nullptr, a, b);
   } else {
     for (double& q : result.quantileRow) q = 0;
   }
   for (int i = 0; i < kThresholdColumns; ++i) {
-    const double q = result.quantileRow[i];
-    result.thresholdRow[i] = fallback;
-    if (q > 0) result.thresholdRow[i] = (1 - q) / q;
-  }
-}
-
-bool gComputeConverged = false;
-bool gPrintConverged = false;
-
-// A converged row: each column's threshold from the quantile at which BETAI
-// reaches its level, carried to convergence; the row's default where no
-// quantile above 0 is had (dc = 0 in the EXACT row).
-void ComputeConvergedRow(double* thresholdRow, bool search, double a, double b,
-                         double fallback) {
-  for (int i = 0; i < kThresholdColumns; ++i) {
-    const double q = search ? BETAINV(ThresholdLevels[i], a, b) : 0;
-    thresholdRow[i] = fallback;
-    if (q > 0) thresholdRow[i] = (1 - q) / q;
+    result.thresholdRow[i] = Entry(result.quantileRow[i], fallback);
+    if (convergedRow != nullptr) {
+      convergedRow[i] = Entry(convergedQuantiles[i], fallback);
+    }
   }
 }
 
@@ -146,6 +207,11 @@ ResultRange RangeOfH109Level(double h109Level) {
 void SetConvergedThresholds(bool compute, bool print) {
   gComputeConverged = compute || print;
   gPrintConverged = print;
+  // Rows kept without their converged quantiles cannot serve now.
+  if (gComputeConverged && !gKeptRowsConverged) {
+    std::memset(gKeptRows, 0, sizeof gKeptRows);
+    gKeptRowsConverged = true;
+  }
 }
 
 void ReportLevels(const ParameterSettings& settings, TestResult& result,
@@ -217,15 +283,9 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
 
 void ReportThresholds(const ParameterSettings& settings, TestResult& result,
                       OutFile* outfile) {
-  if (gComputeConverged) {
-    ComputeConvergedRow(result.convergedExactRow, settings.dc > 0,
-                        result.exactA, result.exactB, kExactDefault);
-    ComputeConvergedRow(result.convergedH109Row, true, result.h109A,
-                        result.h109B, kH109Default);
-  }
-
   ComputeRow(result, settings.dc > 0, result.exactA, result.exactB,
-             kExactDefault);
+             kExactDefault,
+             gComputeConverged ? result.convergedExactRow : nullptr);
   std::memcpy(result.exactRow, result.thresholdRow, sizeof result.exactRow);
   const FigureText exactRow =
       RowText(gPrintConverged ? result.convergedExactRow : result.exactRow);
@@ -238,7 +298,8 @@ void ReportThresholds(const ParameterSettings& settings, TestResult& result,
              "\nEXACT: %s",
              heading, exactRow.text);
 
-  ComputeRow(result, true, result.h109A, result.h109B, kH109Default);
+  ComputeRow(result, true, result.h109A, result.h109B, kH109Default,
+             gComputeConverged ? result.convergedH109Row : nullptr);
   std::memcpy(result.h109Row, result.thresholdRow, sizeof result.h109Row);
   const FigureText h109Row =
       RowText(gPrintConverged ? result.convergedH109Row : result.h109Row);

@@ -4,7 +4,9 @@
 //
 // BETAILQUIET is the same evaluation without the two messages, for the
 // converged quantile search, which runs only when a user asks for it and must
-// not add a line to the console of such a run.
+// not add a line to the console of such a run. BETAIPOINT is either, with
+// the logarithms of the prefactor handed back: that search steps on from
+// them.
 //
 // BETACF gives up on the published budget after ITMAX = 100 steps: then it
 // says so on the console, once, and carries the same fraction on with the same
@@ -49,16 +51,30 @@ double Fraction(double a, double b, double x, bool tell) {
   return U;
 }
 
+// The logarithms of the prefactor at x, 0 < x < 1, the one place that
+// computes them.
+void PrefactorLogs(double a, double b, double x, const BetaLogs& logs,
+                   BetaPoint& point) {
+  point.logX = LOG(x);
+  point.log1mX = LOG(1 - x);
+  point.logPrefactor =
+      point.logX * a + point.log1mX * b + logs.ab - logs.a - logs.b;
+}
+
+// The evaluation itself; when point is given, the logarithms it takes on the
+// way are left there for a caller that steps on from x.
 double Incomplete(double a, double b, double x, const BetaLogs& logs,
-                  bool tell) {
+                  bool tell, BetaPoint* point) {
   if (x < 0 || x > 1) {
     if (tell) NumericMessage(kBadX);
     return 0;
   }
   double k = 0;
   if (x != 0 && x != 1) {
-    k = EXP(LOG(x) * a + LOG(1 - x) * b + logs.ab - logs.a -
-                 logs.b);
+    BetaPoint here;
+    BetaPoint& at = point != nullptr ? *point : here;
+    PrefactorLogs(a, b, x, logs, at);
+    k = EXP(at.logPrefactor);
   }
   double c = (a + 1) / ((a + b) + 2);
   if (c > x) return (Fraction(a, b, x, tell) * k) / a;
@@ -74,11 +90,28 @@ BetaLogs BETALOGS(double a, double b) {
 }
 
 double BETAIL(double a, double b, double x, const BetaLogs& logs) {
-  return Incomplete(a, b, x, logs, true);
+  return Incomplete(a, b, x, logs, true, nullptr);
 }
 
 double BETAILQUIET(double a, double b, double x, const BetaLogs& logs) {
-  return Incomplete(a, b, x, logs, false);
+  return Incomplete(a, b, x, logs, false, nullptr);
+}
+
+void BETAILOGS(double a, double b, const BetaLogs& logs, BetaPoint& point) {
+  point.logX = NAN;
+  point.log1mX = NAN;
+  point.logPrefactor = NAN;
+  if (point.x > 0 && point.x < 1) PrefactorLogs(a, b, point.x, logs, point);
+}
+
+double BETAIPOINT(double a, double b, double x, const BetaLogs& logs,
+                  bool tell, BetaPoint& point) {
+  point.x = x;
+  point.logX = NAN;
+  point.log1mX = NAN;
+  point.logPrefactor = NAN;
+  point.value = Incomplete(a, b, x, logs, tell, &point);
+  return point.value;
 }
 
 double BETAI(double a, double b, double x) {

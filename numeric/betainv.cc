@@ -2,16 +2,24 @@
 // convergence, the x at which BETAI(a, b, x) reaches alpha. Beside the
 // fixed-budget BETAQ, for users who ask for thresholds they can rely on.
 //
-// Method. A start from Abramowitz and Stegun 26.5.22 when both shapes are at
-// least 1, otherwise from the two power-law ends of the density (as in
-// Numerical Recipes' invbetai). Then safeguarded Newton steps on the
-// logarithm of the smaller tail,
+// Method. The start is BETAQ's own answer, whose evaluation that search has
+// just made: the program computes both, and the fixed budget's twelve
+// refinement steps mostly leave the answer within a Newton step of
+// convergence, so the converged row costs little beside the printed one.
+// Where that search evaluates nothing (the uniform shortcut), the start is
+// Abramowitz and Stegun 26.5.22 when both shapes are at least 1, otherwise
+// the two power-law ends of the density (as in Numerical Recipes'
+// invbetai). Then safeguarded Newton steps on the logarithm of the smaller
+// tail,
 //   G(x) = ln I(x) - ln alpha              for alpha <= 0.5,
 //   G(x) = ln(1 - I(x)) - ln(1 - alpha)    for alpha > 0.5,
 // so that the lower levels, where the tail is small, are met relative to
 // their size. A step moves ln x when x <= 0.5 and ln(1 - x) above: every
 // point stays strictly inside (0, 1), and the step is exact where I is a
 // power of x or of 1 - x, as it is near an end when a shape is below 1.
+// The slope comes from the logarithms of BETAI's prefactor that each
+// evaluation takes anyway (for the start, taken once for the answer), not
+// from new ones.
 // Every evaluated point narrows a bracket [lo, hi] with I(lo) < alpha <=
 // I(hi), first [0, 1]. A Newton point outside the bracket is replaced by the
 // bracket's middle, taken geometrically where the bracket spans more than a
@@ -20,9 +28,12 @@
 // have stalled; then the bracket is halved as well, its far end first drawn
 // in to four Newton steps from x.
 //
-// I is the program's own incomplete beta, through BETAILQUIET: the bits of
-// BETAI, its fraction carried to convergence, and no console message, since
-// this search runs only on request and must not add a line to the console.
+// I is the program's own incomplete beta, evaluated without its messages
+// (BETAIPOINT, not telling): the bits of BETAI, its fraction carried to
+// convergence, and no console message, since this search runs only on
+// request and must not add a line to the console. A start handed in from
+// the program's printed search carries the same bits, whether that search
+// spoke or not.
 // The answer is therefore where the program's levels reach alpha; it departs
 // from the exact quantile by BETAI's own error (the fraction's tolerance EPS
 // and LOGGAM's approximation, up to a relative 1.5e-7 in the threshold at
@@ -40,10 +51,12 @@
 // as good as 1 - x allows (for 1 - x below 1e-9, worse than 1e-6). An exact
 // hit I(x) = alpha ends it at once.
 //
-// Where it stops: after at most kMaxSteps evaluations of I. At the cap (not
+// Where it stops: after at most kMaxSteps Newton or halving steps, each
+// evaluating I but the first from the fixed-budget answer. At the cap (not
 // reached in 300000 random searches over shapes 0.5 to 1e7 and levels 1e-12
-// to 1 - 1e-12, which took 1 to 19 evaluations, 3 on average; the table's
-// shapes and levels take at most 14) it returns the evaluated point
+// to 1 - 1e-12, which took 0 to 19 evaluations beyond the fixed-budget
+// search, 3.2 on average; the table's levels for ds up to 5000 and dc up to
+// 100 take at most 4, 0.16 on average) it returns the evaluated point
 // whose G lies nearest 0; that point lies in the bracket. A quantile below
 // the least positive double comes back as 0 (after some 50 halvings through
 // the subnormal numbers), one closer to 1 than any double below it as 1.
@@ -101,25 +114,44 @@ double BETAINV(double alpha, double a, double b) {
   if (std::isnan(alpha) || !(a > 0) || !(b > 0)) return std::nan("");
   if (alpha <= 0) return 0;
   if (alpha >= 1) return 1;
-
   const BetaLogs logs = BETALOGS(a, b);
+  return BETAINVFROM(alpha, a, b, logs,
+                     BETAQPOINT(alpha, a, b, logs, false));
+}
+
+double BETAINVFROM(double alpha, double a, double b, const BetaLogs& logs,
+                   const BetaPoint& start) {
+  if (std::isnan(alpha) || !(a > 0) || !(b > 0)) return std::nan("");
+  if (alpha <= 0) return 0;
+  if (alpha >= 1) return 1;
+
   const bool lowerTail = alpha <= 0.5;
   const double target = LOG(lowerTail ? alpha : 1 - alpha);
 
   double lo = 0;
   double hi = 1;
-  // A start that rounds to an end of [0, 1] means a quantile next to it:
-  // begin at the nearest double inside.
-  double x = Start(alpha, a, b);
-  if (std::isnan(x)) x = 0.5;
-  if (!(x > 0)) x = DBL_MIN;
-  if (!(x < 1)) x = 1 - DBL_EPSILON / 2;
+  // The fixed-budget answer, with its evaluation where the search made one.
+  // Without a point inside (0, 1) the first guess of its own; one that
+  // rounds to an end of [0, 1] means a quantile next to it: begin at the
+  // nearest double inside.
+  double x = start.x;
+  BetaPoint at = start;
+  bool evaluated = !std::isnan(start.value);
+  if (!(x > 0 && x < 1)) {
+    x = Start(alpha, a, b);
+    evaluated = false;
+    if (std::isnan(x)) x = 0.5;
+    if (!(x > 0)) x = DBL_MIN;
+    if (!(x < 1)) x = 1 - DBL_EPSILON / 2;
+  }
   double best = x;
   double bestMiss = INFINITY;
   double lastStep = INFINITY;    // |next - x| of the step before
   double stepBefore = INFINITY;  // and of the one before that
   for (int step = 0; step < kMaxSteps; ++step) {
-    double f = BETAILQUIET(a, b, x, logs);
+    if (!evaluated) BETAIPOINT(a, b, x, logs, false, at);
+    evaluated = false;
+    const double f = at.value;
     if (f == alpha) return x;
     if (f < alpha) {
       lo = x;
@@ -127,26 +159,26 @@ double BETAINV(double alpha, double a, double b) {
       hi = x;
     }
     double tail = lowerTail ? f : 1 - f;
-    double miss = LOG(tail) - target;  // G(x)
+    const double logTail = LOG(tail);
+    double miss = logTail - target;  // G(x)
     if (std::fabs(miss) < bestMiss) {
       bestMiss = std::fabs(miss);
       best = x;
     }
 
     // The Newton step in ln x or ln(1 - x). |dG/dx| is the density over
-    // the tail, taken in logarithms so that the step does not underflow
-    // where x nears the least double. A tail of 0 (underflow) gives an
-    // infinite miss and a NaN step, which the bracket test catches.
-    double logDensity = LOG(x) * (a - 1) + LOG(1 - x) * (b - 1) +
-                        logs.ab - logs.a - logs.b;
-    double logSlope = logDensity - LOG(tail);
+    // the tail; times x (or 1 - x) it is the prefactor over the tail and
+    // over 1 - x (or x), taken in logarithms, those of the evaluation, so
+    // that the step does not underflow where x nears the least double. A
+    // tail of 0 (underflow) gives an infinite miss and a NaN step, which
+    // the bracket test catches.
     if (!lowerTail) miss = -miss;  // G falls with x for the upper tail
     double next;
     if (x <= 0.5) {
-      double du = -miss / EXP(logSlope + LOG(x));
+      double du = -miss / EXP(at.logPrefactor - at.log1mX - logTail);
       next = x * EXP(du);
     } else {
-      double dv = miss / EXP(logSlope + LOG(1 - x));
+      double dv = miss / EXP(at.logPrefactor - at.logX - logTail);
       next = 1 - (1 - x) * EXP(dv);
     }
     double settled = std::fmin(x, 1 - x) * kStepTolerance;

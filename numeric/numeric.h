@@ -45,6 +45,27 @@ double BETAIL(double a, double b, double x, const BetaLogs& logs);
 // run only on request and must leave the console as it is.
 double BETAILQUIET(double a, double b, double x, const BetaLogs& logs);
 
+// One evaluation of BETAI with the logarithms taken on the way, for a search
+// that steps on from the point x, left in point and the value returned:
+// value = BETAI(a, b, x) to the bit, logX = ln x, log1mX = ln(1 - x),
+// logPrefactor = ln(x^a (1 - x)^b / B(a, b)), the exponent of BETAI's
+// prefactor. The logarithms are NaN where BETAI takes none (x = 0, x = 1, x
+// outside [0, 1]). tell: whether the two console messages are written
+// (BETAIL) or not (BETAILQUIET).
+struct BetaPoint {
+  double x;
+  double value;
+  double logX;
+  double log1mX;
+  double logPrefactor;
+};
+double BETAIPOINT(double a, double b, double x, const BetaLogs& logs,
+                  bool tell, BetaPoint& point);
+
+// The logarithms of BETAIPOINT for the point's x, the same bits, without
+// the evaluation; for a point whose value is known.
+void BETAILOGS(double a, double b, const BetaLogs& logs, BetaPoint& point);
+
 constexpr double TINY = 1.17577e-37;
 
 // The x in [0, 1] at which BETAI(a, b, x) reaches alpha, by a fixed budget of
@@ -59,11 +80,26 @@ double BETAQPLAIN(double alpha, double a, double b);
 // levels; the same bits as BETAQ.
 double BETAQL(double alpha, double a, double b, const BetaLogs& logs);
 
+// BETAQL's answer (the x of the result, the same bits) with the evaluation
+// the search made there, its last one, and that point's logarithms as
+// BETAIPOINT gives them, so that a sharper search can start from it without
+// evaluating it again. Where the search evaluates nothing
+// (the uniform shortcut), value and the logarithms are NaN. tell as for
+// BETAIPOINT.
+BetaPoint BETAQPOINT(double alpha, double a, double b, const BetaLogs& logs,
+                     bool tell);
+
 // The x at which BETAI(a, b, x) reaches alpha, searched to convergence: the
 // threshold (1 - x)/x within a relative 1e-6 of the one at which BETAI equals
 // alpha. Silent. 0 for alpha <= 0, 1 for alpha >= 1, NaN for a NaN level and
 // for shapes that are not positive.
 double BETAINV(double alpha, double a, double b);
+
+// BETAINV from the fixed-budget answer already at hand: start =
+// BETAQPOINT(alpha, a, b, logs, ...) with logs = BETALOGS(a, b). The same
+// bits as BETAINV(alpha, a, b), which starts there itself.
+double BETAINVFROM(double alpha, double a, double b, const BetaLogs& logs,
+                   const BetaPoint& start);
 
 // Where the two console messages of the routines go. The default writes to
 // standard output; the program routes them through its console.

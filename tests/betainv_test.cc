@@ -117,6 +117,30 @@ TEST_F(BetaInverse, SilentWhereBetaiSpeaks) {
   }
 }
 
+// The program carries its printed search's answer on to convergence: from
+// that answer and its evaluation, said or not, the bits of BETAINV, also
+// where the printed search's fraction runs past ITMAX and says so.
+TEST_F(BetaInverse, FromThePrintedSearchIsBetainvBitForBit) {
+  const double shapes[] = {0.5, 1, 1.5, 4, 30.5, 1000, 100000.5, 2000000};
+  int spoken = 0;
+  for (double a : shapes) {
+    for (double b : shapes) {
+      const BetaLogs logs = BETALOGS(a, b);
+      for (double level : {0.01, 0.05, 0.10, 0.25, 0.50, 0.96}) {
+        const double alone = BETAINV(level, a, b);
+        gMessages.clear();
+        const BetaPoint answer = BETAQPOINT(level, a, b, logs, true);
+        spoken += !gMessages.empty();
+        const double carried = BETAINVFROM(level, a, b, logs, answer);
+        EXPECT_TRUE(carried == alone)
+            << "level " << level << ", a = " << a << ", b = " << b << ": "
+            << carried << " != " << alone;
+      }
+    }
+  }
+  EXPECT_GT(spoken, 0);
+}
+
 TEST_F(BetaInverse, LevelsOutsideTheOpenIntervalAndBadShapes) {
   struct Case {
     double level, a, b;

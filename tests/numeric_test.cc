@@ -291,6 +291,26 @@ TEST_F(Numeric, BetaqIsBetaqplainBitForBit) {
         EXPECT_GE(fast, 0);
         EXPECT_LE(fast, 1);
         if (plainMessages > 0) ++searchesPastTheBudget;
+
+        // The answer with its last evaluation, said or unsaid: the same x,
+        // and the value BETAI has there (none for the uniform shortcut).
+        const BetaLogs logs = BETALOGS(a, b);
+        for (bool tell : {true, false}) {
+          gMessages.clear();
+          const BetaPoint point = BETAQPOINT(alpha, a, b, logs, tell);
+          EXPECT_EQ(gMessages.size(), tell ? plainMessages : 0u);
+          EXPECT_TRUE(point.x == plain)
+              << "alpha = " << alpha << ", a = " << a << ", b = " << b
+              << ", tell = " << tell << ": " << point.x << " != " << plain;
+          const double there = BETAILQUIET(a, b, point.x, logs);
+          if (a == 1 && b == 1) {
+            EXPECT_TRUE(std::isnan(point.value));
+          } else {
+            EXPECT_TRUE(point.value == there)
+                << "alpha = " << alpha << ", a = " << a << ", b = " << b
+                << ": " << point.value << " != " << there;
+          }
+        }
       }
     }
   }

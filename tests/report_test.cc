@@ -549,4 +549,39 @@ TEST_F(BoundsReportRun, ConsoleAloneWithoutAnOutputFile) {
   EXPECT_EQ(withFile.console, without.console);
 }
 
+// Kept rows carry their converged quantiles too: over the grid that makes
+// kept rows give way, twice over, every converged entry has the bits of
+// BETAINV for its shapes, after rows were kept without them (a run that
+// turns the converged rows on late must not take those).
+TEST_F(ConvergedReportRun, ReusedRowsCarryTheConvergedOnes) {
+  SetConvergedThresholds(false, false);
+  for (std::int32_t dc = 0; dc <= 50; ++dc) Run(5000, 1000, 0, dc, false);
+  SetConvergedThresholds(true, false);
+  long differ = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::int32_t ds = 0; ds <= 70; ++ds) {
+      for (std::int32_t dc = 0; dc <= 50; ++dc) {
+        const TestResult r = Run(5000, 1000, ds, dc, false).result;
+        bool same = true;
+        for (int i = 0; i < kThresholdColumns; ++i) {
+          const double h109q = BETAINV(ThresholdLevels[i], r.h109A, r.h109B);
+          const double h109 = (1 - h109q) / h109q;
+          same = same && std::memcmp(&h109, &r.convergedH109Row[i], sizeof h109) == 0;
+          double exact = 9999.999;
+          if (dc > 0) {
+            const double exactq = BETAINV(ThresholdLevels[i], r.exactA, r.exactB);
+            exact = (1 - exactq) / exactq;
+          }
+          same = same && std::memcmp(&exact, &r.convergedExactRow[i], sizeof exact) == 0;
+        }
+        if (!same && ++differ <= 5) {
+          ADD_FAILURE() << "pass " << pass << ", ds = " << ds << ", dc = " << dc;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_TRUE(gMessages.empty());
+}
+
 }  // namespace
