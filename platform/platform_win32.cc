@@ -469,13 +469,16 @@ KeyEvent ReadConsoleKey(int* code) {
   HANDLE console = ConsoleInput();
   if (console == INVALID_HANDLE_VALUE) return KeyEvent::kNoTerminal;
   // Processed input off: Ctrl-C arrives as a key. Keys typed before the
-  // question stay in the console's buffer and answer it.
+  // question stay in the console's buffer and answer it. The wait is on
+  // before the mode changes, so that a console showing processed input off
+  // takes Ctrl-C as the key, whichever way the console delivers it.
+  SetKeyWaiting();
   if (!ChangeConsoleMode(console,
                   ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT,
                   0)) {
+    if (EndKeyWaiting()) InterlockedExchange(&gBreak, 1);
     return KeyEvent::kNoTerminal;
   }
-  SetKeyWaiting();
   KeyEvent event = KeyEvent::kKey;
   for (;;) {
     if (gEndSignal != 0) {
