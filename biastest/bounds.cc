@@ -17,8 +17,21 @@ bool gPrintBounds = false;
 
 // The bound at confidence 1 - alpha from the converged quantile: the fixed
 // budget search is not close enough at the lower levels to rest a bound on.
-double LowerBound(double ratio, double alpha, double a, double b) {
-  const double x = BETAINV(alpha, a, b);
+// The bounds' levels are columns of the threshold table; where the test has
+// computed that table's converged quantiles, they are BETAINV's own bits and
+// serve as they are.
+double LowerBound(double ratio, int bound, double a, double b, const TestResult& result,
+                  const double* convergedQuantiles) {
+  const double alpha = BoundLevels[bound];
+  double x = 0;
+  bool found = false;
+  for (int column = 0; result.convergedComputed && column < kThresholdColumns; ++column) {
+    if (ThresholdLevels[column] == alpha) {
+      x = convergedQuantiles[column];
+      found = true;
+    }
+  }
+  if (!found) x = BETAINV(alpha, a, b);
   return ratio * x / (1 - x);
 }
 
@@ -54,9 +67,11 @@ void ComputeRateBounds(const ParameterSettings& settings, TestResult& result) {
   const double ratio = ns / nc;
   for (int i = 0; i < kBoundColumns; ++i) {
     result.exactBounds[i] =
-        settings.dc > 0 ? LowerBound(ratio, BoundLevels[i], dc, ds + 1) : 0;
+        settings.dc > 0
+            ? LowerBound(ratio, i, dc, ds + 1, result, result.convergedExactQuantiles)
+            : 0;
     result.h109Bounds[i] =
-        LowerBound(ratio, BoundLevels[i], dc + 0.5, ds + 0.5);
+        LowerBound(ratio, i, dc + 0.5, ds + 0.5, result, result.convergedH109Quantiles);
   }
 }
 

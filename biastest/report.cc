@@ -179,8 +179,8 @@ double Entry(double q, double fallback) { return q > 0 ? (1 - q) / q : fallback;
 // and with convergedRow (only when the converged rows are computed) the
 // row's converged thresholds.
 void ComputeRow(TestResult& result, bool search, double a, double b,
-                double fallback, double* convergedRow) {
-  double convergedQuantiles[kThresholdColumns] = {0, 0, 0, 0, 0};
+                double fallback, double* convergedRow, double* convergedQuantiles) {
+  for (int i = 0; i < kThresholdColumns; ++i) convergedQuantiles[i] = 0;
   if (search) {
     SearchRow(result.quantileRow,
               convergedRow != nullptr ? convergedQuantiles : nullptr, a, b);
@@ -283,9 +283,11 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
 
 void ReportThresholds(const ParameterSettings& settings, TestResult& result,
                       OutFile* outfile) {
+  result.convergedComputed = gComputeConverged;
   ComputeRow(result, settings.dc > 0, result.exactA, result.exactB,
              kExactDefault,
-             gComputeConverged ? result.convergedExactRow : nullptr);
+             gComputeConverged ? result.convergedExactRow : nullptr,
+             result.convergedExactQuantiles);
   std::memcpy(result.exactRow, result.thresholdRow, sizeof result.exactRow);
   const FigureText exactRow =
       RowText(gPrintConverged ? result.convergedExactRow : result.exactRow);
@@ -299,7 +301,8 @@ void ReportThresholds(const ParameterSettings& settings, TestResult& result,
              heading, exactRow.text);
 
   ComputeRow(result, true, result.h109A, result.h109B, kH109Default,
-             gComputeConverged ? result.convergedH109Row : nullptr);
+             gComputeConverged ? result.convergedH109Row : nullptr,
+             result.convergedH109Quantiles);
   std::memcpy(result.h109Row, result.thresholdRow, sizeof result.h109Row);
   const FigureText h109Row =
       RowText(gPrintConverged ? result.convergedH109Row : result.h109Row);

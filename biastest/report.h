@@ -49,6 +49,10 @@ struct TestResult {
   // defaults when dc = 0, as in the table.
   double convergedExactRow[kThresholdColumns];
   double convergedH109Row[kThresholdColumns];
+  // Their quantiles, and whether this test computed them.
+  double convergedExactQuantiles[kThresholdColumns];
+  double convergedH109Quantiles[kThresholdColumns];
+  bool convergedComputed;
   // The ratio of the customer's defect rate to the supplier's and its lower
   // confidence bounds, computed only when asked for (SetRateBounds).
   double rateRatio;

@@ -136,7 +136,8 @@ int RunTable(const RunOptions& options) {
     return kStatusUsage;
   }
 
-  SetConvergedThresholds(options.csvFile != nullptr, options.converged);
+  // The bounds take their quantiles from the converged rows.
+  SetConvergedThresholds(options.csvFile != nullptr || options.bounds, options.converged);
   SetRateBounds(options.csvFile != nullptr, options.bounds);
   ShowBanner();
   ConsoleText("\n\n\tTable Input of Parameter Settings Selected...");
@@ -230,7 +231,8 @@ int RunBiasChk(const RunOptions& options) {
     return kStatusUsage;
   }
 
-  SetConvergedThresholds(options.csvFile != nullptr, options.converged);
+  // The bounds take their quantiles from the converged rows.
+  SetConvergedThresholds(options.csvFile != nullptr || options.bounds, options.converged);
   SetRateBounds(options.csvFile != nullptr, options.bounds);
   ShowBanner();
   InputMode mode = InputMode::kKeyboard;
