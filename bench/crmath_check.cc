@@ -13,7 +13,7 @@
 //       output the table tests/crmath_cases.inc: those hardest arguments,
 //       the edges (powers of two, neighbours of 1, overflow and underflow),
 //       and a random sample, each with MPFR's correctly rounded result.
-#include <mpfr.h>
+#include "tests/mpfr_reference.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,7 +35,6 @@
 
 namespace {
 
-enum Function { kExp, kLog };
 
 std::uint64_t Bits(double v) {
   std::uint64_t b;
@@ -49,20 +48,6 @@ double FromBits(std::uint64_t b) {
   return v;
 }
 
-// MPFR's correctly rounded double, subnormals included.
-double Reference(Function f, double x) {
-  // The exponent range is per thread: set it here, for every caller.
-  mpfr_set_emin(-1073);  // the subnormals of IEEE double
-  mpfr_set_emax(1024);
-  mpfr_t v;
-  mpfr_init2(v, 53);
-  mpfr_set_d(v, x, MPFR_RNDN);
-  int t = f == kExp ? mpfr_exp(v, v, MPFR_RNDN) : mpfr_log(v, v, MPFR_RNDN);
-  t = mpfr_subnormalize(v, t, MPFR_RNDN);
-  double r = mpfr_get_d(v, MPFR_RNDN);
-  mpfr_clear(v);
-  return r;
-}
 
 bool SameBits(double a, double b) {
   if (a != a && b != b) return true;

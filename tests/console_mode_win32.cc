@@ -7,21 +7,9 @@
 
 #include <cstdio>
 
-namespace {
+#include "tests/process_by_name_win32.h"
 
-DWORD ProcessByName(const char* name) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
-  PROCESSENTRY32 entry;
-  entry.dwSize = sizeof entry;
-  DWORD found = 0;
-  for (BOOL more = Process32First(snapshot, &entry); more;
-       more = Process32Next(snapshot, &entry)) {
-    if (_stricmp(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
-  }
-  CloseHandle(snapshot);
-  return found;
-}
+namespace {
 
 }  // namespace
 

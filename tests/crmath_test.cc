@@ -13,7 +13,7 @@
 #include <random>
 
 #ifdef BIASCHK_HAVE_MPFR
-#include <mpfr.h>
+#include "tests/mpfr_reference.h"
 #endif
 
 #include "numeric/crmath.h"
@@ -116,20 +116,6 @@ TEST(CrMath, HardestCasesLeaveTheFastPath) {
 
 #ifdef BIASCHK_HAVE_MPFR
 
-enum Function { kExp, kLog };
-
-double Reference(Function f, double x) {
-  mpfr_set_emin(-1073);  // IEEE double's subnormals
-  mpfr_set_emax(1024);
-  mpfr_t v;
-  mpfr_init2(v, 53);
-  mpfr_set_d(v, x, MPFR_RNDN);
-  int t = f == kExp ? mpfr_exp(v, v, MPFR_RNDN) : mpfr_log(v, v, MPFR_RNDN);
-  t = mpfr_subnormalize(v, t, MPFR_RNDN);
-  double r = mpfr_get_d(v, MPFR_RNDN);
-  mpfr_clear(v);
-  return r;
-}
 
 // MPFR's widest exponent range, for the errors below: Reference narrows it
 // to IEEE double's, where exp(x) of a subnormal result, at 300 bits, would

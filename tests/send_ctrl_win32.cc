@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/process_by_name_win32.h"
+
 namespace {
 
 struct EventName {
@@ -17,20 +19,6 @@ struct EventName {
 };
 const EventName kEvents[] = {
     {"c", CTRL_C_EVENT}, {"break", CTRL_BREAK_EVENT}, {"close", CTRL_CLOSE_EVENT}};
-
-DWORD ProcessByName(const char* name) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
-  PROCESSENTRY32 entry;
-  entry.dwSize = sizeof entry;
-  DWORD found = 0;
-  for (BOOL more = Process32First(snapshot, &entry); more;
-       more = Process32Next(snapshot, &entry)) {
-    if (_stricmp(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
-  }
-  CloseHandle(snapshot);
-  return found;
-}
 
 }  // namespace
 
