@@ -36,22 +36,10 @@
 namespace {
 
 
-std::uint64_t Bits(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
-
-double FromBits(std::uint64_t b) {
-  double v;
-  std::memcpy(&v, &b, sizeof v);
-  return v;
-}
-
 
 bool SameBits(double a, double b) {
   if (a != a && b != b) return true;
-  return Bits(a) == Bits(b);
+  return CrBits(a) == CrBits(b);
 }
 
 // Distance of f(x) from the nearest midpoint between doubles, in ulps of
@@ -103,7 +91,7 @@ double Draw(Function f, std::mt19937_64& g) {
   }
   switch (pick) {
     case 0:  // every positive finite bit pattern
-      return FromBits(g() % 0x7FF0000000000000ull + 1);
+      return CrFromBits(g() % 0x7FF0000000000000ull + 1);
     case 1:
       return unit(g);  // levels and shares in (0, 1]
     case 2:

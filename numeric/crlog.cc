@@ -53,28 +53,16 @@ bool LogSpecial(double x, double& out) {
   return false;
 }
 
-std::uint64_t BitsOf(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
-
-double FromBits(std::uint64_t b) {
-  double v;
-  std::memcpy(&v, &b, sizeof v);
-  return v;
-}
-
 // x = 2^e m, 1 <= m < 2 (subnormal x scaled up first).
 double Decompose(double x, int& e) {
-  std::uint64_t bits = BitsOf(x);
+  std::uint64_t bits = CrBits(x);
   e = 0;
   if ((bits >> 52) == 0) {
-    bits = BitsOf(x * 0x1p54);
+    bits = CrBits(x * 0x1p54);
     e = -54;
   }
   e += static_cast<int>(bits >> 52) - 1023;
-  return FromBits((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+  return CrFromBits((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
 }
 
 }  // namespace
@@ -85,7 +73,7 @@ void LOGFASTDD(double x, double& hi, double& lo) {
   // The first reduction's index: the 7 bits of m after the point. The top
   // bucket, m in [2 - 2^-7, 2), is taken as m/2 in [1 - 2^-8, 1) with e + 1
   // and no constant, so that x just below 1 is not ln 2 minus nearly ln 2.
-  int i = static_cast<int>((BitsOf(m) >> 45) & 127);
+  int i = static_cast<int>((CrBits(m) >> 45) & 127);
   if (i == 127) {
     m = m * 0.5;
     e = e + 1;

@@ -28,15 +28,9 @@ struct CrCase {
 
 #include "tests/crmath_cases.inc"
 
-std::uint64_t Bits(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
-
 // Bit for bit; any NaN matches any NaN.
 ::testing::AssertionResult SameBits(const char* what, double x, double got, double want) {
-  if ((got != got && want != want) || Bits(got) == Bits(want)) return ::testing::AssertionSuccess();
+  if ((got != got && want != want) || CrBits(got) == CrBits(want)) return ::testing::AssertionSuccess();
   char text[160];
   std::snprintf(text, sizeof text, "%s(%a) = %a, correctly rounded %a", what, x, got, want);
   return ::testing::AssertionFailure() << text;
