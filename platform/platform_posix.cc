@@ -395,19 +395,26 @@ bool IsRegularFile(int stream) {
 
 bool IsDeviceName(const char*) { return false; }
 
+namespace {
+
+FileIdentity IdentityOfStat(const struct stat& st) {
+  return {static_cast<unsigned long long>(st.st_dev),
+          static_cast<unsigned long long>(st.st_ino)};
+}
+
+}  // namespace
+
 bool IdentityOfName(const char* name, FileIdentity* identity) {
   struct stat st;
   if (stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  identity->volume = static_cast<unsigned long long>(st.st_dev);
-  identity->file = static_cast<unsigned long long>(st.st_ino);
+  *identity = IdentityOfStat(st);
   return true;
 }
 
 bool IdentityOf(int stream, FileIdentity* identity) {
   struct stat st;
   if (fstat(stream, &st) != 0) return false;
-  identity->volume = static_cast<unsigned long long>(st.st_dev);
-  identity->file = static_cast<unsigned long long>(st.st_ino);
+  *identity = IdentityOfStat(st);
   return true;
 }
 

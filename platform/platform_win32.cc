@@ -424,40 +424,50 @@ bool CloseFile(int stream, int* error) {
   return true;
 }
 
+namespace {
+
+// A handle's file information, and whether it is a regular file: a file on
+// a disk that is no folder.
+bool InformationOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
+  return GetFileInformationByHandle(handle, info) != 0;
+}
+
+bool IsRegularHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
+  return GetFileType(handle) == FILE_TYPE_DISK && InformationOf(handle, info) &&
+         (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+FileIdentity IdentityOfInformation(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+}  // namespace
+
 bool IdentityOfName(const char* name, FileIdentity* identity) {
   // No access asked for: the open does not meet another's share mode.
   HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
-  const bool known = GetFileType(handle) == FILE_TYPE_DISK &&
-                     GetFileInformationByHandle(handle, &info) &&
-                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  const bool known = IsRegularHandle(handle, &info);
   CloseHandle(handle);
-  if (!known) return false;
-  identity->volume = info.dwVolumeSerialNumber;
-  identity->file = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
-                   info.nFileIndexLow;
-  return true;
+  if (known) *identity = IdentityOfInformation(info);
+  return known;
 }
 
 bool IdentityOf(int stream, FileIdentity* identity) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(HandleOf(stream), &info)) return false;
-  identity->volume = info.dwVolumeSerialNumber;
-  identity->file = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
-                   info.nFileIndexLow;
+  if (!InformationOf(HandleOf(stream), &info)) return false;
+  *identity = IdentityOfInformation(info);
   return true;
 }
 
 void RemoveFile(const char* name) { DeleteFileA(name); }
 
 bool IsRegularFile(int stream) {
-  HANDLE handle = HandleOf(stream);
   BY_HANDLE_FILE_INFORMATION info;
-  return GetFileType(handle) == FILE_TYPE_DISK &&
-         GetFileInformationByHandle(handle, &info) &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return IsRegularHandle(HandleOf(stream), &info);
 }
 
 // GetFileType calls both a console and NUL a character device; only a

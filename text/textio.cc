@@ -613,12 +613,9 @@ void SetBreakTaker(BreakTaker taker) { gBreakTaker = taker; }
 void EndIfSignalled() {
   int sig = PendingEndSignal();
   if (sig == 0 || gEnding) return;
-  // The files first: a console that nobody reads may hold up the rest, and
-  // the files are the record.
-  gEnding = true;
-  CloseRecords();
-  CloseOutfile();
+  // The terminal back first; then the files before the console, which
+  // nobody may read and which must not hold up the record.
   RestoreConsole();
-  Flush(gConsole);
+  FinishOutputs();
   EndBySignal(sig);
 }
