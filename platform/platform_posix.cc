@@ -359,7 +359,14 @@ IoResult OpenForWriting(const char* name, int* stream, int* error) {
   return IoResult::kDone;
 }
 
-bool EmptyFile(int stream, int* error) { return TruncateFile(stream, 0, error); }
+bool EmptyFile(int stream, int* error) {
+  // A file that is empty already is left alone: truncating it would change
+  // nothing but would make ext4 write the file out when it is closed (its
+  // guard for files rewritten in place), at a cost of about a millisecond.
+  struct stat st;
+  if (fstat(stream, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) return true;
+  return TruncateFile(stream, 0, error);
+}
 
 bool TruncateFile(int stream, unsigned long long size, int* error) {
   if (!IsRegularFile(stream)) return true;
