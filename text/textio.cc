@@ -200,24 +200,6 @@ void Append(OutFile& out, const char* text, std::size_t len) {
   }
 }
 
-// Whether every conversion of format is one of %ld, %s and %%: the only ones
-// the dialogue's texts use once their figures are converted. Those are done
-// here directly; a pass through the C library's formatter costs more than all
-// the rest of writing a line.
-bool IsPlainFormat(const char* format) {
-  for (const char* at = std::strchr(format, '%'); at != nullptr;
-       at = std::strchr(at, '%')) {
-    if (at[1] == 's' || at[1] == '%') {
-      at += 2;
-    } else if (at[1] == 'l' && at[2] == 'd') {
-      at += 3;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Appends the decimal digits of value, with a minus sign when negative.
 std::size_t PutLong(char* text, long value) {
   char digits[24];
@@ -244,13 +226,20 @@ std::size_t PutText(char* text, std::size_t len, const char* from,
   return len + count;
 }
 
-// A text of %ld, %s and %% conversions, formatted into text (kMaxText
-// characters of room, cut short as vsnprintf would).
-std::size_t FormatPlain(char* text, const char* format, va_list args) {
+// A text whose conversions are all %ld, %s and %%, the only ones the
+// dialogue's texts use once their figures are converted, formatted into text
+// (kMaxText characters of room, cut short as vsnprintf would). Those are done
+// here directly: a pass through the C library's formatter costs more than all
+// the rest of writing a line. False, the text unfinished, at any other
+// conversion.
+bool FormatPlain(char* text, const char* format, va_list args, std::size_t* length) {
   std::size_t len = 0;
-  for (const char* at = format; *at != '\0';) {
+  for (const char* at = format;;) {
     const char* percent = std::strchr(at, '%');
-    if (percent == nullptr) return PutText(text, len, at, std::strlen(at));
+    if (percent == nullptr) {
+      *length = PutText(text, len, at, std::strlen(at));
+      return true;
+    }
     len = PutText(text, len, at, static_cast<std::size_t>(percent - at));
     if (percent[1] == '%') {
       len = PutText(text, len, "%", 1);
@@ -259,18 +248,24 @@ std::size_t FormatPlain(char* text, const char* format, va_list args) {
       const char* word = va_arg(args, const char*);
       len = PutText(text, len, word, std::strlen(word));
       at = percent + 2;
-    } else {
+    } else if (percent[1] == 'l' && percent[2] == 'd') {
       char number[24];
       len = PutText(text, len, number, PutLong(number, va_arg(args, long)));
       at = percent + 3;
+    } else {
+      return false;
     }
   }
-  return len;
 }
 
 // Formats into text (kMaxText characters of room); returns the length.
 std::size_t FormatText(char* text, const char* format, va_list args) {
-  if (IsPlainFormat(format)) return FormatPlain(text, format, args);
+  va_list plain;
+  va_copy(plain, args);
+  std::size_t len = 0;
+  const bool done = FormatPlain(text, format, plain, &len);
+  va_end(plain);
+  if (done) return len;
   int n = std::vsnprintf(text, kMaxText, format, args);
   if (n < 0) return 0;
   return static_cast<std::size_t>(n) < kMaxText ? static_cast<std::size_t>(n)
@@ -286,14 +281,22 @@ void FormatInto(OutFile& out, const char* format, va_list args) {
 }
 
 // The console form of a report text: tabs tabs after every run of line ends
-// that more text follows. Returns its length in indented.
+// that more text follows. Returns its length in indented. Copied a line at a
+// time: a report carries some 1,500 characters a test.
 std::size_t Indent(char* indented, const char* text, std::size_t len, int tabs) {
   const std::size_t tabCount =
       tabs < 0 ? 0 : tabs > 4 ? 4 : static_cast<std::size_t>(tabs);
+  const std::size_t room = 2 * kMaxText;
   std::size_t n = 0;
-  for (std::size_t at = 0; at < len && n + tabCount < 2 * kMaxText; ++at) {
-    indented[n++] = text[at];
-    if (text[at] != '\n' || at + 1 == len || text[at + 1] == '\n') continue;
+  for (std::size_t at = 0; at < len && n < room;) {
+    const char* lf = static_cast<const char*>(std::memchr(text + at, '\n', len - at));
+    const std::size_t through = lf != nullptr ? static_cast<std::size_t>(lf - text) + 1 : len;
+    std::size_t count = through - at;
+    if (count > room - n) count = room - n;
+    std::memcpy(indented + n, text + at, count);
+    n += count;
+    at = through;
+    if (lf == nullptr || at == len || text[at] == '\n' || n + tabCount > room) continue;
     for (std::size_t t = 0; t < tabCount; ++t) indented[n++] = '\t';
   }
   return n;
