@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "platform/platform.h"
 
 namespace {
@@ -184,9 +185,16 @@ void EndItem(OutFile& out) {
 // where a line end takes its written form.
 void Append(OutFile& out, const char* text, std::size_t len) {
   if (out.crLf) {
+    if (out.broken) return;
+    if (out.len + 2 * len > sizeof out.buf) Flush(out);
+    if (&out == &gConsole && gQuiet) return;
+    if (!out.broken && out.len + 2 * len <= sizeof out.buf) {
+      out.len += CopyWithCrLf(out.buf + out.len, text, len);
+      return;
+    }
+    // A text longer than the buffer, a line at a time.
     for (const char* end = text + len; text != end;) {
-      const char* lf = static_cast<const char*>(
-          std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
+      const char* lf = FindByte(text, static_cast<std::size_t>(end - text), '\n');
       if (lf == nullptr) {
         AppendBytes(out, text, static_cast<std::size_t>(end - text));
         break;
@@ -289,7 +297,7 @@ std::size_t Indent(char* indented, const char* text, std::size_t len, int tabs) 
   const std::size_t room = 2 * kMaxText;
   std::size_t n = 0;
   for (std::size_t at = 0; at < len && n < room;) {
-    const char* lf = static_cast<const char*>(std::memchr(text + at, '\n', len - at));
+    const char* lf = FindByte(text + at, len - at, '\n');
     const std::size_t through = lf != nullptr ? static_cast<std::size_t>(lf - text) + 1 : len;
     std::size_t count = through - at;
     if (count > room - n) count = room - n;
