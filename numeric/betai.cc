@@ -24,31 +24,50 @@ namespace {
 const char kBadX[] = "Bad x in routine BETAI";
 const char kNoConvergence[] = "a or b too big, or ITMAX too small in BETACF.";
 
+// The working values of the fraction between two of its steps.
+struct FractionTerms {
+  double Uprev;
+  double Vprev;
+  double U;
+  double V;
+};
+
+// One step, m = step; true when it has converged. From the second step on V
+// is 1, so that d * V is d exactly: with vIsOne the step takes that as given,
+// which leaves every result as it was and saves two products a step.
+template <bool vIsOne>
+inline bool FractionStep(FractionTerms& f, double a, double b, double x, int step) {
+  double m = step;
+  double t = m + m;
+  double d = (b - m) * m * x / (((a - 1) + t) * (t + a));
+  double Ueven = d * f.Uprev + f.U;
+  double Veven = d * f.Vprev + (vIsOne ? 1 : f.V);
+  d = -(a + m) * ((a + b) + m) * x / (((a + 1) + t) * (t + a));
+  double Uodd = d * f.U + Ueven;
+  double Vodd = (vIsOne ? d : d * f.V) + Veven;
+  double Uold = f.U;
+  f.Uprev = Ueven / Vodd;
+  f.Vprev = Veven / Vodd;
+  f.U = Uodd / Vodd;
+  f.V = 1;
+  return std::fabs(f.U - Uold) < EPS * std::fabs(f.U);
+}
+
 // The fraction itself. tell says whether passing ITMAX steps is written to
-// the console; the arithmetic is the same either way.
+// the console; the arithmetic is the same either way. The steps up to ITMAX
+// and those after it run in loops of their own, so that the test for the
+// message is not made at every step.
 double Fraction(double a, double b, double x, bool tell) {
-  double Uprev = 1;
-  double Vprev = 1;
-  double U = 1;
-  double V = 1 - (a + b) * x / (a + 1);
-  for (int step = 1; step <= BETACF_STEP_LIMIT; ++step) {
-    double m = step;
-    double t = m + m;
-    double d = (b - m) * m * x / (((a - 1) + t) * (t + a));
-    double Ueven = d * Uprev + U;
-    double Veven = d * Vprev + V;
-    d = -(a + m) * ((a + b) + m) * x / (((a + 1) + t) * (t + a));
-    double Uodd = d * U + Ueven;
-    double Vodd = d * V + Veven;
-    double Uold = U;
-    Uprev = Ueven / Vodd;
-    Vprev = Veven / Vodd;
-    U = Uodd / Vodd;
-    V = 1;
-    if (std::fabs(U - Uold) < EPS * std::fabs(U)) return U;
-    if (tell && step == ITMAX) NumericMessage(kNoConvergence);
+  FractionTerms f{1, 1, 1, 1 - (a + b) * x / (a + 1)};
+  if (FractionStep<false>(f, a, b, x, 1)) return f.U;
+  for (int step = 2; step <= ITMAX; ++step) {
+    if (FractionStep<true>(f, a, b, x, step)) return f.U;
   }
-  return U;
+  if (tell) NumericMessage(kNoConvergence);
+  for (int step = ITMAX + 1; step <= BETACF_STEP_LIMIT; ++step) {
+    if (FractionStep<true>(f, a, b, x, step)) return f.U;
+  }
+  return f.U;
 }
 
 // The logarithms of the prefactor at x, 0 < x < 1, the one place that
