@@ -26,7 +26,7 @@ namespace {
 const int kKinds = 3;
 const char* const kKindNames[kKinds] = {"bit patterns", "1e-3 to 1e3", "counts"};
 const std::size_t kChunk = 1 << 20;
-const std::size_t kSlot = 32;  // room per text
+const std::size_t kSlot = kShortestTextRoom;  // room per text
 
 double Draw(int kind, std::mt19937_64& random) {
   switch (kind) {

@@ -26,9 +26,9 @@ const char* const kColumns[] = {
 };
 
 // One line under construction. The widest real number in shortest form
-// takes kShortestTextMax (24) characters, a count 11: room for many more
-// columns than there are, and for the longest label quoted with every
-// character a quote.
+// takes kShortestTextMax (24) characters and kShortestTextRoom (32) of room
+// to be written in, a count 11: room for many more columns than there are,
+// and for the longest label quoted with every character a quote.
 struct CsvLine {
   char text[2048 + 2 * kMaxCsvLabel + 2];
   std::size_t len;

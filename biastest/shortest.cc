@@ -1,6 +1,7 @@
 // The shortest text of a double (method in shortest.h).
 #include "biastest/shortest.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "biastest/shortest_table.h"
@@ -50,28 +51,53 @@ int DigitCount(std::uint64_t d) {
   return t + (d >= kPow10[t]);
 }
 
-// The n lowest decimal digits of d, zero-padded, into text[0 .. n).
+// Eight digits of y < 10^8, zero-padded, two at a time from the left:
+// t holds y / 10^6 with 32 fraction bits, and each step takes the next two
+// digits from the fraction times 100. M = ceil(2^52 / 10^6) overshoots by
+// less than 10^8 (M - 2^52/10^6) / 2^20 < 61 units and the floor loses less
+// than one, so with the 1 added t is above y 2^32 / 10^6 by 0 < delta < 62.
+// Each step multiplies delta by 100 and the spacing of the digits left by
+// 100 too: a fraction that is a multiple of 10^-6 stays below 1 - 10^-6, so
+// any delta below 2^32 / 10^6 = 4294 never carries into the digits taken.
+void Put8(char* text, std::uint32_t y) {
+  const std::uint64_t kM = 4503599628;  // ceil(2^52 / 10^6)
+  const std::uint64_t kLow = 0xffffffffu;
+  std::uint64_t t = ((static_cast<std::uint64_t>(y) * kM) >> 20) + 1;
+  std::memcpy(text, kDigitPairs + 2 * (t >> 32), 2);
+  t = (t & kLow) * 100;
+  std::memcpy(text + 2, kDigitPairs + 2 * (t >> 32), 2);
+  t = (t & kLow) * 100;
+  std::memcpy(text + 4, kDigitPairs + 2 * (t >> 32), 2);
+  t = (t & kLow) * 100;
+  std::memcpy(text + 6, kDigitPairs + 2 * (t >> 32), 2);
+}
+
+// The n digits of d < 10^n (n <= 20), zero-padded, into text[0 .. n), in
+// blocks of eight from the left, the first block taking what is left over.
+// A block of fewer than eight digits is written as eight with zeros after
+// it, which the next block or whatever follows overwrites: up to 7 of them
+// may lie past text[n], within the caller's room (kShortestTextRoom).
 void PutDigits(char* text, std::uint64_t d, int n) {
-  char* p = text + n;
-  // Eight digits a step in 32-bit arithmetic, whose divisions are cheaper.
-  while (n >= 8) {
-    std::uint32_t low = static_cast<std::uint32_t>(d % 100000000);
-    d /= 100000000;
-    for (int i = 0; i < 4; ++i) {
-      p -= 2;
-      std::memcpy(p, kDigitPairs + 2 * (low % 100), 2);
-      low /= 100;
-    }
-    n -= 8;
+  if (n <= 8) {
+    Put8(text, static_cast<std::uint32_t>(d * kPow10[8 - n]));
+    return;
   }
-  std::uint32_t rest = static_cast<std::uint32_t>(d);
-  while (n >= 2) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * (rest % 100), 2);
-    rest /= 100;
-    n -= 2;
+  if (n <= 16) {
+    std::uint64_t high = d / 100000000;
+    Put8(text, static_cast<std::uint32_t>(high * kPow10[16 - n]));
+    Put8(text + n - 8, static_cast<std::uint32_t>(d - high * 100000000));
+    return;
   }
-  if (n > 0) *--p = static_cast<char>('0' + rest);
+  std::uint64_t top = d / kPow10[16];  // 1 to 4 digits
+  std::uint64_t rest = d - top * kPow10[16];
+  std::uint64_t high = rest / 100000000;
+  if (n == 17) {
+    *text = static_cast<char>('0' + top);
+  } else {
+    Put8(text, static_cast<std::uint32_t>(top * kPow10[24 - n]));
+  }
+  Put8(text + n - 16, static_cast<std::uint32_t>(high));
+  Put8(text + n - 8, static_cast<std::uint32_t>(rest - high * 100000000));
 }
 
 // "e+XX" / "e-XX" / "e+XXX"; returns the length.
@@ -146,8 +172,9 @@ std::size_t ExactInteger(char* text, std::uint64_t c, int q) {
   return static_cast<std::size_t>(n) + 16;
 }
 
-// The shortest digits d 10^e of c 2^q (c > 0), by Schubfach.
-void ShortestDigits(std::uint64_t c, int q, std::uint64_t& d, int& e) {
+// The shortest digits d 10^e of c 2^q (c > 0), by Schubfach; returns the
+// number of digits of d.
+int ShortestDigits(std::uint64_t c, int q, std::uint64_t& d, int& e) {
   std::uint64_t out = c & 1;  // an odd c leaves the ends of R out
   std::uint64_t cb = c << 2;
   std::uint64_t cbr = cb + 2;
@@ -177,25 +204,33 @@ void ShortestDigits(std::uint64_t c, int q, std::uint64_t& d, int& e) {
   std::uint64_t tp10 = sp10 + 10;
   bool upin = vbl + out <= sp10 << 2;
   bool wpin = (tp10 << 2) + out <= vbr;
-  e = k;
   if (upin != wpin) {
-    d = upin ? sp10 : tp10;
-  } else {
-    std::uint64_t t = s + 1;
-    bool uin = vbl + out <= s << 2;
-    bool win = (t << 2) + out <= vbr;
-    if (uin != win) {
-      d = uin ? s : t;
-    } else {
-      // Both in R: the nearer; on an exact tie the even one.
-      std::uint64_t middle = (s + t) << 1;
-      d = vb < middle || (vb == middle && (s & 1) == 0) ? s : t;
+    // A multiple of 10, with its trailing zeros taken off.
+    d = (upin ? sp10 : tp10) / 10;
+    e = k + 1;
+    while (d % 10 == 0) {
+      d /= 10;
+      ++e;
     }
+    return DigitCount(d);
   }
-  while (d % 10 == 0) {
-    d /= 10;
-    ++e;
+  e = k;
+  std::uint64_t t = s + 1;
+  bool uin = vbl + out <= s << 2;
+  bool win = (t << 2) + out <= vbr;
+  if (uin != win) {
+    d = uin ? s : t;
+  } else {
+    // Both in R: the nearer; on an exact tie the even one.
+    std::uint64_t middle = (s + t) << 1;
+    d = vb < middle || (vb == middle && (s & 1) == 0) ? s : t;
   }
+  // No trailing zero here: d would be the multiple of 10 found in R above.
+  // A normal v is c 2^q with 2^q 10^-k in [1, 10) and c in [2^52, 2^53)
+  // (2^q 10^-k in [4/3, 40/3) for the power of two), so d has 16 or 17
+  // digits.
+  if (c < kHiddenBit) return DigitCount(d);
+  return 16 + (d >= kPow10[16]);
 }
 
 }  // namespace
@@ -224,26 +259,35 @@ std::size_t ShortestText(char* text, double value) {
 
   std::uint64_t d;
   int e;
-  ShortestDigits(c, q, d, e);
-  int n = DigitCount(d);
+  int n = ShortestDigits(c, q, d, e);
   int exponent = e + n - 1;  // of the leading digit
-  int scientific = n + (n > 1) + (exponent >= 100 || exponent <= -100 ? 5 : 4);
-  int fixed = e >= 0 ? n + e : exponent >= 0 ? n + 1 : 2 - e;
-  if (fixed <= scientific) {
-    if (e >= 0) return sign + ExactInteger(p, c, q);  // v >= 2^53 here
-    if (exponent >= 0) {
-      // Integer digits, the point, the rest.
-      PutDigits(p + 1, d, n);
-      for (int i = 0; i <= exponent; ++i) p[i] = p[i + 1];
-      p[exponent + 1] = '.';
-      return sign + static_cast<std::size_t>(n) + 1;
+  if (e < 0 && exponent >= 0) {
+    // Fixed is never longer here: integer digits, the point, the rest. The
+    // integer part of d 10^e is that of v: no integer lies in R (it would
+    // read back as itself), so none lies between the two.
+    int decimals = -e;
+    std::uint64_t whole = static_cast<std::uint64_t>(std::fabs(value));
+    if (exponent == 0) {
+      p[0] = static_cast<char>('0' + whole);
+    } else if (exponent == 1) {
+      std::memcpy(p, kDigitPairs + 2 * whole, 2);
+    } else {
+      PutDigits(p, whole, exponent + 1);
     }
-    int zeros = -exponent - 1;
-    p[0] = '0';
-    p[1] = '.';
-    for (int i = 0; i < zeros; ++i) p[2 + i] = '0';
-    PutDigits(p + 2 + zeros, d, n);
-    return sign + static_cast<std::size_t>(fixed);
+    p[exponent + 1] = '.';
+    PutDigits(p + exponent + 2, d - whole * kPow10[decimals], decimals);
+    return sign + static_cast<std::size_t>(n) + 1;
+  }
+  // Fixed "0.00ddd" has 1 - exponent characters more than its digits,
+  // scientific 4 more and the point when there are two digits or more.
+  if (exponent < 0 && 1 - exponent <= 4 + (n > 1)) {
+    std::memcpy(p, "0.000", 5);  // the zeros a digit does not overwrite
+    PutDigits(p + 1 - exponent, d, n);
+    return sign + static_cast<std::size_t>(n + 1 - exponent);
+  }
+  int scientific = n + (n > 1) + (exponent >= 100 || exponent <= -100 ? 5 : 4);
+  if (e >= 0 && exponent + 1 <= scientific) {
+    return sign + ExactInteger(p, c, q);  // v >= 2^53 here
   }
   PutDigits(p + 1, d, n);
   p[0] = p[1];

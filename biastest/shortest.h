@@ -38,13 +38,18 @@
 // The longest text: "-2.2250738585072014e-308".
 constexpr std::size_t kShortestTextMax = 24;
 
-// Writes the shortest text of value to text (room for kShortestTextMax
-// characters, no NUL written) and returns its length.
+// The room the writers below need: they write digits eight at a time, and a
+// short last block spills zeros past the text's end.
+constexpr std::size_t kShortestTextRoom = 32;
+
+// Writes the shortest text of value to text (kShortestTextRoom characters of
+// room, of which those past the text are left undefined; no NUL) and
+// returns its length, at most kShortestTextMax.
 std::size_t ShortestText(char* text, double value);
 
 // Writes the decimal digits of value, "-" before a negative one, as
-// std::to_chars writes an integer (at most 20 characters, no NUL); returns
-// the length.
+// std::to_chars writes an integer (at most 20 characters, kShortestTextRoom
+// of room as above, no NUL); returns the length.
 std::size_t IntegerText(char* text, std::int64_t value);
 
 #endif  // BIASCHK_BIASTEST_SHORTEST_H_

@@ -17,8 +17,9 @@
 namespace {
 
 std::string Shortest(double value) {
-  char text[kShortestTextMax];
+  char text[kShortestTextRoom];
   std::size_t len = ShortestText(text, value);
+  EXPECT_LE(len, kShortestTextMax);
   return std::string(text, len);
 }
 
@@ -197,7 +198,7 @@ TEST(IntegerText, AsToChars) {
       std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
   };
   for (std::int64_t value : kValues) {
-    char got[24];
+    char got[kShortestTextRoom];
     char want[24];
     std::size_t len = IntegerText(got, value);
     std::to_chars_result done = std::to_chars(want, want + sizeof want, value);
