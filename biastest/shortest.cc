@@ -59,7 +59,7 @@ int DigitCount(std::uint64_t d) {
 // Each step multiplies delta by 100 and the spacing of the digits left by
 // 100 too: a fraction that is a multiple of 10^-6 stays below 1 - 10^-6, so
 // any delta below 2^32 / 10^6 = 4294 never carries into the digits taken.
-void Put8(char* text, std::uint32_t y) {
+__attribute__((always_inline)) inline void Put8(char* text, std::uint32_t y) {
   const std::uint64_t kM = 4503599628;  // ceil(2^52 / 10^6)
   const std::uint64_t kLow = 0xffffffffu;
   std::uint64_t t = ((static_cast<std::uint64_t>(y) * kM) >> 20) + 1;
@@ -77,7 +77,7 @@ void Put8(char* text, std::uint32_t y) {
 // A block of fewer than eight digits is written as eight with zeros after
 // it, which the next block or whatever follows overwrites: up to 7 of them
 // may lie past text[n], within the caller's room (kShortestTextRoom).
-void PutDigits(char* text, std::uint64_t d, int n) {
+__attribute__((always_inline)) inline void PutDigits(char* text, std::uint64_t d, int n) {
   if (n <= 8) {
     Put8(text, static_cast<std::uint32_t>(d * kPow10[8 - n]));
     return;
@@ -127,7 +127,7 @@ std::uint64_t RoundToOdd(const std::uint64_t* g, std::uint64_t x) {
   return whole | (fraction != 0);
 }
 
-// The digits d of an integer 1 <= m < 2^53: fixed unless scientific is
+// The text of an integer 1 <= m < 2^53: fixed unless scientific is
 // strictly shorter, which takes at least five trailing zeros.
 std::size_t IntegerForm(char* text, std::uint64_t m) {
   int n = DigitCount(m);
@@ -306,7 +306,23 @@ std::size_t IntegerText(char* text, std::int64_t value) {
     *p++ = '-';
     m = 0 - m;
   }
-  int n = m == 0 ? 1 : DigitCount(m);
+  std::size_t sign = static_cast<std::size_t>(p - text);
+  if (m < 10000) {
+    // The usual count: one or two pairs.
+    std::uint32_t r = static_cast<std::uint32_t>(m);
+    int n = r < 10 ? 1 : r < 100 ? 2 : r < 1000 ? 3 : 4;
+    if (n >= 3) {
+      std::memcpy(p + n - 2, kDigitPairs + 2 * (r % 100), 2);
+      r /= 100;
+    }
+    if (n & 1) {
+      *p = static_cast<char>('0' + r);
+    } else {
+      std::memcpy(p, kDigitPairs + 2 * r, 2);
+    }
+    return sign + static_cast<std::size_t>(n);
+  }
+  int n = DigitCount(m);
   PutDigits(p, m, n);
-  return static_cast<std::size_t>(p - text) + static_cast<std::size_t>(n);
+  return sign + static_cast<std::size_t>(n);
 }

@@ -194,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Shards, ShortestTextSweep, ::testing::Range(0, kSweepSh
 // The counts' digits, as std::to_chars writes an integer.
 TEST(IntegerText, AsToChars) {
   const std::int64_t kValues[] = {
-      0, 1, 9, 10, 99, 100, 12345, 2000000000, -1, -10, -2000000000,
+      0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 12345, 2000000000, -1, -10, -9999,
+      -10000, -2000000000,
       std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
   };
   for (std::int64_t value : kValues) {
