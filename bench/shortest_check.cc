@@ -27,6 +27,7 @@ const int kKinds = 3;
 const char* const kKindNames[kKinds] = {"bit patterns", "1e-3 to 1e3", "counts"};
 const std::size_t kChunk = 1 << 20;
 const std::size_t kSlot = kShortestTextRoom;  // room per text
+const std::size_t kRing = 256;
 
 double Draw(int kind, std::mt19937_64& random) {
   switch (kind) {
@@ -66,10 +67,8 @@ int main(int argc, char** argv) {
   }
   std::mt19937_64 random(seed);
   std::vector<double> values(kChunk);
-  std::vector<char> ours(kChunk * kSlot);
-  std::vector<char> theirs(kChunk * kSlot);
-  std::vector<unsigned char> oursLen(kChunk);
-  std::vector<unsigned char> theirsLen(kChunk);
+  std::vector<char> ring(kRing * kSlot);
+  std::size_t checksum = 0;
   std::uint64_t done[kKinds] = {};
   std::uint64_t differ[kKinds] = {};
   double oursTime[kKinds] = {};
@@ -79,27 +78,32 @@ int main(int argc, char** argv) {
     int kind = static_cast<int>(start / kChunk % kKinds);
     std::size_t n = static_cast<std::size_t>(count - start < kChunk ? count - start : kChunk);
     for (std::size_t i = 0; i < n; ++i) values[i] = Draw(kind, random);
+    // Timed into a small ring of slots that stays in the cache, so that the
+    // time is the formatter's and not the memory's; compared afterwards.
+    std::size_t sum = 0;
     std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < n; ++i) {
-      oursLen[i] = static_cast<unsigned char>(ShortestText(&ours[i * kSlot], values[i]));
+      sum += ShortestText(&ring[(i % kRing) * kSlot], values[i]);
     }
     oursTime[kind] += Seconds(t0);
     t0 = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < n; ++i) {
-      char* text = &theirs[i * kSlot];
-      std::to_chars_result r = std::to_chars(text, text + kSlot, values[i]);
-      theirsLen[i] = static_cast<unsigned char>(r.ptr - text);
+      char* text = &ring[(i % kRing) * kSlot];
+      sum += static_cast<std::size_t>(std::to_chars(text, text + kSlot, values[i]).ptr - text);
     }
     theirsTime[kind] += Seconds(t0);
+    checksum += sum;
     for (std::size_t i = 0; i < n; ++i) {
-      if (oursLen[i] == theirsLen[i] &&
-          std::memcmp(&ours[i * kSlot], &theirs[i * kSlot], oursLen[i]) == 0) {
-        continue;
-      }
+      char ours[kSlot];
+      char theirs[kSlot];
+      std::size_t oursLen = ShortestText(ours, values[i]);
+      std::size_t theirsLen =
+          static_cast<std::size_t>(std::to_chars(theirs, theirs + kSlot, values[i]).ptr - theirs);
+      if (oursLen == theirsLen && std::memcmp(ours, theirs, oursLen) == 0) continue;
       ++differ[kind];
       if (shown++ < 10) {
-        std::printf("%a: \"%.*s\" != \"%.*s\"\n", values[i], oursLen[i], &ours[i * kSlot],
-                    theirsLen[i], &theirs[i * kSlot]);
+        std::printf("%a: \"%.*s\" != \"%.*s\"\n", values[i], static_cast<int>(oursLen), ours,
+                    static_cast<int>(theirsLen), theirs);
       }
     }
     done[kind] += n;
@@ -116,6 +120,7 @@ int main(int argc, char** argv) {
     total += done[kind];
     totalDiffer += differ[kind];
   }
-  std::printf("%" PRIu64 " doubles, %" PRIu64 " differences\n", total, totalDiffer);
+  std::printf("%" PRIu64 " doubles, %" PRIu64 " differences (checksum %zu)\n", total,
+              totalDiffer, checksum);
   return totalDiffer == 0 ? 0 : 1;
 }
