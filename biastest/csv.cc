@@ -3,10 +3,11 @@
 // the file whole or not at all.
 #include "biastest/csv.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
+#include "biastest/shortest.h"
 #include "text/textio.h"
 
 namespace {
@@ -25,8 +26,9 @@ const char* const kColumns[] = {
 };
 
 // One line under construction. The widest real number in shortest form
-// takes 24 characters, a count 11: room for many more columns than there
-// are, and for the longest label quoted with every character a quote.
+// takes kShortestTextMax (24) characters and kShortestTextRoom (32) of room
+// to be written in, a count 11: room for many more columns than there are,
+// and for the longest label quoted with every character a quote.
 struct CsvLine {
   char text[2048 + 2 * kMaxCsvLabel + 2];
   std::size_t len;
@@ -63,14 +65,16 @@ void AddQuoted(CsvLine& line, const char* text) {
   line.text[line.len++] = '"';
 }
 
-template <typename Number>
-void AddNumber(CsvLine& line, Number value) {
+// Real numbers in the shortest text that reads back to the same double, as
+// std::to_chars writes it; the counts as plain integers.
+void AddNumber(CsvLine& line, double value) {
   StartField(line);
-  char* end = line.text + sizeof line.text;
-  // Without a format or precision, to_chars writes the shortest text that
-  // reads back to the same value.
-  std::to_chars_result done = std::to_chars(line.text + line.len, end, value);
-  line.len = static_cast<std::size_t>(done.ptr - line.text);
+  line.len += ShortestText(line.text + line.len, value);
+}
+
+void AddNumber(CsvLine& line, std::int32_t value) {
+  StartField(line);
+  line.len += IntegerText(line.text + line.len, value);
 }
 
 void AddRow(CsvLine& line, const double* row, int columns = kThresholdColumns) {
@@ -103,7 +107,9 @@ bool OpenCsv(const char* name, const char** why) {
     return false;
   }
   gCsvOpen = true;
-  CsvLine header = {{}, 0, 0};
+  CsvLine header;
+  header.len = 0;
+  header.fields = 0;
   for (const char* column : kColumns) AddText(header, column);
   WriteLine(header);
   return true;
@@ -112,7 +118,11 @@ bool OpenCsv(const char* name, const char** why) {
 void WriteCsvRow(const ParameterSettings& settings, const TestResult& result,
                  const char* label) {
   if (!gCsvOpen) return;
-  CsvLine line = {{}, 0, 0};
+  // Only the length and the field count: the text is written before it is
+  // read, and clearing its 2 KB cost some 500 instructions a row.
+  CsvLine line;
+  line.len = 0;
+  line.fields = 0;
   AddNumber(line, settings.ns);
   AddNumber(line, settings.nc);
   AddNumber(line, settings.ds);

@@ -1,0 +1,328 @@
+// The shortest text of a double (method in shortest.h).
+#include "biastest/shortest.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "biastest/shortest_table.h"
+
+namespace {
+
+// g++ on both the POSIX and the MinGW side has the 128-bit integer; the
+// extension keyword keeps -Wpedantic quiet about it.
+__extension__ typedef unsigned __int128 Uint128;
+
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+const std::uint64_t kPow10[20] = {
+    1ull,
+    10ull,
+    100ull,
+    1000ull,
+    10000ull,
+    100000ull,
+    1000000ull,
+    10000000ull,
+    100000000ull,
+    1000000000ull,
+    10000000000ull,
+    100000000000ull,
+    1000000000000ull,
+    10000000000000ull,
+    100000000000000ull,
+    1000000000000000ull,
+    10000000000000000ull,
+    100000000000000000ull,
+    1000000000000000000ull,
+    10000000000000000000ull,
+};
+
+const std::uint64_t kHiddenBit = 1ull << 52;
+const int kMinQ = -1074;  // exponent of the subnormals and the first binade
+
+// Number of decimal digits of d >= 1: floor(bits log10 2) by 1233/4096,
+// which is exact for 64 bits, is the count or one less.
+int DigitCount(std::uint64_t d) {
+  int bits = 64 - __builtin_clzll(d);
+  int t = (bits * 1233) >> 12;
+  return t + (d >= kPow10[t]);
+}
+
+// Eight digits of y < 10^8, zero-padded, two at a time from the left:
+// t holds y / 10^6 with 32 fraction bits, and each step takes the next two
+// digits from the fraction times 100. M = ceil(2^52 / 10^6) overshoots by
+// less than 10^8 (M - 2^52/10^6) / 2^20 < 61 units and the floor loses less
+// than one, so with the 1 added t is above y 2^32 / 10^6 by 0 < delta < 62.
+// Each step multiplies delta by 100 and the spacing of the digits left by
+// 100 too: a fraction that is a multiple of 10^-6 stays below 1 - 10^-6, so
+// any delta below 2^32 / 10^6 = 4294 never carries into the digits taken.
+__attribute__((always_inline)) inline void Put8(char* text, std::uint32_t y) {
+  const std::uint64_t kM = 4503599628;  // ceil(2^52 / 10^6)
+  const std::uint64_t kLow = 0xffffffffu;
+  std::uint64_t t = ((static_cast<std::uint64_t>(y) * kM) >> 20) + 1;
+  std::memcpy(text, kDigitPairs + 2 * (t >> 32), 2);
+  t = (t & kLow) * 100;
+  std::memcpy(text + 2, kDigitPairs + 2 * (t >> 32), 2);
+  t = (t & kLow) * 100;
+  std::memcpy(text + 4, kDigitPairs + 2 * (t >> 32), 2);
+  t = (t & kLow) * 100;
+  std::memcpy(text + 6, kDigitPairs + 2 * (t >> 32), 2);
+}
+
+// The n digits of d < 10^n (n <= 20), zero-padded, into text[0 .. n), in
+// blocks of eight from the left, the first block taking what is left over.
+// A block of fewer than eight digits is written as eight with zeros after
+// it, which the next block or whatever follows overwrites: up to 7 of them
+// may lie past text[n], within the caller's room (kShortestTextRoom).
+__attribute__((always_inline)) inline void PutDigits(char* text, std::uint64_t d, int n) {
+  if (n <= 8) {
+    Put8(text, static_cast<std::uint32_t>(d * kPow10[8 - n]));
+    return;
+  }
+  if (n <= 16) {
+    std::uint64_t high = d / 100000000;
+    Put8(text, static_cast<std::uint32_t>(high * kPow10[16 - n]));
+    Put8(text + n - 8, static_cast<std::uint32_t>(d - high * 100000000));
+    return;
+  }
+  std::uint64_t top = d / kPow10[16];  // 1 to 4 digits
+  std::uint64_t rest = d - top * kPow10[16];
+  std::uint64_t high = rest / 100000000;
+  if (n == 17) {
+    *text = static_cast<char>('0' + top);
+  } else {
+    Put8(text, static_cast<std::uint32_t>(top * kPow10[24 - n]));
+  }
+  Put8(text + n - 16, static_cast<std::uint32_t>(high));
+  Put8(text + n - 8, static_cast<std::uint32_t>(rest - high * 100000000));
+}
+
+// "e+XX" / "e-XX" / "e+XXX"; returns the length.
+std::size_t PutExponent(char* text, int exponent) {
+  text[0] = 'e';
+  text[1] = exponent < 0 ? '-' : '+';
+  unsigned e = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+  if (e >= 100) {
+    text[2] = static_cast<char>('0' + e / 100);
+    std::memcpy(text + 3, kDigitPairs + 2 * (e % 100), 2);
+    return 5;
+  }
+  std::memcpy(text + 2, kDigitPairs + 2 * e, 2);
+  return 4;
+}
+
+// The round-to-odd of x g 2^-128, g = {high, low} from the table: the integer
+// part with its last bit set when the fraction is not zero. A fraction below
+// 2^59 units of 2^-128 is the table's excess over the exact power of ten (the
+// exact product is then an integer), never a true fraction: see
+// tools/make-shortest-table.
+std::uint64_t RoundToOdd(const std::uint64_t* g, std::uint64_t x) {
+  Uint128 low = static_cast<Uint128>(g[1]) * x;
+  Uint128 mid = static_cast<Uint128>(g[0]) * x + (low >> 64);
+  std::uint64_t whole = static_cast<std::uint64_t>(mid >> 64);
+  std::uint64_t fraction = static_cast<std::uint64_t>(mid) | (static_cast<std::uint64_t>(low) >> 59);
+  return whole | (fraction != 0);
+}
+
+// The text of an integer 1 <= m < 2^53: fixed unless scientific is
+// strictly shorter, which takes at least five trailing zeros.
+std::size_t IntegerForm(char* text, std::uint64_t m) {
+  int n = DigitCount(m);
+  if (m % 100000 == 0) {
+    std::uint64_t d = m / 100000;
+    int zeros = 5;
+    while (d % 10 == 0) {
+      d /= 10;
+      ++zeros;
+    }
+    int digits = n - zeros;
+    int scientific = digits + (digits > 1) + 4;
+    if (scientific < n) {
+      PutDigits(text + 1, d, digits);
+      text[0] = text[1];
+      std::size_t len = 1;
+      if (digits > 1) {
+        text[1] = '.';
+        len = static_cast<std::size_t>(digits) + 1;
+      }
+      return len + PutExponent(text + len, n - 1);
+    }
+  }
+  PutDigits(text, m, n);
+  return static_cast<std::size_t>(n);
+}
+
+// The exact digits of the integer c 2^q, q >= 1, below 10^22 (a fixed text
+// is never chosen for a larger one).
+std::size_t ExactInteger(char* text, std::uint64_t c, int q) {
+  Uint128 v = static_cast<Uint128>(c) << q;
+  std::uint64_t high = static_cast<std::uint64_t>(v / kPow10[16]);
+  std::uint64_t low = static_cast<std::uint64_t>(v % kPow10[16]);
+  if (high == 0) {
+    int n = DigitCount(low);
+    PutDigits(text, low, n);
+    return static_cast<std::size_t>(n);
+  }
+  int n = DigitCount(high);
+  PutDigits(text, high, n);
+  PutDigits(text + n, low, 16);
+  return static_cast<std::size_t>(n) + 16;
+}
+
+// The shortest digits d 10^e of c 2^q (c > 0), by Schubfach; returns the
+// number of digits of d.
+int ShortestDigits(std::uint64_t c, int q, std::uint64_t& d, int& e) {
+  std::uint64_t out = c & 1;  // an odd c leaves the ends of R out
+  std::uint64_t cb = c << 2;
+  std::uint64_t cbr = cb + 2;
+  std::uint64_t cbl;
+  int k;
+  // floor(q log10 2) and floor(log10(3/4 2^q)) in integer arithmetic, both
+  // checked by the table's script over every exponent.
+  if (c != kHiddenBit || q == kMinQ) {
+    cbl = cb - 2;
+    k = (q * 315653) >> 20;
+  } else {
+    cbl = cb - 1;  // the gap below a power of two is half the one above
+    k = (q * 315653 - 131237) >> 20;
+  }
+  // The table's g is 10^-k 2^(127 - floor(log2 10^-k)); shifting the
+  // significand by h (1 .. 4) makes the product's top 64 bits x 2^q 10^-k.
+  int h = q + 1 + ((-k * 1741647) >> 19);
+  const std::uint64_t* g = kShortestPow10[k - kShortestMinK];
+  std::uint64_t vbl = RoundToOdd(g, cbl << h);
+  std::uint64_t vb = RoundToOdd(g, cb << h);
+  std::uint64_t vbr = RoundToOdd(g, cbr << h);
+
+  // vb, vbl and vbr are four times v, its lower and its upper end at scale
+  // 10^-k; s the integer part of v at that scale.
+  std::uint64_t s = vb >> 2;
+  std::uint64_t sp10 = s / 10 * 10;
+  std::uint64_t tp10 = sp10 + 10;
+  bool upin = vbl + out <= sp10 << 2;
+  bool wpin = (tp10 << 2) + out <= vbr;
+  if (upin != wpin) {
+    // A multiple of 10, with its trailing zeros taken off.
+    d = (upin ? sp10 : tp10) / 10;
+    e = k + 1;
+    while (d % 10 == 0) {
+      d /= 10;
+      ++e;
+    }
+    return DigitCount(d);
+  }
+  e = k;
+  std::uint64_t t = s + 1;
+  bool uin = vbl + out <= s << 2;
+  bool win = (t << 2) + out <= vbr;
+  if (uin != win) {
+    d = uin ? s : t;
+  } else {
+    // Both in R: the nearer; on an exact tie the even one.
+    std::uint64_t middle = (s + t) << 1;
+    d = vb < middle || (vb == middle && (s & 1) == 0) ? s : t;
+  }
+  // No trailing zero here: d would be the multiple of 10 found in R above.
+  // A normal v is c 2^q with 2^q 10^-k in [1, 10) and c in [2^52, 2^53)
+  // (2^q 10^-k in [4/3, 40/3) for the power of two), so d has 16 or 17
+  // digits.
+  if (c < kHiddenBit) return DigitCount(d);
+  return 16 + (d >= kPow10[16]);
+}
+
+}  // namespace
+
+std::size_t ShortestText(char* text, double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  char* p = text;
+  if (bits >> 63) *p++ = '-';
+  std::uint64_t fraction = bits & (kHiddenBit - 1);
+  int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased == 0x7ff) {
+    std::memcpy(p, fraction != 0 ? "nan" : "inf", 3);
+    return static_cast<std::size_t>(p - text) + 3;
+  }
+  if (biased == 0 && fraction == 0) {
+    *p = '0';
+    return static_cast<std::size_t>(p - text) + 1;
+  }
+  std::uint64_t c = biased != 0 ? fraction | kHiddenBit : fraction;
+  int q = biased != 0 ? biased - 1075 : kMinQ;
+  std::size_t sign = static_cast<std::size_t>(p - text);
+  if (q <= 0 && q >= -52 && (c & ((1ull << -q) - 1)) == 0) {
+    return sign + IntegerForm(p, c >> -q);
+  }
+
+  std::uint64_t d;
+  int e;
+  int n = ShortestDigits(c, q, d, e);
+  int exponent = e + n - 1;  // of the leading digit
+  if (e < 0 && exponent >= 0) {
+    // Fixed is never longer here: integer digits, the point, the rest. The
+    // integer part of d 10^e is that of v: no integer lies in R (it would
+    // read back as itself), so none lies between the two.
+    int decimals = -e;
+    std::uint64_t whole = static_cast<std::uint64_t>(std::fabs(value));
+    if (exponent == 0) {
+      p[0] = static_cast<char>('0' + whole);
+    } else if (exponent == 1) {
+      std::memcpy(p, kDigitPairs + 2 * whole, 2);
+    } else {
+      PutDigits(p, whole, exponent + 1);
+    }
+    p[exponent + 1] = '.';
+    PutDigits(p + exponent + 2, d - whole * kPow10[decimals], decimals);
+    return sign + static_cast<std::size_t>(n) + 1;
+  }
+  // Fixed "0.00ddd" has 1 - exponent characters more than its digits,
+  // scientific 4 more and the point when there are two digits or more.
+  if (exponent < 0 && 1 - exponent <= 4 + (n > 1)) {
+    std::memcpy(p, "0.000", 5);  // the zeros a digit does not overwrite
+    PutDigits(p + 1 - exponent, d, n);
+    return sign + static_cast<std::size_t>(n + 1 - exponent);
+  }
+  int scientific = n + (n > 1) + (exponent >= 100 || exponent <= -100 ? 5 : 4);
+  if (e >= 0 && exponent + 1 <= scientific) {
+    return sign + ExactInteger(p, c, q);  // v >= 2^53 here
+  }
+  PutDigits(p + 1, d, n);
+  p[0] = p[1];
+  std::size_t len = 1;
+  if (n > 1) {
+    p[1] = '.';
+    len = static_cast<std::size_t>(n) + 1;
+  }
+  return sign + len + PutExponent(p + len, exponent);
+}
+
+std::size_t IntegerText(char* text, std::int64_t value) {
+  char* p = text;
+  std::uint64_t m = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *p++ = '-';
+    m = 0 - m;
+  }
+  std::size_t sign = static_cast<std::size_t>(p - text);
+  if (m < 10000) {
+    // The usual count: one or two pairs.
+    std::uint32_t r = static_cast<std::uint32_t>(m);
+    int n = r < 10 ? 1 : r < 100 ? 2 : r < 1000 ? 3 : 4;
+    if (n >= 3) {
+      std::memcpy(p + n - 2, kDigitPairs + 2 * (r % 100), 2);
+      r /= 100;
+    }
+    if (n & 1) {
+      *p = static_cast<char>('0' + r);
+    } else {
+      std::memcpy(p, kDigitPairs + 2 * r, 2);
+    }
+    return sign + static_cast<std::size_t>(n);
+  }
+  int n = DigitCount(m);
+  PutDigits(p, m, n);
+  return sign + static_cast<std::size_t>(n);
+}

@@ -1,0 +1,210 @@
+// The shortest text of a double against std::to_chars: the same characters
+// for every double, the choice of fixed or scientific included.
+#include "biastest/shortest.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string Shortest(double value) {
+  char text[kShortestTextRoom];
+  std::size_t len = ShortestText(text, value);
+  EXPECT_LE(len, kShortestTextMax);
+  return std::string(text, len);
+}
+
+std::string ToChars(double value) {
+  char text[64];
+  std::to_chars_result done = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, done.ptr);
+}
+
+double FromBits(std::uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+std::uint64_t Bits(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// Counts the values that differ and shows the first few of them.
+class Mismatches {
+ public:
+  void Check(double value) {
+    std::string got = Shortest(value);
+    std::string want = ToChars(value);
+    if (got == want) return;
+    if (++count_ <= 5) {
+      ADD_FAILURE() << "value bits " << std::hex << Bits(value) << std::dec << ": \""
+                    << got << "\" != \"" << want << "\"";
+    }
+  }
+  // The value, its negative and its two neighbours.
+  void CheckAround(double value) {
+    for (double v : {value, std::nextafter(value, 0.0), std::nextafter(value, INFINITY)}) {
+      Check(v);
+      Check(-v);
+    }
+  }
+  long count() const { return count_; }
+
+ private:
+  long count_ = 0;
+};
+
+// The edges: zeros, the ends of the subnormals and of the normals, the
+// integers where the fast path ends (2^53) and where a fixed text needs more
+// than 64 bits, powers of ten that are and are not doubles, texts of equal
+// length in both forms (fixed wins), and the non-numbers.
+TEST(ShortestText, EdgeValues) {
+  const double kEdges[] = {
+      0.0,
+      std::numeric_limits<double>::denorm_min(),
+      FromBits(0x000fffffffffffffull),  // largest subnormal
+      std::numeric_limits<double>::min(),
+      std::numeric_limits<double>::max(),
+      std::numeric_limits<double>::epsilon(),
+      9007199254740991.0,  // 2^53 - 1
+      9007199254740992.0,
+      9007199254740994.0,
+      18014398509481984.0,
+      18014398509481988.0,
+      0x1p60,
+      0x1p64,
+      0x1p70,  // 22 digits both ways
+      0x1p73,
+      1e21,
+      1e22,
+      1e23,
+      9.999999999999999e21,
+      123456789012345683968.0,
+      1200000.0,  // "1200000" and "1.2e+06"
+      12000000.0,
+      2000000.0,
+      100000.0,
+      0.001,  // "0.001" and "1e-03"
+      0.0001,
+      0.00015,
+      0.00012345,
+      1.5e-5,
+      0.1,
+      1.0 / 3,
+      9999.999,
+      999.999,
+      2000000000.0,
+      5e-324,
+      1.7976931348623157e308,
+      2.2250738585072014e-308,
+      1e-100,
+      1e100,
+      std::numeric_limits<double>::infinity(),
+  };
+  Mismatches mismatches;
+  for (double value : kEdges) mismatches.CheckAround(value);
+  mismatches.Check(std::numeric_limits<double>::quiet_NaN());
+  mismatches.Check(-std::numeric_limits<double>::quiet_NaN());
+  mismatches.Check(-0.0);
+  EXPECT_EQ(mismatches.count(), 0);
+  // What the CSV file shows of them.
+  EXPECT_EQ(Shortest(-0.0), "-0");
+  EXPECT_EQ(Shortest(2000000.0), "2e+06");
+  EXPECT_EQ(Shortest(1200000.0), "1200000");
+  EXPECT_EQ(Shortest(0x1p60), "1152921504606846976");
+  EXPECT_EQ(Shortest(std::numeric_limits<double>::infinity()), "inf");
+  EXPECT_EQ(Shortest(-std::numeric_limits<double>::infinity()), "-inf");
+}
+
+// Every power of two and of ten with its neighbours: each binade's edge,
+// where the gap below halves, and each decade's, where the digit count and
+// the exponent change.
+TEST(ShortestText, PowersOfTwoAndTen) {
+  Mismatches mismatches;
+  for (int e = -1074; e <= 1023; ++e) mismatches.CheckAround(std::ldexp(1.0, e));
+  for (int e = -324; e <= 308; ++e) {
+    char text[16];
+    std::snprintf(text, sizeof text, "1e%d", e);
+    mismatches.CheckAround(std::strtod(text, nullptr));
+  }
+  EXPECT_EQ(mismatches.count(), 0);
+}
+
+// Integers m 10^z, whose fixed text and scientific text are of about the
+// same length, up to where the double is no longer exact.
+TEST(ShortestText, IntegersWithTrailingZeros) {
+  Mismatches mismatches;
+  double scale = 1;
+  for (int z = 0; z <= 25; ++z, scale *= 10) {
+    for (int m = 1; m <= 1000; ++m) mismatches.CheckAround(m * scale);
+  }
+  EXPECT_EQ(mismatches.count(), 0);
+}
+
+// The random sweeps run in shards of their own seeds, so that the test
+// runner spreads them over its workers.
+class ShortestTextSweep : public ::testing::TestWithParam<int> {};
+
+const int kSweepShards = 4;
+
+// Every kind of double, uniformly over its bit patterns: all exponents,
+// subnormals, both signs, the non-numbers. 2,000,000 in all.
+TEST_P(ShortestTextSweep, RandomBitPatterns) {
+  std::mt19937_64 random(4711 + GetParam());
+  Mismatches mismatches;
+  for (int i = 0; i < 500000; ++i) mismatches.Check(FromBits(random()));
+  EXPECT_EQ(mismatches.count(), 0);
+}
+
+// The CSV file's magnitudes, 1e-6 to 1e6, at full precision; and decimals of
+// one to eight digits there, whose shortest text is short and is found a
+// digit above the scale the rest are found at. 2,000,000 in all.
+TEST_P(ShortestTextSweep, RandomCsvMagnitudes) {
+  std::mt19937_64 random(1213 + GetParam());
+  std::uniform_real_distribution<double> exponent(-6, 6);
+  std::uniform_int_distribution<int> length(1, 8);
+  std::uniform_int_distribution<int> place(-14, 6);
+  Mismatches mismatches;
+  for (int i = 0; i < 250000; ++i) {
+    mismatches.Check(std::pow(10.0, exponent(random)));
+    int digits = length(random);
+    std::uint64_t m = random() % 100000000 / static_cast<std::uint64_t>(std::pow(10, 8 - digits));
+    char text[32];
+    std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(m),
+                  place(random));
+    mismatches.Check(std::strtod(text, nullptr));
+  }
+  EXPECT_EQ(mismatches.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, ShortestTextSweep, ::testing::Range(0, kSweepShards));
+
+// The counts' digits, as std::to_chars writes an integer.
+TEST(IntegerText, AsToChars) {
+  const std::int64_t kValues[] = {
+      0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 12345, 2000000000, -1, -10, -9999,
+      -10000, -2000000000,
+      std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+  };
+  for (std::int64_t value : kValues) {
+    char got[kShortestTextRoom];
+    char want[24];
+    std::size_t len = IntegerText(got, value);
+    std::to_chars_result done = std::to_chars(want, want + sizeof want, value);
+    EXPECT_EQ(std::string(got, len), std::string(want, done.ptr)) << value;
+  }
+}
+
+}  // namespace
