@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "biastest/fixed.h"
+#include "numeric/crmath.h"
 #include "numeric/numeric.h"
 #include "text/textio.h"
 
@@ -121,6 +122,21 @@ void MoveToFront(std::size_t set, std::size_t way, bool converged) {
   }
 }
 
+// The logarithms of the levels (all in the lower tail), taken once for the
+// converged searches.
+struct LevelLogTable {
+  double of[kThresholdColumns];
+};
+
+const LevelLogTable& LevelLogs() {
+  static const LevelLogTable table = [] {
+    LevelLogTable t;
+    for (int i = 0; i < kThresholdColumns; ++i) t.of[i] = LOG(ThresholdLevels[i]);
+    return t;
+  }();
+  return table;
+}
+
 // The five quantiles of one row of shapes a, b, searched or taken from a kept
 // row, and with convergedRow the five converged ones, each carried on from
 // its fixed-budget answer. A row whose search wrote a console message is not
@@ -152,7 +168,7 @@ void SearchRow(double* quantileRow, double* convergedRow, double a, double b) {
     if (convergedRow != nullptr) {
       const BetaPoint answer = BETAQPOINT(level, a, b, logs, true);
       quantileRow[i] = answer.x;
-      convergedRow[i] = BETAINVFROM(level, a, b, logs, answer);
+      convergedRow[i] = BETAINVTAIL(level, LevelLogs().of[i], a, b, logs, answer);
     } else {
       quantileRow[i] = BETAQL(level, a, b, logs);
     }

@@ -80,12 +80,22 @@ void PrefactorLogs(double a, double b, double x, const BetaLogs& logs,
       point.logX * a + point.log1mX * b + logs.ab - logs.a - logs.b;
 }
 
+// A point at which the prefactor's logarithms are not taken: x is 0 or 1,
+// or outside [0, 1].
+void NoLogs(BetaPoint& point) {
+  point.logX = NAN;
+  point.log1mX = NAN;
+  point.logPrefactor = NAN;
+}
+
 // The evaluation itself; when point is given, the logarithms it takes on the
-// way are left there for a caller that steps on from x.
+// way are left there for a caller that steps on from x (NaN where it takes
+// none).
 double Incomplete(double a, double b, double x, const BetaLogs& logs,
                   bool tell, BetaPoint* point) {
   if (x < 0 || x > 1) {
     if (tell) NumericMessage(kBadX);
+    if (point != nullptr) NoLogs(*point);
     return 0;
   }
   double k = 0;
@@ -94,6 +104,8 @@ double Incomplete(double a, double b, double x, const BetaLogs& logs,
     BetaPoint& at = point != nullptr ? *point : here;
     PrefactorLogs(a, b, x, logs, at);
     k = EXP(at.logPrefactor);
+  } else if (point != nullptr) {
+    NoLogs(*point);
   }
   double c = (a + 1) / ((a + b) + 2);
   if (c > x) return (Fraction(a, b, x, tell) * k) / a;
@@ -116,19 +128,9 @@ double BETAILQUIET(double a, double b, double x, const BetaLogs& logs) {
   return Incomplete(a, b, x, logs, false, nullptr);
 }
 
-void BETAILOGS(double a, double b, const BetaLogs& logs, BetaPoint& point) {
-  point.logX = NAN;
-  point.log1mX = NAN;
-  point.logPrefactor = NAN;
-  if (point.x > 0 && point.x < 1) PrefactorLogs(a, b, point.x, logs, point);
-}
-
 double BETAIPOINT(double a, double b, double x, const BetaLogs& logs,
                   bool tell, BetaPoint& point) {
   point.x = x;
-  point.logX = NAN;
-  point.log1mX = NAN;
-  point.logPrefactor = NAN;
   point.value = Incomplete(a, b, x, logs, tell, &point);
   return point.value;
 }

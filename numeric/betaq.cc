@@ -120,16 +120,13 @@ double BETAQL(double alpha, double a, double b, const BetaLogs& logs) {
 BetaPoint BETAQPOINT(double alpha, double a, double b, const BetaLogs& logs,
                      bool tell) {
   // Every way out of the search returns the point it evaluated last, but
-  // the uniform shortcut, which evaluates none. The logarithms are taken
-  // once, for the answer, not along the search.
+  // the uniform shortcut, which evaluates none. Each evaluation leaves its
+  // logarithms in the point, where the evaluation has them anyway.
   BetaPoint last = {NAN, NAN, NAN, NAN, NAN};
   const double x = Search(alpha, a, b, [&](double at) {
-    last.x = at;
-    last.value = tell ? BETAIL(a, b, at, logs) : BETAILQUIET(a, b, at, logs);
-    return last.value;
+    return BETAIPOINT(a, b, at, logs, tell, last);
   });
   if (!(last.x == x)) last = BetaPoint{x, NAN, NAN, NAN, NAN};
-  if (!std::isnan(last.value)) BETAILOGS(a, b, logs, last);
   return last;
 }
 

@@ -62,10 +62,6 @@ struct BetaPoint {
 double BETAIPOINT(double a, double b, double x, const BetaLogs& logs,
                   bool tell, BetaPoint& point);
 
-// The logarithms of BETAIPOINT for the point's x, the same bits, without
-// the evaluation; for a point whose value is known.
-void BETAILOGS(double a, double b, const BetaLogs& logs, BetaPoint& point);
-
 constexpr double TINY = 1.17577e-37;
 
 // The x in [0, 1] at which BETAI(a, b, x) reaches alpha, by a fixed budget of
@@ -100,6 +96,12 @@ double BETAINV(double alpha, double a, double b);
 // bits as BETAINV(alpha, a, b), which starts there itself.
 double BETAINVFROM(double alpha, double a, double b, const BetaLogs& logs,
                    const BetaPoint& start);
+
+// BETAINVFROM with the logarithm of its tail level at hand: logTail =
+// LOG(alpha) for alpha <= 0.5, LOG(1 - alpha) above, for a caller that
+// inverts the same few levels over and over. The same bits.
+double BETAINVTAIL(double alpha, double logTail, double a, double b,
+                   const BetaLogs& logs, const BetaPoint& start);
 
 // Where the two console messages of the routines go. The default writes to
 // standard output; the program routes them through its console.
