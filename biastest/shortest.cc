@@ -127,6 +127,19 @@ std::uint64_t RoundToOdd(const std::uint64_t* g, std::uint64_t x) {
   return whole | (fraction != 0);
 }
 
+// The scientific text of the n digits d, the first of them at 10^exponent:
+// "d.ddde+XX", or "de+XX" for one digit.
+std::size_t ScientificForm(char* text, std::uint64_t d, int n, int exponent) {
+  PutDigits(text + 1, d, n);
+  text[0] = text[1];
+  std::size_t len = 1;
+  if (n > 1) {
+    text[1] = '.';
+    len = static_cast<std::size_t>(n) + 1;
+  }
+  return len + PutExponent(text + len, exponent);
+}
+
 // The text of an integer 1 <= m < 2^53: fixed unless scientific is
 // strictly shorter, which takes at least five trailing zeros.
 std::size_t IntegerForm(char* text, std::uint64_t m) {
@@ -140,16 +153,7 @@ std::size_t IntegerForm(char* text, std::uint64_t m) {
     }
     int digits = n - zeros;
     int scientific = digits + (digits > 1) + 4;
-    if (scientific < n) {
-      PutDigits(text + 1, d, digits);
-      text[0] = text[1];
-      std::size_t len = 1;
-      if (digits > 1) {
-        text[1] = '.';
-        len = static_cast<std::size_t>(digits) + 1;
-      }
-      return len + PutExponent(text + len, n - 1);
-    }
+    if (scientific < n) return ScientificForm(text, d, digits, n - 1);
   }
   PutDigits(text, m, n);
   return static_cast<std::size_t>(n);
@@ -289,14 +293,7 @@ std::size_t ShortestText(char* text, double value) {
   if (e >= 0 && exponent + 1 <= scientific) {
     return sign + ExactInteger(p, c, q);  // v >= 2^53 here
   }
-  PutDigits(p + 1, d, n);
-  p[0] = p[1];
-  std::size_t len = 1;
-  if (n > 1) {
-    p[1] = '.';
-    len = static_cast<std::size_t>(n) + 1;
-  }
-  return sign + len + PutExponent(p + len, exponent);
+  return sign + ScientificForm(p, d, n, exponent);
 }
 
 std::size_t IntegerText(char* text, std::int64_t value) {
