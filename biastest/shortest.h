@@ -1,7 +1,7 @@
 // The shortest text of a double that reads back to the same double, byte for
 // byte as std::to_chars(first, last, value) writes it without a format or a
-// precision, at a fraction of its cost: the CSV file writes some forty of
-// them a row.
+// precision, at about half its cost: the CSV file writes some thirty of them
+// a row.
 //
 // The digits: Giulietti's Schubfach ("The Schubfach way to render doubles",
 // 2020). A finite positive double is v = c 2^q, and every real number in its
