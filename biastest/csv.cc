@@ -29,10 +29,12 @@ const char* const kColumns[] = {
 // takes kShortestTextMax (24) characters and kShortestTextRoom (32) of room
 // to be written in, a count 11: room for many more columns than there are,
 // and for the longest label quoted with every character a quote.
+// Only the length and the field count start set: the text is written before
+// it is read, and clearing its 2 KB cost some 500 instructions a row.
 struct CsvLine {
   char text[2048 + 2 * kMaxCsvLabel + 2];
-  std::size_t len;
-  int fields;
+  std::size_t len = 0;
+  int fields = 0;
 };
 
 void StartField(CsvLine& line) {
@@ -108,8 +110,6 @@ bool OpenCsv(const char* name, const char** why) {
   }
   gCsvOpen = true;
   CsvLine header;
-  header.len = 0;
-  header.fields = 0;
   for (const char* column : kColumns) AddText(header, column);
   WriteLine(header);
   return true;
@@ -118,11 +118,7 @@ bool OpenCsv(const char* name, const char** why) {
 void WriteCsvRow(const ParameterSettings& settings, const TestResult& result,
                  const char* label) {
   if (!gCsvOpen) return;
-  // Only the length and the field count: the text is written before it is
-  // read, and clearing its 2 KB cost some 500 instructions a row.
   CsvLine line;
-  line.len = 0;
-  line.fields = 0;
   AddNumber(line, settings.ns);
   AddNumber(line, settings.nc);
   AddNumber(line, settings.ds);

@@ -124,14 +124,13 @@ double BETAINVFROM(double alpha, double a, double b, const BetaLogs& logs,
   return BETAINVTAIL(alpha, LOG(alpha <= 0.5 ? alpha : 1 - alpha), a, b, logs, start);
 }
 
-double BETAINVTAIL(double alpha, double logTail, double a, double b,
+double BETAINVTAIL(double alpha, double target, double a, double b,
                    const BetaLogs& logs, const BetaPoint& start) {
   if (std::isnan(alpha) || !(a > 0) || !(b > 0)) return std::nan("");
   if (alpha <= 0) return 0;
   if (alpha >= 1) return 1;
 
-  const bool lowerTail = alpha <= 0.5;
-  const double target = logTail;
+  const bool lowerTail = alpha <= 0.5;  // target is the log of this tail's level
 
   double lo = 0;
   double hi = 1;

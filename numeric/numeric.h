@@ -97,10 +97,10 @@ double BETAINV(double alpha, double a, double b);
 double BETAINVFROM(double alpha, double a, double b, const BetaLogs& logs,
                    const BetaPoint& start);
 
-// BETAINVFROM with the logarithm of its tail level at hand: logTail =
+// BETAINVFROM with the logarithm of its tail level at hand: target =
 // LOG(alpha) for alpha <= 0.5, LOG(1 - alpha) above, for a caller that
 // inverts the same few levels over and over. The same bits.
-double BETAINVTAIL(double alpha, double logTail, double a, double b,
+double BETAINVTAIL(double alpha, double target, double a, double b,
                    const BetaLogs& logs, const BetaPoint& start);
 
 // Where the two console messages of the routines go. The default writes to

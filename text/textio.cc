@@ -154,13 +154,20 @@ void WriteThrough(OutFile& out, const char* text, std::size_t len) {
   }
 }
 
+// Makes room for need bytes, writing the buffer out when it has too little;
+// false when nothing is to be appended (the stream has failed, or it is a
+// quiet console).
+bool MakeRoom(OutFile& out, std::size_t need) {
+  if (out.broken) return false;
+  if (out.len + need > sizeof out.buf) Flush(out);
+  return !out.broken && !(&out == &gConsole && gQuiet);
+}
+
 void AppendBytes(OutFile& out, const char* text, std::size_t len) {
-  if (out.broken) return;
-  if (out.len + len > sizeof out.buf) Flush(out);
-  if (&out == &gConsole && gQuiet) return;
+  if (!MakeRoom(out, len)) return;
   if (len > sizeof out.buf) {
     WriteThrough(out, text, len);
-  } else if (!out.broken) {
+  } else {
     std::memcpy(out.buf + out.len, text, len);
     out.len += len;
   }
@@ -185,10 +192,8 @@ void EndItem(OutFile& out) {
 // where a line end takes its written form.
 void Append(OutFile& out, const char* text, std::size_t len) {
   if (out.crLf) {
-    if (out.broken) return;
-    if (out.len + 2 * len > sizeof out.buf) Flush(out);
-    if (&out == &gConsole && gQuiet) return;
-    if (!out.broken && out.len + 2 * len <= sizeof out.buf) {
+    if (!MakeRoom(out, 2 * len)) return;
+    if (out.len + 2 * len <= sizeof out.buf) {
       out.len += CopyWithCrLf(out.buf + out.len, text, len);
       return;
     }
