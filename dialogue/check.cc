@@ -2,6 +2,7 @@
 // one standard-error writer.
 #include "dialogue/check.h"
 
+#include "text/shown.h"
 #include "text/textio.h"
 
 namespace {
@@ -13,28 +14,6 @@ const std::size_t kShownText = 40;
 
 const char* gFile = "";
 long gErrors = 0;
-
-void AddShown(std::string& line, const char* found, std::size_t len) {
-  static const char kHex[] = "0123456789ABCDEF";
-  const std::size_t shown = len > kShownText ? kShownText : len;
-  for (std::size_t i = 0; i < shown; ++i) {
-    const unsigned char c = static_cast<unsigned char>(found[i]);
-    if (c == '\r') {
-      line += "\\r";
-    } else if (c == '\n') {
-      line += "\\n";
-    } else if (c == '\t') {
-      line += "\\t";
-    } else if (c < 0x20 || c == 0x7f) {
-      line += "\\x";
-      line += kHex[c >> 4];
-      line += kHex[c & 0xf];
-    } else {
-      line += static_cast<char>(c);
-    }
-  }
-  if (shown < len) line += "...";
-}
 
 void Report(long line, const std::string& text) {
   if (++gErrors > kShownErrors) return;
@@ -51,9 +30,7 @@ void StartCheck(const char* file) {
 
 void CheckError(long line, const std::string& what, const char* found,
                 std::size_t len) {
-  std::string text = what + " (";
-  AddShown(text, found, len);
-  text += ")";
+  const std::string text = what + " (" + ShownText(found, len, kShownText) + ")";
   Report(line, text);
 }
 
