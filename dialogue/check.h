@@ -10,6 +10,10 @@
 
 constexpr long kShownErrors = 50;
 
+// The most an input read whole before its run may hold (a table of tests, a
+// batch file under --strict): a larger one is refused, not taken into memory.
+constexpr std::size_t kMaxWholeInput = 64u << 20;
+
 // A check of the named input begins; no error so far.
 void StartCheck(const char* file);
 
