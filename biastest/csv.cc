@@ -108,11 +108,15 @@ bool OpenCsv(const char* name, const char** why) {
   } else if (!OpenRecords(name, why)) {
     return false;
   }
+  BeginCsv();
+  return true;
+}
+
+void BeginCsv() {
   gCsvOpen = true;
   CsvLine header;
   for (const char* column : kColumns) AddText(header, column);
   WriteLine(header);
-  return true;
 }
 
 void WriteCsvRow(const ParameterSettings& settings, const TestResult& result,

@@ -44,6 +44,10 @@
 // at a time.
 bool OpenCsv(const char* name, const char** why = nullptr);
 
+// Writes the header row to the records the text layer has open already (a
+// file had with the run's other files, or standard output).
+void BeginCsv();
+
 // The row of the test just reported; nothing when no CSV file is open.
 // label is at most kMaxCsvLabel characters.
 constexpr std::size_t kMaxCsvLabel = 1024;

@@ -88,27 +88,25 @@ void ReadWhole(InFile& in, std::string* text) {
 }
 
 // The files the run writes that are settled before anything shows: the
-// output file when outputName is given, then the CSV file. False, with its
-// error line and no file left made, when one cannot be.
+// output file when outputName is given, and the CSV file, had as one. False,
+// with its error line, when one cannot be: then no file is made and none
+// that was there is touched.
 bool OpenWrittenFiles(const RunOptions& options, const char* outputName,
                       OutFile** outfile) {
+  const bool csvToStandardOutput = CsvToStandardOutput(options);
+  // Standard output first, so that an output file that is standard output
+  // is told apart from it.
+  if (csvToStandardOutput) OpenStandardOutputRecords();
+  const char* csvName =
+      options.csvFile != nullptr && !csvToStandardOutput ? options.csvFile : nullptr;
+  const char* failed = nullptr;
   const char* why = nullptr;
-  if (outputName != nullptr) {
-    *outfile = OpenOutfile(outputName, &why);
-    if (*outfile == nullptr) {
-      ErrorMessage({"cannot write output file ", outputName, Reason(why)});
-      return false;
-    }
-  }
-  if (options.csvFile != nullptr &&
-      !OpenCsv(CsvToStandardOutput(options) ? nullptr : options.csvFile, &why)) {
-    if (outputName != nullptr) {
-      CloseOutfile();
-      RemoveFile(outputName);
-    }
-    ErrorMessage({"cannot write CSV file ", options.csvFile, Reason(why)});
+  if (!OpenNamedOutputs(outputName, outfile, csvName, &failed, &why)) {
+    ErrorMessage({failed == csvName ? "cannot write CSV file " : "cannot write output file ",
+                  failed, Reason(why)});
     return false;
   }
+  if (options.csvFile != nullptr) BeginCsv();
   return true;
 }
 
@@ -118,9 +116,10 @@ bool OpenWrittenFiles(const RunOptions& options, const char* outputName,
 // and the output file's names.
 int RunTable(const RunOptions& options) {
   const char* name = options.tableFile;
-  const int stream = OpenInputFile(name);
+  const char* why = nullptr;
+  const int stream = OpenInputFile(name, &why);
   if (stream < 0) {
-    ErrorMessage({"cannot read table file ", name});
+    ErrorMessage({"cannot read table file ", name, Reason(why)});
     return kStatusUsage;
   }
   static TestTable table;
@@ -195,9 +194,10 @@ int RunBiasChk(const RunOptions& options) {
   // take a run on the wrong input for a success.
   NamedBatchFile named = {options.batchFile, -1, nullptr, 0};
   if (options.batchFile != nullptr) {
-    named.stream = OpenInputFile(options.batchFile);
+    const char* why = nullptr;
+    named.stream = OpenInputFile(options.batchFile, &why);
     if (named.stream < 0) {
-      ErrorMessage({"cannot read batch input file ", options.batchFile});
+      ErrorMessage({"cannot read batch input file ", options.batchFile, Reason(why)});
       return kStatusUsage;
     }
   }

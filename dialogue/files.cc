@@ -60,18 +60,6 @@ void ConsoleLongText(const char* text) {
 
 namespace {
 
-// The output file: a name that stands for a device where every folder has
-// one (NUL on Windows) cannot be created as a file, since the report would go
-// to the device and be lost.
-OutFile* OpenOutputFile(const char* name, const char** why) {
-  *why = nullptr;
-  if (IsDeviceName(name)) {
-    *why = "a device name, not a file";
-    return nullptr;
-  }
-  return OpenOutfile(name, why);
-}
-
 // What the program refused a file for, as part of a warning; nothing when
 // the system did.
 const char* Reason(const char* why) {
@@ -176,13 +164,13 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
   ConsoleText("\n\tThe BiasChk primary Output file is to be: %s\n",
               outputFileName);
   const char* why = nullptr;
-  setup.outfile = OpenOutputFile(outputFileName, &why);
+  setup.outfile = OpenOutfile(outputFileName, &why);
   if (setup.outfile == nullptr) {
     // The run goes on, but its records are not the ones asked for.
     MarkRecordsIncomplete();
     const char* whyFirst = why;
     ConsoleText("\tCannot write to Output filename : %s\n", outputFileName);
-    setup.outfile = OpenOutputFile(kDefaultOutput, &why);
+    setup.outfile = OpenOutfile(kDefaultOutput, &why);
     if (setup.outfile == nullptr) {
       ConsoleText("\tCannot write to Output filename : biaschk.out\n");
       if (std::strcmp(outputFileName, kDefaultOutput) == 0) {

@@ -81,8 +81,10 @@ IoResult WriteBytes(int stream, const char* bytes, std::size_t count,
 // (kHeld). A name that cannot be a file of its own (on Windows, a device
 // name such as NUL or COM1) fails. A blocking open (a FIFO without its other
 // side) gives way to a break or an end signal (kInterrupted).
+// *created tells whether the open made the file (so that a run that cannot
+// go on may remove it again and leave the folder as it found it).
 IoResult OpenForReading(const char* name, int* stream, int* error);
-IoResult OpenForWriting(const char* name, int* stream, int* error);
+IoResult OpenForWriting(const char* name, int* stream, int* error, bool* created);
 
 // Empties a file opened for writing, or cuts it back to size bytes; a
 // stream that is not a regular file (a device, a pipe) is left as it is.
@@ -97,6 +99,10 @@ bool CloseFile(int stream, int* error);
 // Removes a file by name, as given; for one a run made and must not leave.
 void RemoveFile(const char* name);
 bool IsRegularFile(int stream);
+
+// Whether the stream is a character device (a terminal or console, the null
+// device): one that any number of writers may share without a record lost.
+bool IsDevice(int stream);
 
 // Whether a name stands for a device rather than a file of its own, on a
 // platform where any folder has such names (Windows: NUL, CON, PRN, AUX,
@@ -115,6 +121,10 @@ bool IdentityOf(int stream, FileIdentity* identity);
 // false also when there is no such regular file.
 bool IdentityOfName(const char* name, FileIdentity* identity);
 
+// Whether a file is one that the platform layer holds open for itself (the
+// break handling's wake-up pipe): never a file the run may write.
+bool IsOwnFile(const FileIdentity& identity);
+
 // Whether the stream is an interactive terminal or console.
 bool IsConsole(int stream);
 
@@ -130,6 +140,15 @@ enum class KeyEvent {
   kSignalled,   // an end signal arrived; *code holds it (PendingEndSignal)
 };
 KeyEvent ReadConsoleKey(int* code);
+
+// Whether there is a keyboard to read a key from (a controlling terminal, a
+// console), without reading one.
+bool KeyboardAvailable();
+
+// From now on a write to a console or pipe never waits for its reader: it
+// takes what the stream takes at once, as after an end signal. For a run
+// that ends at once with nobody there to read it out.
+void StopWaitingForReaders();
 
 // Puts the terminal or console back as the program found it, if a key read
 // left it otherwise; safe to call at any end.

@@ -31,6 +31,8 @@ namespace {
 
 volatile sig_atomic_t gBreak = 0;
 volatile sig_atomic_t gEndSignal = 0;
+// Writes to consoles and pipes no longer wait (StopWaitingForReaders).
+bool gNoWaiting = false;
 int gWakeRead = -1;
 int gWakeWrite = -1;
 
@@ -248,6 +250,14 @@ const char* ErrorText(int error) {
       return "input/output error";
     case EPIPE:
       return "nobody reads it any more";
+    case ENOENT:
+    case ENOTDIR:
+      return "no such file or folder";
+    case EISDIR:
+      return "a folder";
+    case EACCES:
+    case EPERM:
+      return "no permission";
     default:
       return strerror(error);
   }
@@ -267,7 +277,7 @@ IoResult WriteBytes(int stream, const char* bytes, std::size_t count,
   *error = 0;
   while (count > 0) {
     std::size_t chunk = count;
-    if (gEndSignal != 0 && !IsRegularFile(stream)) {
+    if ((gEndSignal != 0 || gNoWaiting) && !IsRegularFile(stream)) {
       // The process is to end: a console or pipe that nobody reads must not
       // hold it up, and the signal that would cut a blocked write short has
       // come already. Such a stream gets only what it takes at once, no more
@@ -342,8 +352,18 @@ IoResult OpenForReading(const char* name, int* stream, int* error) {
   return IoResult::kDone;
 }
 
-IoResult OpenForWriting(const char* name, int* stream, int* error) {
-  IoResult result = OpenStream(name, O_WRONLY | O_CREAT, stream, error);
+IoResult OpenForWriting(const char* name, int* stream, int* error, bool* created) {
+  // Made anew, or else the file that is there. A name that stops being there
+  // between the two opens (or a link to no file) is made in the end, and not
+  // counted as made: what is removed again is only ever a file this run has
+  // certainly made.
+  *created = false;
+  IoResult result = OpenStream(name, O_WRONLY | O_CREAT | O_EXCL, stream, error);
+  if (result == IoResult::kDone) {
+    *created = true;
+  } else if (result == IoResult::kFailed && *error == EEXIST) {
+    result = OpenStream(name, O_WRONLY | O_CREAT, stream, error);
+  }
   if (result != IoResult::kDone) return result;
   // An advisory lock that every run takes: a second run on the same file is
   // told, rather than writing between the first one's lines. A file system
@@ -400,6 +420,11 @@ bool IsRegularFile(int stream) {
   return fstat(stream, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsDevice(int stream) {
+  struct stat st;
+  return fstat(stream, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 bool IsDeviceName(const char*) { return false; }
 
 namespace {
@@ -425,7 +450,17 @@ bool IdentityOf(int stream, FileIdentity* identity) {
   return true;
 }
 
+bool IsOwnFile(const FileIdentity& identity) {
+  FileIdentity own;
+  return gWakeRead >= 0 && IdentityOf(gWakeRead, &own) && own.volume == identity.volume &&
+         own.file == identity.file;
+}
+
 bool IsConsole(int stream) { return isatty(stream) == 1; }
+
+bool KeyboardAvailable() { return Terminal() >= 0; }
+
+void StopWaitingForReaders() { gNoWaiting = true; }
 
 KeyEvent ReadConsoleKey(int* code) {
   *code = 0;

@@ -46,6 +46,8 @@ const DWORD kPipePollMs = 20;
 
 volatile LONG gBreak = 0;
 volatile LONG gEndSignal = 0;
+// Writes to pipes no longer wait (StopWaitingForReaders).
+bool gNoWaiting = false;
 HANDLE gWake = nullptr;
 
 // Whether a key read is waiting, and a Ctrl-C control event that came during
@@ -278,6 +280,13 @@ const char* ErrorText(int error) {
       return "nobody reads it any more";
     case ERROR_INVALID_NAME:
       return "not a name a file can have here";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return "no such file or folder";
+    case ERROR_DIRECTORY:
+      return "a folder";
+    case ERROR_ACCESS_DENIED:
+      return "no permission";
     default:
       break;
   }
@@ -313,12 +322,17 @@ IoResult WriteBytes(int stream, const char* bytes, std::size_t count,
   *written = 0;
   *error = 0;
   HANDLE handle = HandleOf(stream);
+  // A pipe cannot be asked how much it takes at once: with nobody to read it
+  // out, it gets nothing more.
+  if (gNoWaiting && GetFileType(handle) == FILE_TYPE_PIPE) return IoResult::kGone;
   while (count > 0) {
     DWORD chunk = count > 0x10000 ? 0x10000 : static_cast<DWORD>(count);
     DWORD n = 0;
     if (!WriteFile(handle, bytes, chunk, &n, nullptr)) {
       *error = static_cast<int>(GetLastError());
-      return *error == ERROR_BROKEN_PIPE || *error == ERROR_NO_DATA
+      // A pipe whose reader has closed it, or has gone before it connected.
+      return *error == ERROR_BROKEN_PIPE || *error == ERROR_NO_DATA ||
+                     *error == ERROR_PIPE_NOT_CONNECTED
                  ? IoResult::kGone
                  : IoResult::kFailed;
     }
@@ -371,10 +385,17 @@ bool IsDeviceName(const char* name) {
 
 namespace {
 
-IoResult OpenedOrNot(int fd, int* stream, int* error) {
+IoResult OpenedOrNot(const char* name, int fd, int* stream, int* error) {
   *stream = fd;
   if (fd >= 0) return IoResult::kDone;
   *error = static_cast<int>(GetLastError());
+  // A folder is refused as access denied: told as what it is.
+  if (*error == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      *error = ERROR_DIRECTORY;
+    }
+  }
   return *error == ERROR_SHARING_VIOLATION || *error == ERROR_LOCK_VIOLATION
              ? IoResult::kHeld
              : IoResult::kFailed;
@@ -385,20 +406,19 @@ IoResult OpenedOrNot(int fd, int* stream, int* error) {
 IoResult OpenForReading(const char* name, int* stream, int* error) {
   // Without backup semantics a directory does not open: it is not readable.
   return OpenedOrNot(
-      StreamOfHandle(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      name, StreamOfHandle(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
                      _O_RDONLY),
       stream, error);
 }
 
-IoResult OpenForWriting(const char* name, int* stream, int* error) {
+IoResult OpenForWriting(const char* name, int* stream, int* error, bool* created) {
   // Shared for reading only: a second run that opens the file for writing
   // is refused (kHeld) instead of writing between this one's lines.
-  return OpenedOrNot(
-      StreamOfHandle(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
-                     _O_WRONLY),
-      stream, error);
+  HANDLE handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  *created = handle != INVALID_HANDLE_VALUE && GetLastError() != ERROR_ALREADY_EXISTS;
+  return OpenedOrNot(name, StreamOfHandle(handle, _O_WRONLY), stream, error);
 }
 
 bool EmptyFile(int stream, int* error) { return TruncateFile(stream, 0, error); }
@@ -469,6 +489,16 @@ bool IsRegularFile(int stream) {
   BY_HANDLE_FILE_INFORMATION info;
   return IsRegularHandle(HandleOf(stream), &info);
 }
+
+bool IsDevice(int stream) { return GetFileType(HandleOf(stream)) == FILE_TYPE_CHAR; }
+
+// The program holds no file of its own open: its break handling waits on an
+// event, not a pipe.
+bool IsOwnFile(const FileIdentity&) { return false; }
+
+bool KeyboardAvailable() { return ConsoleInput() != INVALID_HANDLE_VALUE; }
+
+void StopWaitingForReaders() { gNoWaiting = true; }
 
 // GetFileType calls both a console and NUL a character device; only a
 // console has a console mode.

@@ -216,6 +216,12 @@ bool ProgramRun::Start(const std::vector<std::string>& arguments) {
     if (!child_.standardOutputFile.empty()) {
       int file = open(child_.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (file < 0 || dup2(file, 1) < 0) _exit(123);
+      if (file != 1) close(file);
+    }
+    if (!child_.standardInputFile.empty()) {
+      int file = open(child_.standardInputFile.c_str(), O_RDONLY);
+      if (file < 0 || dup2(file, 0) < 0) _exit(123);
+      if (file != 0) close(file);
     }
     // Whatever the test runner ignores or blocks, the program starts as from
     // a shell at a terminal.
@@ -230,6 +236,11 @@ bool ProgramRun::Start(const std::vector<std::string>& arguments) {
       rlimit limit = {static_cast<rlim_t>(child_.fileSizeLimit),
                       static_cast<rlim_t>(child_.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+    }
+    if (child_.memoryLimit >= 0) {
+      rlimit limit = {static_cast<rlim_t>(child_.memoryLimit),
+                      static_cast<rlim_t>(child_.memoryLimit)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
     }
     if (child_.ignoreFileSizeSignal) signal(SIGXFSZ, SIG_IGN);
     if (child_.nonBlockingOutput) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);

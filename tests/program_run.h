@@ -59,7 +59,9 @@ struct ChildSetup {
   bool ignoreFileSizeSignal = false;  // SIGXFSZ ignored rather than default
   bool nonBlockingOutput = false;     // standard output set O_NONBLOCK
   std::vector<int> closed;            // standard descriptors closed at start
+  long long memoryLimit = -1;        // RLIMIT_AS in bytes; -1: as inherited
   std::string standardOutputFile;     // standard output opened on this path
+  std::string standardInputFile;      // standard input opened on this path
   std::string workingFolder;          // the run's folder in place of its own
 };
 

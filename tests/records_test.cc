@@ -6,6 +6,7 @@
 // whole CSV rows) and that the input is left as it was.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -262,6 +263,103 @@ TEST(RecordsTest, AFileIsNeverTwoFiles) {
     EXPECT_EQ(c.batchContent, run.ReadFile(c.batchName));
     EXPECT_EQ(c.entries, FolderEntries(run.Folder()));
   }
+}
+
+// A run refused for one of its named files touches none of them: a file
+// that was there keeps every byte (through a link too), none is made, and
+// the console's own file, the program's own descriptors and the answers'
+// file are files it may not write.
+TEST(RecordsTest, ARefusalTouchesNothing) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    const char* standardOutput;  // standard output on this file, "" for a pipe
+    const char* standardInput;   // standard input from this file, "" for a pipe
+    std::string errors;
+  };
+  const Case kCases[] = {
+      {"the CSV's folder is missing", {"-b", "t.inp", "-o", "keep.out", "--csv", "nodir/x.csv"},
+       "", "", "biaschk: cannot write CSV file nodir/x.csv: no such file or folder\n"},
+      {"the output file through a link", {"-b", "t.inp", "-o", "link.out", "--csv", "nodir/x.csv"},
+       "", "", "biaschk: cannot write CSV file nodir/x.csv: no such file or folder\n"},
+      {"a new output file", {"-b", "t.inp", "-o", "new.out", "--csv", "nodir/x.csv"}, "", "",
+       "biaschk: cannot write CSV file nodir/x.csv: no such file or folder\n"},
+      {"the CSV is the batch file", {"-b", "t.inp", "-o", "keep.out", "--csv", "t.inp"}, "", "",
+       "biaschk: cannot write CSV file t.inp: it is the file the answers come from\n"},
+      {"the CSV is the table", {"-t", "lots.csv", "-o", "keep.out", "--csv", "lots.csv"}, "", "",
+       "biaschk: cannot write CSV file lots.csv: it is the file the answers come from\n"},
+      {"the CSV is held by another run", {"-b", "t.inp", "-o", "keep.out", "--csv", "held.csv"},
+       "", "", "biaschk: cannot write CSV file held.csv: another run is writing it\n"},
+      {"the CSV is standard input", {"-k", "-o", "keep.out", "--csv", "t.inp"}, "", "t.inp",
+       "biaschk: cannot write CSV file t.inp: it is the file the answers come from\n"},
+      {"the CSV is standard output's file", {"-b", "t.inp", "-o", "keep.out", "--csv", "so.txt"},
+       "so.txt", "",
+       "biaschk: cannot write CSV file so.txt: it is standard output, where the console goes\n"},
+      {"the CSV is /dev/stdout", {"-b", "t.inp", "--csv", "/dev/stdout"}, "so.txt", "",
+       "biaschk: cannot write CSV file /dev/stdout: it is standard output, where the console "
+       "goes\n"},
+      {"the output file is /dev/stdout", {"-b", "t.inp", "-o", "/dev/stdout"}, "so.txt", "",
+       "biaschk: cannot write output file /dev/stdout: it is standard output, where the "
+       "console goes\n"},
+      {"the output file is a console pipe", {"-b", "t.inp", "-o", "/dev/stdout"}, "", "",
+       "biaschk: cannot write output file /dev/stdout: it is standard output, where the "
+       "console goes\n"},
+      // The break handling's wake-up pipe takes descriptors 3 and 4 before
+      // the batch file, 5, is opened.
+      {"the CSV is the program's wake-up pipe",
+       {"-b", "t.inp", "-o", "keep.out", "--csv", "/proc/self/fd/4"}, "", "",
+       "biaschk: cannot write CSV file /proc/self/fd/4: the program holds it open for "
+       "itself\n"},
+      {"the CSV is the open batch file",
+       {"-b", "t.inp", "-o", "keep.out", "--csv", "/proc/self/fd/5"}, "", "",
+       "biaschk: cannot write CSV file /proc/self/fd/5: it is the file the answers come "
+       "from\n"},
+  };
+  const std::string kKept = "precious\n";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run(Terminal::kNone);
+    run.WriteFile("t.inp", kBatch);
+    run.WriteFile("keep.out", kKept);
+    run.WriteFile("lots.csv", "ns,nc,ds,dc\n120,10,0,2\n");
+    run.WriteFile("held.csv", kKept);
+    ASSERT_EQ(0, symlink("keep.out", (run.Folder() + "/link.out").c_str()));
+    std::set<std::string> entries = {"t.inp", "keep.out", "lots.csv", "held.csv", "link.out"};
+    // Another run's hold, as every run takes it.
+    const int held = open((run.Folder() + "/held.csv").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(0, flock(held, LOCK_EX | LOCK_NB));
+    if (*c.standardOutput != '\0') {
+      run.Child().standardOutputFile = c.standardOutput;
+      entries.insert(c.standardOutput);
+    }
+    run.Child().standardInputFile = c.standardInput;
+    ASSERT_TRUE(run.Start(c.args));
+    run.CloseInput();
+    EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
+    close(held);
+    EXPECT_EQ(c.errors, run.Errors());
+    EXPECT_EQ("", run.Output());
+    EXPECT_EQ(kKept, run.ReadFile("keep.out"));
+    EXPECT_EQ(kKept, run.ReadFile("held.csv"));
+    EXPECT_EQ(kBatch, run.ReadFile("t.inp"));
+    if (*c.standardOutput != '\0') {
+      EXPECT_EQ("", run.ReadFile(c.standardOutput));
+    }
+    EXPECT_EQ(entries, FolderEntries(run.Folder()));
+  }
+}
+
+// Standard output that is a file or a pipe and not the console, with the
+// console quiet, may take the report or the records.
+TEST(RecordsTest, AQuietConsoleLeavesStandardOutputFree) {
+  ProgramRun run(Terminal::kNone);
+  run.WriteFile("t.inp", kBatch);
+  ASSERT_TRUE(run.Start({"-b", "t.inp", "-q", "--csv", "/dev/stdout"}));
+  EXPECT_EQ(ExitStatus::Exited(0), run.Finish(4 * kWaitMs));
+  EXPECT_EQ("", run.Errors());
+  CsvTable table;
+  ASSERT_TRUE(ReadCsvTable(run.Output(), &table));
+  EXPECT_EQ(100u, table.rows.size());
 }
 
 // Two runs at once on one output file and one CSV: the second is told, and

@@ -331,14 +331,17 @@ TEST(OutputOptionTest, FilesThatCannotBeMade) {
     std::string error;
   };
   const std::vector<Case> kCases = {
-      {{"-b", "t.inp", "-o", "nodir/x.out"}, "biaschk: cannot write output file nodir/x.out\n"},
-      {{"-t", "lots.csv", "-o", "nodir/x.out"}, "biaschk: cannot write output file nodir/x.out\n"},
-      {{"-t", "dir.csv"}, "biaschk: cannot write output file dir.out\n"},
-      {{"-k", "-o", "dir.out"}, "biaschk: cannot write output file dir.out\n"},
+      {{"-b", "t.inp", "-o", "nodir/x.out"},
+       "biaschk: cannot write output file nodir/x.out: no such file or folder\n"},
+      {{"-t", "lots.csv", "-o", "nodir/x.out"},
+       "biaschk: cannot write output file nodir/x.out: no such file or folder\n"},
+      {{"-t", "dir.csv"}, "biaschk: cannot write output file dir.out: a folder\n"},
+      {{"-k", "-o", "dir.out"}, "biaschk: cannot write output file dir.out: a folder\n"},
       {{"-b", "t.inp", "-o", "x.out", "--csv", "nodir/r.csv"},
-       "biaschk: cannot write CSV file nodir/r.csv\n"},
-      {{"-t", "lots.csv", "--csv", "nodir/r.csv"}, "biaschk: cannot write CSV file nodir/r.csv\n"},
-      {{"-t", "missing.csv"}, "biaschk: cannot read table file missing.csv\n"},
+       "biaschk: cannot write CSV file nodir/r.csv: no such file or folder\n"},
+      {{"-t", "lots.csv", "--csv", "nodir/r.csv"},
+       "biaschk: cannot write CSV file nodir/r.csv: no such file or folder\n"},
+      {{"-t", "missing.csv"}, "biaschk: cannot read table file missing.csv: no such file or folder\n"},
   };
   for (const Case& c : kCases) {
     std::string line;

@@ -1,10 +1,12 @@
 // Text input and output of the program, over the platform's streams.
-// Fixed buffers only: nothing is allocated, however long a run goes on.
+// Fixed buffers only: nothing is allocated, however long a run goes on, but
+// for the list of the run's inputs, which is as long as they are many.
 #include "text/textio.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/bytes.h"
 #include "platform/platform.h"
@@ -29,6 +31,9 @@ struct OutFile {
   // written, so that what the stream got is a prefix of what the run meant
   // to write, never text with a hole.
   bool broken;
+  // Made by this run and not yet written: removed again if the run cannot
+  // go on with it.
+  bool created;
   std::size_t len;
   char buf[8192];
   // Records only: where each whole record in buf ends, and how much of the
@@ -48,9 +53,9 @@ namespace {
 const bool kPlatformCrLf = LineEndsInCrLf();
 
 OutFile gConsole = {kStandardOutputStream, false, kPlatformCrLf, "standard output",
-                    false, 0, {}, {}, 0, 0};
-OutFile gOutfile = {-1, false, kPlatformCrLf, nullptr, false, 0, {}, {}, 0, 0};
-OutFile gRecords = {-1, false, false, nullptr, false, 0, {}, {}, 0, 0};
+                    false, false, 0, {}, {}, 0, 0};
+OutFile gOutfile = {-1, false, kPlatformCrLf, nullptr, false, false, 0, {}, {}, 0, 0};
+OutFile gRecords = {-1, false, false, nullptr, false, false, 0, {}, {}, 0, 0};
 bool gRecordsBorrowed = false;  // standard output: never closed here
 bool gQuiet = false;
 BreakTaker gBreakTaker = nullptr;
@@ -63,8 +68,7 @@ bool gIncomplete = false;
 bool gEnding = false;
 
 // The files the run reads from: no output may be one of them.
-FileIdentity gInputs[8];
-int gInputCount = 0;
+std::vector<FileIdentity> gInputs;
 
 void TakeUpBreak() {
   if (gBreakTaker != nullptr) {
@@ -92,7 +96,9 @@ void WriteFailed(OutFile& out, IoResult result, int error) {
   if (result == IoResult::kGone && &out == &gConsole) return;
   if (out.name == nullptr) return;
   gIncomplete = true;
-  ErrorMessage({"cannot write ", out.name, ": ", ErrorText(error)});
+  // A pipe cut short at the end, with no error of its own to tell.
+  ErrorMessage({"cannot write ", out.name, ": ",
+                error != 0 ? ErrorText(error) : "the run ended before its reader took it"});
 }
 
 // Cuts the records file, whose write failed after written bytes of its
@@ -318,7 +324,7 @@ std::size_t Indent(char* indented, const char* text, std::size_t len, int tabs) 
 // A stream written at once and not kept: standard error (failures there
 // cannot be told anywhere), the usage and the help.
 OutFile ImmediateStream(int stream) {
-  OutFile out = {stream, true, kPlatformCrLf, nullptr, false, 0, {}, {}, 0, 0};
+  OutFile out = {stream, true, kPlatformCrLf, nullptr, false, false, 0, {}, {}, 0, 0};
   return out;
 }
 
@@ -335,28 +341,59 @@ void CloseFileStream(OutFile& out) {
   out.fd = -1;
 }
 
-// Whether a file is one of the run's inputs, or the other file the run
-// writes. Only a regular file can be both: a device or a pipe (/dev/null for
-// both) is no record to lose.
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.volume == b.volume && a.file == b.file;
+}
+
+// Whether a file may not be written as out: it is one of the run's inputs,
+// the other file the run writes, the console's standard output or a file
+// the program holds for itself. A device (/dev/null, a terminal) is no
+// record to lose and may be any of them.
 const char* ClashOf(const FileIdentity& identity, const OutFile& other) {
-  for (int i = 0; i < gInputCount; ++i) {
-    if (gInputs[i].volume == identity.volume && gInputs[i].file == identity.file) {
-      return "it is the file the answers come from";
-    }
+  for (const FileIdentity& input : gInputs) {
+    if (SameFile(input, identity)) return "it is the file the answers come from";
   }
   FileIdentity otherIdentity;
-  if (other.fd >= 0 && IdentityOf(other.fd, &otherIdentity) &&
-      otherIdentity.volume == identity.volume && otherIdentity.file == identity.file) {
+  if (other.fd >= 0 && IdentityOf(other.fd, &otherIdentity) && SameFile(otherIdentity, identity)) {
     return "the run writes it already";
   }
+  // A quiet console writes nothing there: standard output is then free for
+  // the report or the records.
+  FileIdentity console;
+  if (!gQuiet && !IsDevice(kStandardOutputStream) &&
+      IdentityOf(kStandardOutputStream, &console) && SameFile(console, identity)) {
+    return "it is standard output, where the console goes";
+  }
+  if (IsOwnFile(identity)) return "the program holds it open for itself";
   return nullptr;
 }
 
-// A file stream by name: created when missing and emptied only once it is
-// known to be neither an input nor the other output, and held by no other
-// run. False, with what stands in the way in *why, when it cannot be had.
-bool OpenFileStream(OutFile& out, const OutFile& other, const char* name, const char** why) {
+// Lets go of a stream that was had but not yet written: closed, and removed
+// again when the run made it.
+void ReleaseFileStream(OutFile& out) {
+  if (out.fd < 0) return;
+  int error = 0;
+  CloseFile(out.fd, &error);
+  if (out.created) RemoveFile(out.name);
+  out.fd = -1;
+}
+
+// A file stream by name, had for writing but not emptied: opened (made when
+// missing), known to be none of the files it may not be, and held against
+// other runs. False, with what stands in the way in *why, when it cannot be
+// had; nothing is then left made.
+// The system's error when it refused the last file a claim opened.
+int gOpenError = 0;
+
+bool ClaimFileStream(OutFile& out, const OutFile& other, const char* name, const char** why) {
   CloseFileStream(out);
+  gOpenError = 0;
+  // A name that stands for a device where every folder has one (NUL on
+  // Windows) would send the report to the device.
+  if (IsDeviceName(name)) {
+    *why = "a device name, not a file";
+    return false;
+  }
   // Told by name first, before the open's hold could refuse the file for
   // being the other output, then by the open file, which is what is
   // written in the end.
@@ -366,23 +403,27 @@ bool OpenFileStream(OutFile& out, const OutFile& other, const char* name, const 
   }
   int fd = -1;
   int error = 0;
+  bool created = false;
   IoResult result;
-  while ((result = OpenForWriting(name, &fd, &error)) == IoResult::kInterrupted) {
+  while ((result = OpenForWriting(name, &fd, &error, &created)) == IoResult::kInterrupted) {
     TakeUpInterruption();
   }
   if (result == IoResult::kHeld) {
     *why = "another run is writing it";
     return false;
   }
-  if (result != IoResult::kDone) return false;
-  if ((IsRegularFile(fd) && IdentityOf(fd, &identity) &&
-       (*why = ClashOf(identity, other)) != nullptr) ||
-      !EmptyFile(fd, &error)) {
-    CloseFile(fd, &error);
+  if (result != IoResult::kDone) {
+    gOpenError = error;
     return false;
   }
   out.fd = fd;
   out.name = name;
+  out.created = created;
+  if (!IsDevice(fd) && IdentityOf(fd, &identity) &&
+      (*why = ClashOf(identity, other)) != nullptr) {
+    ReleaseFileStream(out);
+    return false;
+  }
   out.broken = false;
   out.len = 0;
   out.records = 0;
@@ -390,9 +431,25 @@ bool OpenFileStream(OutFile& out, const OutFile& other, const char* name, const 
   return true;
 }
 
+// Empties a stream just had, which the run now writes; false, the stream let
+// go, when it cannot be emptied.
+bool EmptyFileStream(OutFile& out) {
+  int error = 0;
+  if (EmptyFile(out.fd, &error)) {
+    out.created = false;  // the run's file from now on, kept at every end
+    return true;
+  }
+  ReleaseFileStream(out);
+  return false;
+}
+
+bool OpenFileStream(OutFile& out, const OutFile& other, const char* name, const char** why) {
+  return ClaimFileStream(out, other, name, why) && EmptyFileStream(out);
+}
+
 void NoteInput(int fd) {
   FileIdentity identity;
-  if (gInputCount < 8 && IdentityOf(fd, &identity)) gInputs[gInputCount++] = identity;
+  if (IdentityOf(fd, &identity)) gInputs.push_back(identity);
 }
 
 // The next byte of the stream, refilling it (and waiting, when it can) as
@@ -435,14 +492,17 @@ void AttachInFile(InFile& in, int fd) {
   NoteInput(fd);
 }
 
-int OpenInputFile(const char* name) {
+int OpenInputFile(const char* name, const char** why) {
   int fd = -1;
   int error = 0;
   IoResult result;
   while ((result = OpenForReading(name, &fd, &error)) == IoResult::kInterrupted) {
     TakeUpInterruption();
   }
-  if (result != IoResult::kDone) return -1;
+  if (result != IoResult::kDone) {
+    if (why != nullptr) *why = ErrorText(error);
+    return -1;
+  }
   NoteInput(fd);
   return fd;
 }
@@ -520,6 +580,41 @@ OutFile* OpenOutfile(const char* name, const char** why) {
 }
 
 void CloseOutfile() { CloseFileStream(gOutfile); }
+
+bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* recordsName,
+                      const char** failed, const char** why) {
+  *why = nullptr;
+  *failed = nullptr;
+  if (outfileName != nullptr && !ClaimFileStream(gOutfile, gRecords, outfileName, why)) {
+    *failed = outfileName;
+    if (*why == nullptr && gOpenError != 0) *why = ErrorText(gOpenError);
+    return false;
+  }
+  if (recordsName != nullptr) {
+    if (gRecordsBorrowed) {
+      gRecords.fd = -1;
+      gRecordsBorrowed = false;
+    }
+    if (!ClaimFileStream(gRecords, gOutfile, recordsName, why)) {
+      ReleaseFileStream(gOutfile);
+      *failed = recordsName;
+      if (*why == nullptr && gOpenError != 0) *why = ErrorText(gOpenError);
+      return false;
+    }
+  }
+  // Both are had: only now is either emptied.
+  if (outfileName != nullptr && !EmptyFileStream(gOutfile)) {
+    if (recordsName != nullptr) ReleaseFileStream(gRecords);
+    *failed = outfileName;
+    return false;
+  }
+  if (recordsName != nullptr && !EmptyFileStream(gRecords)) {
+    *failed = recordsName;
+    return false;
+  }
+  if (outfileName != nullptr) *outfile = &gOutfile;
+  return true;
+}
 
 bool OpenRecords(const char* name, const char** why) {
   if (gRecordsBorrowed) {
@@ -621,7 +716,7 @@ void StartConsole(bool quiet) {
   gConsole.broken = false;
   gConsole.immediate = IsConsole(gConsole.fd);
   gIncomplete = false;
-  gInputCount = 0;
+  gInputs.clear();
 }
 
 void SetBreakTaker(BreakTaker taker) { gBreakTaker = taker; }

@@ -40,9 +40,10 @@ constexpr int kEndOfInput = -1;
 void AttachInFile(InFile& in, int fd);
 
 // Opens a file by name for reading, as one of the run's inputs; -1 when it
-// cannot be read. A break or an end signal while the open waits (a FIFO
-// without a writer) is taken up as anywhere else.
-int OpenInputFile(const char* name);
+// cannot be read, with the reason in *why when asked for. A break or an end
+// signal while the open waits (a FIFO without a writer) is taken up as
+// anywhere else.
+int OpenInputFile(const char* name, const char** why = nullptr);
 void CloseInputFile(int fd);
 
 // Makes in a fresh stream over len bytes in memory, which must stay in
@@ -81,11 +82,24 @@ void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...)
 
 // Creates or empties the named file for the report; null when it cannot.
 // *why (when given) then tells what stands in the way when the program
-// itself refused the file: it is one of the run's inputs, the file the run
-// writes already, or a file another run is writing; else it is null. Nothing is emptied that
-// is not to be written. One output file at a time.
+// itself refused the file: a device name (Windows), one of the run's inputs,
+// the file the run writes already, the console's standard output, a file
+// the program holds for itself, or a file another run is writing; else it
+// is null. Nothing is emptied that is not to be written, and a file the open
+// made for nothing is removed again. One output file at a time.
 OutFile* OpenOutfile(const char* name, const char** why = nullptr);
 void CloseOutfile();
+
+// The output file and the records file named on the command line, had as
+// one: each is opened, checked and held before either is emptied, so that
+// when one cannot be had, neither is touched (a file made for it is removed
+// again, a file that was there keeps every byte). Either name may be null,
+// for a file not asked for. False when one cannot be had, with *failed its
+// name and *why what stands in the way: as for OpenOutfile, or else the
+// system's reason. Records on standard output are to be
+// opened first, so that the output file is told apart from them.
+bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* recordsName,
+                      const char** failed, const char** why);
 
 // The CSV records: created or emptied by name (as given), as OpenOutfile
 // does. RecordLine adds one record, as it is, ended in CR LF; records
