@@ -245,6 +245,10 @@ bool ProgramRun::Start(const std::vector<std::string>& arguments) {
     if (child_.ignoreFileSizeSignal) signal(SIGXFSZ, SIG_IGN);
     if (child_.nonBlockingOutput) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     for (int fd : child_.closed) close(fd);
+    // Nothing else of the harness's (or of what started it): the program
+    // starts with the three standard descriptors only, as from a shell, so
+    // that the descriptors it opens get the same numbers in every run.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
     execv(BIASCHK_EXECUTABLE, argv.data());
     _exit(127);
   }
