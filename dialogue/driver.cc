@@ -9,6 +9,7 @@
 #include "biastest/csv.h"
 #include "biastest/report.h"
 #include "dialogue/breakkey.h"
+#include "dialogue/check.h"
 #include "dialogue/entry.h"
 #include "dialogue/files.h"
 #include "dialogue/keyboard.h"
@@ -81,10 +82,14 @@ const char* Reason(const char* why) {
 // The names of the counts, in the order they are asked for.
 const char* const kCountNames[kCountsOfATest] = {"ns", "nc", "ds", "dc"};
 
-// Every byte of the input, as it stands.
-void ReadWhole(InFile& in, std::string* text) {
+// Every byte of the input, as it stands, up to a NUL byte (where the input
+// ends): false, with its error line, when it is more than a whole-input
+// check takes.
+bool ReadWhole(InFile& in, const char* name, std::string* text) {
+  if (ReadWholeText(in, text, kMaxWholeInput)) return true;
   text->clear();
-  for (int c; (c = GetByte(in)) != kEndOfInput;) *text += static_cast<char>(c);
+  ErrorMessage({name, ": more than 64 MiB, too much to check whole"});
+  return false;
 }
 
 // The files the run writes that are settled before anything shows: the
@@ -183,7 +188,7 @@ int RunBiasChk(const RunOptions& options) {
   }
   StartConsole(options.quiet || CsvToStandardOutput(options));
   SetNumericMessageSink(NumericToConsole);
-  AttachInFile(StandardInput, kStandardInputStream);
+  AttachInFile(StandardInput, kStandardInputStream, "standard input");
   ClearLineBuffer();
 
   if (options.tableFile != nullptr) return RunTable(options);
@@ -206,7 +211,10 @@ int RunBiasChk(const RunOptions& options) {
     if (name != nullptr) {
       static InFile whole;
       AttachInFile(whole, named.stream);
-      ReadWhole(whole, &gAnswers);
+      if (!ReadWhole(whole, name, &gAnswers)) {
+        CloseInputFile(named.stream);
+        return kStatusUsage;
+      }
       named.text = gAnswers.data();
       named.textLength = gAnswers.size();
     } else if (IsConsole(kStandardInputStream)) {
@@ -216,7 +224,7 @@ int RunBiasChk(const RunOptions& options) {
       return kStatusUsage;
     } else {
       name = "standard input";
-      ReadWhole(StandardInput, &gAnswers);
+      if (!ReadWhole(StandardInput, name, &gAnswers)) return kStatusUsage;
       AttachInText(StandardInput, gAnswers.data(), gAnswers.size());
     }
     if (!CheckAnswers(name, gAnswers.data(), gAnswers.size(),

@@ -7,6 +7,7 @@
 
 #include "dialogue/entry.h"
 #include "platform/platform.h"
+#include "text/shown.h"
 #include "text/textio.h"
 
 namespace {
@@ -46,9 +47,12 @@ const char* WithoutFolder(const char* path) {
 
 // A text of any length on the console, a piece at a time: one console text
 // has a bounded length, a path given on the command line has none.
-void ConsoleLongText(const char* text) {
+void ConsoleLongText(const char* name) {
+  // From outside: shown so that nothing in it can drive the terminal.
+  const std::string shown = ShownText(name);
+  const char* text = shown.c_str();
   char piece[1024];
-  for (std::size_t left = std::strlen(text); left > 0;) {
+  for (std::size_t left = shown.size(); left > 0;) {
     std::size_t n = left < sizeof piece - 1 ? left : sizeof piece - 1;
     std::memcpy(piece, text, n);
     piece[n] = '\0';
@@ -118,9 +122,10 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
     ConsoleLongText(named->name);
     ConsoleText("\n");
     if (named->text != nullptr) {
+      // Checked whole already, a NUL byte told by the check.
       AttachInText(gBatchInput, named->text, named->textLength);
     } else {
-      AttachInFile(gBatchInput, named->stream);
+      AttachInFile(gBatchInput, named->stream, named->name);
     }
     gBatchInput.fd = named->stream;  // closed at the end either way
     gBatchOpen = true;
@@ -134,14 +139,14 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
       std::strcpy(outputFileName, batchFileName);
     }
     std::strcat(batchFileName, ".inp");
-    ConsoleText("\n\tThe Batch Input file is to be: %s\n", batchFileName);
+    ConsoleText("\n\tThe Batch Input file is to be: %s\n", ShownText(batchFileName).c_str());
     int fd = OpenInputFile(batchFileName);
     if (fd >= 0) {
-      AttachInFile(gBatchInput, fd);
+      AttachInFile(gBatchInput, fd, batchFileName);
       gBatchOpen = true;
       setup.infile = &gBatchInput;
     } else {
-      ConsoleText("\tCannot read Batch Input file: %s\n", batchFileName);
+      ConsoleText("\tCannot read Batch Input file: %s\n", ShownText(batchFileName).c_str());
       ConsoleText("\t...using Keyboard Input from standard Infile, stdin.\n");
       FallbackWarning({"cannot read batch input file ", batchFileName,
                        ": the answers come from standard input"});
@@ -150,7 +155,7 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
   }
 
   ConsoleText("\n\n\tSpecify filename to save primary BiasChk Output [%s] : ",
-              outputFileName);
+              ShownText(outputFileName).c_str());
   ReadPrompt(*setup.infile, kOutputNameReadSize);
   NameFromAnswer(outputFileName);
   if (namedOutput != nullptr) {
@@ -162,14 +167,14 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
   }
   std::strcat(outputFileName, ".out");
   ConsoleText("\n\tThe BiasChk primary Output file is to be: %s\n",
-              outputFileName);
+              ShownText(outputFileName).c_str());
   const char* why = nullptr;
   setup.outfile = OpenOutfile(outputFileName, &why);
   if (setup.outfile == nullptr) {
     // The run goes on, but its records are not the ones asked for.
     MarkRecordsIncomplete();
     const char* whyFirst = why;
-    ConsoleText("\tCannot write to Output filename : %s\n", outputFileName);
+    ConsoleText("\tCannot write to Output filename : %s\n", ShownText(outputFileName).c_str());
     setup.outfile = OpenOutfile(kDefaultOutput, &why);
     if (setup.outfile == nullptr) {
       ConsoleText("\tCannot write to Output filename : biaschk.out\n");

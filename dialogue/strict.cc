@@ -187,7 +187,9 @@ bool CheckAnswers(const char* name, const char* text, std::size_t len,
   gLoneY = 0;
   static Answers answers;
   Answers& a = answers;
-  AttachInText(a.in, text, len);
+  // A NUL byte is told here, where the check meets it, and not again by the
+  // run.
+  AttachInText(a.in, text, len, name);
   a.ahead = kNothingAhead;
   a.line = 1;
 

@@ -130,18 +130,34 @@ TEST_F(Input, ReadPromptFollowsTheReadRule) {
   }
 }
 
-// A NUL is a character like any other for the read; a NUL first is an
-// empty text, so no answer.
-TEST_F(Input, ReadPromptTakesNulBytes) {
-  Feed("\0"s + "5\n" + "6\0"s + "7\n");
-  std::strcpy(LineBuffer, "old text");
-  EXPECT_FALSE(ReadPrompt(in_, 8));
-  EXPECT_EQ(std::string(LineBuffer, 4), "\0"s + "5\n\0"s);
-  EXPECT_TRUE(ReadPrompt(in_, 8));
-  EXPECT_EQ(std::string(LineBuffer, 5), "6\0"s + "7\n\0"s);
-  long value = 0;
-  EXPECT_TRUE(ParseCount(LineBuffer, &value));
-  EXPECT_EQ(value, 6);
+// A NUL byte ends the input as Ctrl-Z does: what came before it is read,
+// nothing after it, and a NUL first leaves the old text in place.
+TEST_F(Input, ReadPromptEndsAtANulByte) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> answers;  // one a read until the end is found
+  };
+  const Case kCases[] = {
+      {"5\n6\0"s + "7\n", {"5\n", "6"}},
+      {"\0"s + "5\n", {}},
+      {"5\r\0"s + "\n", {"5\r"}},
+      {"5\n\0"s + "\x1a", {"5\n"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.input);
+    Feed(c.input);
+    std::strcpy(LineBuffer, "old");
+    for (const std::string& answer : c.answers) {
+      ReadPrompt(in_, 8);
+      EXPECT_FALSE(LastReadFoundEnd());
+      EXPECT_EQ(answer, std::string(LineBuffer));
+    }
+    const std::string before = LineBuffer;
+    ReadPrompt(in_, 8);
+    EXPECT_TRUE(LastReadFoundEnd());
+    EXPECT_EQ(before, std::string(LineBuffer));
+    EXPECT_EQ(kEndOfInput, GetChar(in_));
+  }
 }
 
 // A CR LF line end split between two arrivals on a pipe is still one newline,

@@ -10,6 +10,7 @@
 
 #include "platform/bytes.h"
 #include "platform/platform.h"
+#include "text/shown.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ struct OutFile {
   unsigned long long committed;
 };
 
-InFile StandardInput = {kStandardInputStream, true, false, 0, 0, {}, nullptr};
+InFile StandardInput = {kStandardInputStream, true, false, 0, 0, {}, nullptr, nullptr, 1};
 
 namespace {
 
@@ -482,13 +483,15 @@ int NextByte(InFile& in) {
 
 }  // namespace
 
-void AttachInFile(InFile& in, int fd) {
+void AttachInFile(InFile& in, int fd, const char* name) {
   in.fd = fd;
   in.waits = !IsRegularFile(fd);
   in.ended = false;
   in.pos = 0;
   in.len = 0;
   in.text = nullptr;
+  in.name = name;
+  in.line = 1;
   NoteInput(fd);
 }
 
@@ -512,27 +515,48 @@ void CloseInputFile(int fd) {
   CloseFile(fd, &error);
 }
 
-void AttachInText(InFile& in, const char* text, std::size_t len) {
+void AttachInText(InFile& in, const char* text, std::size_t len, const char* name) {
   in.fd = -1;
   in.waits = false;
   in.ended = false;
   in.pos = 0;
   in.len = len;
   in.text = text;
+  in.name = name;
+  in.line = 1;
+}
+
+bool ReadWholeText(InFile& in, std::string* text, std::size_t limit) {
+  text->clear();
+  for (int c; (c = GetByte(in)) != kEndOfInput;) {
+    if (text->size() == limit) return false;
+    *text += static_cast<char>(c);
+    if (c == '\0') break;
+  }
+  return true;
 }
 
 int GetByte(InFile& in) { return NextByte(in); }
 
 int GetChar(InFile& in) {
   int c = NextByte(in);
-  if (c == kCtrlZ) {
+  if (c == '\0' && in.name != nullptr) {
+    const std::string line = std::to_string(in.line);
+    ErrorMessage({in.name, ":", line.c_str(), ": a NUL byte, which no text holds: the input "
+                  "ends there"});
+  }
+  if (c == kCtrlZ || c == '\0') {
     in.ended = true;
     in.pos = in.len;
     return kEndOfInput;
   }
+  if (c == '\n') ++in.line;
   if (c == '\r') {
     int next = NextByte(in);
-    if (next == '\n') return '\n';
+    if (next == '\n') {
+      ++in.line;
+      return '\n';
+    }
     if (next != kEndOfInput) --in.pos;  // not part of a line end: keep it
   }
   return c;
@@ -669,7 +693,12 @@ void ErrorMessage(std::initializer_list<const char*> pieces) {
   err.immediate = false;  // one line, one write
   const char prefix[] = "biaschk: ";
   ErrorText(err, prefix, sizeof prefix - 1);
-  for (const char* piece : pieces) ErrorText(err, piece, std::strlen(piece));
+  // The pieces hold names and texts from outside: shown, they cannot drive
+  // the terminal (the program's own words hold no control to write out).
+  for (const char* piece : pieces) {
+    const std::string shown = ShownText(piece, std::strlen(piece));
+    ErrorText(err, shown.data(), shown.size());
+  }
   ErrorText(err, "\n", 1);
   Flush(err);
 }

@@ -18,10 +18,13 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 
 // An input text stream read a character at a time, as a text file: CR LF
-// reads as LF, and Ctrl-Z ends the input as the physical end does. Once ended
-// it stays ended.
+// reads as LF, and Ctrl-Z ends the input as the physical end does. A NUL
+// byte, which no text holds, ends it too (so that /dev/zero or a binary file
+// cannot run on for ever), told once on standard error with the line it
+// stands on when the stream has a name. Once ended it stays ended.
 struct InFile {
   int fd;
   bool waits;  // reads can wait (standard input, a pipe): flush before them
@@ -31,13 +34,16 @@ struct InFile {
   char buf[4096];
   // Bytes already in memory, read in place of fd's (AttachInText).
   const char* text;
+  // As a NUL byte is told; null: not told (a check that reads ahead).
+  const char* name;
+  long line;  // of the next character, from 1
 };
 
 constexpr int kEndOfInput = -1;
 
 // Makes in a fresh stream over fd. The file is one of the run's inputs from
 // then on: no output may be it.
-void AttachInFile(InFile& in, int fd);
+void AttachInFile(InFile& in, int fd, const char* name = nullptr);
 
 // Opens a file by name for reading, as one of the run's inputs; -1 when it
 // cannot be read, with the reason in *why when asked for. A break or an end
@@ -49,7 +55,12 @@ void CloseInputFile(int fd);
 // Makes in a fresh stream over len bytes in memory, which must stay in
 // place while in is read: input taken whole beforehand, read by the same
 // rules as a file.
-void AttachInText(InFile& in, const char* text, std::size_t len);
+void AttachInText(InFile& in, const char* text, std::size_t len, const char* name = nullptr);
+
+// Reads the rest of in, as it stands (GetByte), into text, up to and with
+// the first NUL byte (beyond which a text reading never goes). False when
+// it holds more than limit bytes: then no more than that is read.
+bool ReadWholeText(InFile& in, std::string* text, std::size_t limit);
 
 // The next character (0 to 255), or kEndOfInput.
 int GetChar(InFile& in);

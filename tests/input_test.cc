@@ -1,0 +1,91 @@
+// Input that cannot end a test ends the run: a NUL byte (which no text
+// holds, and of which /dev/zero has no end) ends the input as Ctrl-Z does,
+// told once with its line, and a whole-input read is bounded. Each run is
+// held to a file-size and memory limit, so that an input that did not end
+// could neither fill the disk nor the memory before its deadline.
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/program_run.h"
+#include "tests/program_texts.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const char kNulLine[] = ": a NUL byte, which no text holds: the input ends there\n";
+const char kNoTest[] = "biaschk: the input ended before the first test: no test was run\n";
+
+struct EndCase {
+  const char* label;
+  std::vector<std::string> args;
+  std::string batch;           // t.inp, when not empty
+  const char* standardInput;   // a file, "" for the pipe (sent nothing)
+  ExitStatus status;
+  std::string errors;
+};
+
+TEST(InputTest, ANulByteEndsTheInput) {
+  const std::string kTestLines = "r\n120\n10\n0\n2\n";
+  const EndCase kCases[] = {
+      {"-b /dev/zero", {"-b", "/dev/zero"}, "", "", ExitStatus::Exited(0),
+       std::string("biaschk: /dev/zero:1") + kNulLine + kNoTest},
+      {"-b /dev/zero --strict", {"-b", "/dev/zero", "--strict"}, "", "", ExitStatus::Exited(2),
+       std::string("biaschk: /dev/zero:1") + kNulLine +
+           "biaschk: /dev/zero:1: ns: the input ends within a test, whose remaining counts "
+           "would repeat the last answer (end of input)\n"},
+      {"-k from /dev/zero", {"-k"}, "", "/dev/zero", ExitStatus::Exited(0),
+       std::string("biaschk: standard input:1") + kNulLine + kNoTest},
+      {"-k --strict from /dev/zero", {"-k", "--strict"}, "", "/dev/zero", ExitStatus::Exited(2),
+       std::string("biaschk: standard input:1") + kNulLine +
+           "biaschk: standard input:1: ns: the input ends within a test, whose remaining "
+           "counts would repeat the last answer (end of input)\n"},
+      {"the key from /dev/zero", {}, "", "/dev/zero", ExitStatus::Exited(1),
+       std::string("biaschk: standard input:1") + kNulLine +
+           "biaschk: no key to read: there is no terminal and standard input has ended\n"},
+      {"a NUL within a test", {"-b", "t.inp"}, "r\n120\n10\n\0rest\n"s, "", ExitStatus::Exited(3),
+       std::string("biaschk: t.inp:4") + kNulLine +
+           "biaschk: the input ended within test 1, at its ds answer: the test is not "
+           "reported\n"},
+      {"a NUL after a test", {"-b", "t.inp"}, kTestLines + "y\0" "240\n"s, "",
+       ExitStatus::Exited(0), std::string("biaschk: t.inp:6") + kNulLine},
+      {"a NUL after a test, --strict", {"-b", "t.inp", "--strict"},
+       kTestLines + "\0" "240\n"s, "", ExitStatus::Exited(0),
+       std::string("biaschk: t.inp:6") + kNulLine},
+      {"CR LF lines counted once", {"-b", "t.inp"}, "r\r\n120\r\n\0"s, "", ExitStatus::Exited(3),
+       std::string("biaschk: t.inp:3") + kNulLine +
+           "biaschk: the input ended within test 1, at its nc answer: the test is not "
+           "reported\n"},
+  };
+  for (const EndCase& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run(Terminal::kNone);
+    run.Child().fileSizeLimit = 1 << 20;
+    run.Child().memoryLimit = 256ll << 20;
+    if (!c.batch.empty()) run.WriteFile("t.inp", c.batch);
+    run.Child().standardInputFile = c.standardInput;
+    ASSERT_TRUE(run.Start(c.args));
+    run.CloseInput();
+    EXPECT_EQ(c.status, run.Finish());
+    EXPECT_EQ(c.errors, run.Errors());
+    EXPECT_LT(run.Output().size(), 4096u);
+  }
+}
+
+// An input read whole beforehand (--strict) is bounded: one of more than
+// 64 MiB is refused before anything else, not taken into memory.
+TEST(InputTest, AWholeInputOverItsBoundIsRefused) {
+  ProgramRun run(Terminal::kNone);
+  run.Child().memoryLimit = 512ll << 20;
+  run.WriteFile("big.inp", std::string((64u << 20) + 1, '\n'));
+  ASSERT_TRUE(run.Start({"-b", "big.inp", "--strict"}));
+  EXPECT_EQ(ExitStatus::Exited(2), run.Finish(4 * kWaitMs));
+  EXPECT_EQ("biaschk: big.inp: more than 64 MiB, too much to check whole\n", run.Errors());
+  EXPECT_EQ("", run.Output());
+  EXPECT_EQ((std::set<std::string>{"big.inp"}), FolderEntries(run.Folder()));
+}
+
+}  // namespace
