@@ -88,4 +88,56 @@ TEST(InputTest, AWholeInputOverItsBoundIsRefused) {
   EXPECT_EQ((std::set<std::string>{"big.inp"}), FolderEntries(run.Folder()));
 }
 
+// Names and answers from outside reach the console and standard error with
+// their controls written out, C1 controls too; the files keep their bytes.
+TEST(InputTest, NothingFromTheInputDrivesTheTerminal) {
+  struct Case {
+    const char* label;
+    std::string batchName;   // as on the command line
+    std::string firstLine;   // the output name line
+    std::vector<std::string> extra;
+    std::string shownName;   // the output file's name as the console shows it
+    std::string madeName;    // the output file as made, "" for none
+    std::string errors;
+  };
+  const std::string kTests = "120\n10\n0\n2\nn\n";
+  const Case kCases[] = {
+      {"ESC sequences in the name line", "t.inp", "\x1b[2J", {}, "\\x1B[2J.out", "\x1b[2J.out", ""},
+      {"a one-byte CSI", "t.inp", "\x9b" "2J", {}, "\\x9B2J.out", "\x9b" "2J.out", ""},
+      {"U+009B encoded", "t.inp", "\xc2\x9b" "2J", {}, "\\xC2\\x9B2J.out",
+       "\xc2\x9b" "2J.out", ""},
+      {"letters stand as they are", "t.inp", "Pr\xc3\xbc" "f", {}, "Pr\xc3\xbc" "f.out",
+       "Pr\xc3\xbc" "f.out", ""},
+      {"a window title in the batch file's name", "\x1b]0;x\x07.inp", "", {},
+       "\\x1B]0;x\\x07.out", "\x1b]0;x\x07.out", ""},
+      {"--strict's lines", "t.inp", "\x1b" "c12345678", {"--strict"}, "", "",
+       "biaschk: t.inp:1: output file name: more than 8 characters or a dot: the output file "
+       "would be \\x1Bc123456.out (\\x1Bc12345678)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run(Terminal::kNone);
+    run.WriteFile(c.batchName, c.firstLine + "\n" + kTests);
+    std::vector<std::string> args = {"-b", c.batchName};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ASSERT_TRUE(run.Start(args));
+    run.Finish();
+    EXPECT_EQ(c.errors, run.Errors());
+    for (const std::string* text : {&run.Output(), &run.Errors()}) {
+      for (unsigned char byte : *text) {
+        EXPECT_TRUE(byte >= 0x20 ? byte != 0x7f && (byte < 0x80 || byte > 0x9f)
+                                 : byte == '\n' || byte == '\t')
+            << "byte " << static_cast<int>(byte);
+      }
+    }
+    if (!c.shownName.empty()) {
+      EXPECT_NE(std::string::npos,
+                run.Output().find("The BiasChk primary Output file is to be: " + c.shownName + "\n"));
+    }
+    if (!c.madeName.empty()) {
+      EXPECT_TRUE(run.FileExists(c.madeName));
+    }
+  }
+}
+
 }  // namespace
