@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "dialogue/driver.h"
 #include "dialogue/keyboard.h"
 #include "platform/platform.h"
 #include "text/textio.h"
@@ -24,6 +25,14 @@ void TakeBreak() {
   // A break that lands while the question itself is printed is answered by
   // the question already on its way.
   if (gInQuestion) return;
+  // Without a keyboard nobody can answer: the break ends the run at once, as
+  // Esc would, the files written out first. The question is not written: on
+  // a console that nobody reads (a pipe left full) its write would wait for
+  // ever, and so would the console's last text.
+  if (!KeyboardAvailable()) {
+    StopWaitingForReaders();
+    EndRun(kStatusBreak);
+  }
   gInQuestion = true;
   ConsoleText(
       "\n\n...Hit the ESCape Key to Quit, any other key to Continue...\n\n");
@@ -33,7 +42,7 @@ void TakeBreak() {
     ClearBreak();  // a break at the question is a key other than Esc
     return;
   }
-  if (key < 0 || ScanCode(key) == kScanEsc) EndRun(1);
+  if (key < 0 || ScanCode(key) == kScanEsc) EndRun(kStatusBreak);
 }
 
 void EndRun(int status) {

@@ -167,8 +167,10 @@ int RunTable(const RunOptions& options) {
     if (gTestLimit > 0 && ++tests >= gTestLimit) break;
   }
 
-  ConsoleText("\n\nExiting BiasChk...\n\n");
+  // The file's end text first, as a test's header: the console never
+  // shows what the file lacks.
   OutfileText(outfile, "\n\n*****************\n\nExiting BiasChk...");
+  ConsoleText("\n\nExiting BiasChk...\n\n");
   FinishOutputs();
   return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
 }
@@ -314,8 +316,10 @@ int RunBiasChk(const RunOptions& options) {
     ErrorMessage({"the input ended before the first test: no test was run"});
   }
 
-  ConsoleText("\n\nExiting BiasChk...\n\n");
+  // The file's end text first, as a test's header: the console never
+  // shows what the file lacks.
   OutfileText(outfile, "\n\n*****************\n\nExiting BiasChk...");
+  ConsoleText("\n\nExiting BiasChk...\n\n");
   // The files are written out and closed here, so that a failure to do so
   // still tells in the status.
   FinishOutputs();

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -519,8 +520,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, BreakFatalSignalTest,
 
 // ---- No terminal at all -----------------------------------------------------------
 
-// Nobody can answer the question: it is printed, and the break counts as
-// Esc.
+// Nobody can answer the question: the break ends the run at once, as Esc
+// would, without the question, the output file written out first. A console
+// that nobody reads (a full pipe) holds up neither.
 TEST(BreakTest, WithoutATerminalABreakEndsTheRun) {
   const TwoTests expected = TwoTestRun();
   struct Case {
@@ -531,9 +533,9 @@ TEST(BreakTest, WithoutATerminalABreakEndsTheRun) {
     bool outfile;
   };
   const Case kCases[] = {
-      {"at the mode question", "", kBanner, kBanner + kQuestion, false},
+      {"at the mode question", "", kBanner, kBanner, false},
       {"at a prompt after one test", "k\n" + kFirstAnswers, kWaitingPrompt,
-       expected.consoleBefore + kQuestion, true},
+       expected.consoleBefore, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -550,6 +552,38 @@ TEST(BreakTest, WithoutATerminalABreakEndsTheRun) {
       EXPECT_EQ(expected.fileBefore, run.ReadFile("biaschk.out"));
     }
   }
+}
+
+TEST(BreakTest, WithoutATerminalABreakEndsARunBlockedOnItsConsole) {
+  const std::string content = ManyTests("many", 20000);
+  ProgramRun whole(Terminal::kNone);
+  whole.WriteFile("many.inp", content);
+  ASSERT_TRUE(whole.Start({"-b", "many.inp", "-q"}));
+  ASSERT_EQ(ExitStatus::Exited(0), whole.Finish(8 * kWaitMs));
+  const std::string wholeFile = whole.ReadFile("many.out");
+
+  ProgramRun run(Terminal::kNone);
+  run.WriteFile("many.inp", content);
+  run.HoldOutput();
+  ASSERT_TRUE(run.Start({"-b", "many.inp"}));
+  // The console's pipe fills long before the run ends, and the program then
+  // waits in its write.
+  const std::string wchan = "/proc/" + std::to_string(run.Pid()) + "/wchan";
+  // (pipe_write, or anon_pipe_write on newer kernels)
+  std::string waitsIn;
+  const auto writing = [&waitsIn] { return waitsIn.find("pipe_write") != std::string::npos; };
+  for (int i = 0; i < 500 && !writing(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(wchan);
+    std::getline(in, waitsIn);
+  }
+  ASSERT_TRUE(writing()) << waitsIn;
+  run.Signal(SIGINT);
+  EXPECT_EQ(ExitStatus::Exited(1), run.Finish());
+  const std::string file = run.ReadFile("many.out");
+  EXPECT_LT(file.size(), wholeFile.size());
+  EXPECT_EQ(wholeFile.substr(0, file.size()), file);
+  EXPECT_EQ(std::string::npos, run.Output().find(kQuestion));
 }
 
 }  // namespace
