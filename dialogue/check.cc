@@ -14,18 +14,20 @@ const std::size_t kShownText = 40;
 
 const char* gFile = "";
 long gErrors = 0;
+bool gWarnings = false;
 
 void Report(long line, const std::string& text) {
   if (++gErrors > kShownErrors) return;
   const std::string number = std::to_string(line);
-  ErrorMessage({gFile, ":", number.c_str(), ": ", text.c_str()});
+  ErrorMessage({gFile, ":", number.c_str(), gWarnings ? ": warning: " : ": ", text.c_str()});
 }
 
 }  // namespace
 
-void StartCheck(const char* file) {
+void StartCheck(const char* file, bool warnings) {
   gFile = file;
   gErrors = 0;
+  gWarnings = warnings;
 }
 
 void CheckError(long line, const std::string& what, const char* found,
@@ -74,7 +76,8 @@ std::string CountBoundFault(long long value, const char* sampleName,
 long EndCheck() {
   if (gErrors > kShownErrors) {
     const std::string rest = std::to_string(gErrors - kShownErrors);
-    ErrorMessage({gFile, ": ", rest.c_str(), " more errors not shown"});
+    ErrorMessage({gFile, ": ", rest.c_str(),
+                  gWarnings ? " more warnings not shown" : " more errors not shown"});
   }
   return gErrors;
 }

@@ -14,8 +14,10 @@ constexpr long kShownErrors = 50;
 // batch file under --strict): a larger one is refused, not taken into memory.
 constexpr std::size_t kMaxWholeInput = 64u << 20;
 
-// A check of the named input begins; no error so far.
-void StartCheck(const char* file);
+// A check of the named input begins; no error so far. A check that only
+// warns tells each line as "FILE:LINE: warning: ...", and its count of the
+// rest as warnings.
+void StartCheck(const char* file, bool warnings = false);
 
 // One error at line. found, len bytes, is the text as it stands in the
 // input: shown in parentheses, its control characters written as \r, \n,

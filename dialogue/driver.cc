@@ -92,6 +92,18 @@ bool ReadWhole(InFile& in, const char* name, std::string* text) {
   return false;
 }
 
+// Whether a batch file is to be looked through for the answers that --strict
+// would refuse, before a run without it: a file on disk of a size to be
+// read whole (its bytes then in gAnswers). A pipe or a device is read as
+// the run goes, as it may be endless or still being written.
+bool WarnOfAnswers(int stream) {
+  unsigned long long size = 0;
+  if (!SizeOfFile(stream, &size) || size > kMaxWholeInput) return false;
+  static InFile whole;
+  AttachInFile(whole, stream);
+  return ReadWholeText(whole, &gAnswers, kMaxWholeInput);
+}
+
 // The files the run writes that are settled before anything shows: the
 // output file when outputName is given, and the CSV file, had as one. False,
 // with its error line, when one cannot be: then no file is made and none
@@ -234,6 +246,13 @@ int RunBiasChk(const RunOptions& options) {
       CloseInputFile(named.stream);
       return kStatusUsage;
     }
+  } else if (options.batchFile != nullptr && WarnOfAnswers(named.stream)) {
+    // What --strict would refuse is told as warnings, and the run goes on
+    // as it would without them, from the bytes read for them.
+    CheckAnswers(options.batchFile, gAnswers.data(), gAnswers.size(),
+                 options.outputFile != nullptr, true);
+    named.text = gAnswers.data();
+    named.textLength = gAnswers.size();
   }
   NamedOutputFile namedOutput = {options.outputFile, nullptr};
   if (!OpenWrittenFiles(options, options.outputFile, &namedOutput.outfile)) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "dialogue/entry.h"
 #include "platform/platform.h"
@@ -127,6 +128,7 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
     } else {
       AttachInFile(gBatchInput, named->stream, named->name);
     }
+    SkipByteOrderMark(gBatchInput);
     gBatchInput.fd = named->stream;  // closed at the end either way
     gBatchOpen = true;
     setup.infile = &gBatchInput;
@@ -143,6 +145,7 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
     int fd = OpenInputFile(batchFileName);
     if (fd >= 0) {
       AttachInFile(gBatchInput, fd, batchFileName);
+      SkipByteOrderMark(gBatchInput);
       gBatchOpen = true;
       setup.infile = &gBatchInput;
     } else {
@@ -159,6 +162,17 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
   ReadPrompt(*setup.infile, kOutputNameReadSize);
   NameFromAnswer(outputFileName);
   if (namedOutput != nullptr) {
+    // The name line is read all the same: a first count written there (as if
+    // -o took its place) is set aside, and every later line answers the
+    // prompt after its own. Told unless the user typed it at the prompt.
+    if (HoldsAnswer() && !(setup.infile == &StandardInput && IsConsole(kStandardInputStream))) {
+      std::string line = LineBuffer;
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      ErrorMessage({named != nullptr ? named->name : "standard input",
+                    ":1: warning: with -o the first line is still the name line, and its "
+                    "answer is set aside (",
+                    line.c_str(), ")"});
+    }
     ConsoleText("\n\tThe BiasChk primary Output file is to be: ");
     ConsoleLongText(namedOutput->name);
     ConsoleText("\n");

@@ -71,6 +71,10 @@ std::string LineText(const Read& read) {
 long gLoneY = 0;
 char gLoneYText[2] = "y";
 
+// Only warnings, before a run that goes on: what the run tells itself (the
+// input that ends within a test) is left to it.
+bool gWarnings = false;
+
 void Error(long line, const std::string& what, const std::string& found) {
   if (gLoneY > 0) {
     const long loneY = gLoneY;
@@ -85,12 +89,28 @@ void Error(long line, const std::string& what, const std::string& found) {
   CheckError(line, what, found);
 }
 
-void CheckOutputName(const Read& read, bool outputNamed) {
+// Whether a line is a whole number and nothing else (blanks around it
+// allowed): a count, most likely, written where the name line stands.
+bool IsWholeNumber(const std::string& text) {
+  long long value = 0;
+  return WholeCountFault(text.data(), text.size(), &value).empty();
+}
+
+void CheckOutputName(const Read& read, bool outputNamed, bool warnings) {
   const std::string text = LineText(read);
   if (read.cut) {
     Error(read.line,
           "output file name: longer than 11 characters: the rest of the line "
           "answers the first ns prompt",
+          text);
+    return;
+  }
+  // With -o the name is set aside, but the line is still read as the name
+  // line: a first count written there is lost, and every later line answers
+  // the prompt after its own. (A run that goes on tells it itself.)
+  if (outputNamed && !warnings && IsWholeNumber(text)) {
+    Error(read.line,
+          "output file name: with -o the first line is still the name line: leave it empty",
           text);
     return;
   }
@@ -135,6 +155,7 @@ long CheckCount(Answers& a, const char* name, long value, const char* sampleName
   const Read read = ReadAnswer(a, kCountReadSize);
   if (read.ended) {
     *ended = true;
+    if (gWarnings) return value;
     Error(read.line,
           std::string(name) + ": the input ends within a test, whose "
                               "remaining counts would repeat the last answer",
@@ -182,19 +203,21 @@ long CheckCount(Answers& a, const char* name, long value, const char* sampleName
 }  // namespace
 
 bool CheckAnswers(const char* name, const char* text, std::size_t len,
-                  bool outputNamed) {
-  StartCheck(name);
+                  bool outputNamed, bool warnings) {
+  StartCheck(name, warnings);
+  gWarnings = warnings;
   gLoneY = 0;
   static Answers answers;
   Answers& a = answers;
   // A NUL byte is told here, where the check meets it, and not again by the
   // run.
   AttachInText(a.in, text, len, name);
+  SkipByteOrderMark(a.in);
   a.ahead = kNothingAhead;
   a.line = 1;
 
   const Read output = ReadAnswer(a, kOutputNameReadSize);
-  if (!output.ended) CheckOutputName(output, outputNamed);
+  if (!output.ended) CheckOutputName(output, outputNamed, warnings);
 
   ParameterSettings s = {50, 5, 0, 1};
   std::string nsContext;

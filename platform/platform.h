@@ -99,6 +99,8 @@ bool CloseFile(int stream, int* error);
 // Removes a file by name, as given; for one a run made and must not leave.
 void RemoveFile(const char* name);
 bool IsRegularFile(int stream);
+// The size of a regular file; false for any other stream.
+bool SizeOfFile(int stream, unsigned long long* size);
 
 // Whether the stream is a character device (a terminal or console, the null
 // device): one that any number of writers may share without a record lost.

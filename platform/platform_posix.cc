@@ -420,6 +420,13 @@ bool IsRegularFile(int stream) {
   return fstat(stream, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool SizeOfFile(int stream, unsigned long long* size) {
+  struct stat st;
+  if (fstat(stream, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *size = static_cast<unsigned long long>(st.st_size);
+  return true;
+}
+
 bool IsDevice(int stream) {
   struct stat st;
   return fstat(stream, &st) == 0 && S_ISCHR(st.st_mode);

@@ -490,6 +490,13 @@ bool IsRegularFile(int stream) {
   return IsRegularHandle(HandleOf(stream), &info);
 }
 
+bool SizeOfFile(int stream, unsigned long long* size) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!IsRegularHandle(HandleOf(stream), &info)) return false;
+  *size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  return true;
+}
+
 bool IsDevice(int stream) { return GetFileType(HandleOf(stream)) == FILE_TYPE_CHAR; }
 
 // The program holds no file of its own open: its break handling waits on an

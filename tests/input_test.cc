@@ -141,3 +141,90 @@ TEST(InputTest, NothingFromTheInputDrivesTheTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A batch run without --strict is told, before it starts, of each answer
+// that --strict would refuse, and runs byte for byte as it would untold: as
+// the same file read while the run goes (a pipe, which is not looked
+// through beforehand).
+TEST(InputTest, BatchAnswersThatStrictWouldRefuseAreWarnedOf) {
+  std::string many = "r\n";
+  for (int i = 0; i < 55; ++i) many += i < 54 ? "1o\n1\n0\n0\n\n" : "1o\n1\n0\n0\nn\n";
+  struct Case {
+    const char* label;
+    std::string batch;
+    std::string errors;
+  };
+  const Case kCases[] = {
+      {"a typo", "r\n1o\n10\n0\n2\nn\n",
+       "biaschk: stdin.inp:2: warning: ns: not a whole number (1o)\n"},
+      {"a count above its bound", "r\n120\n10\n200\n2\nn\n",
+       "biaschk: stdin.inp:4: warning: ds: above ns = 120 (200)\n"},
+      {"more than fifty", many,
+       [] {
+         std::string lines;
+         for (int i = 0; i < 50; ++i) {
+           lines += "biaschk: stdin.inp:" + std::to_string(2 + 5 * i) +
+                    ": warning: ns: not a whole number (1o)\n";
+         }
+         return lines + "biaschk: stdin.inp: 5 more warnings not shown\n";
+       }()},
+      {"nothing to tell", "r\n120\n10\n0\n2\nn\n", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun told(Terminal::kNone);
+    told.WriteFile("stdin.inp", c.batch);
+    ASSERT_TRUE(told.Start({"-b", "stdin.inp"}));
+    EXPECT_EQ(ExitStatus::Exited(0), told.Finish());
+    EXPECT_EQ(c.errors, told.Errors());
+
+    ProgramRun piped(Terminal::kNone);
+    ASSERT_TRUE(piped.Start({"-b", "/dev/stdin"}));
+    piped.SendInput(c.batch);
+    piped.CloseInput();
+    EXPECT_EQ(ExitStatus::Exited(0), piped.Finish());
+    EXPECT_EQ("", piped.Errors());
+    std::string console = piped.Output();
+    const std::string named = "is to be: /dev/stdin";
+    console.replace(console.find(named), named.size(), "is to be: stdin.inp");
+    EXPECT_TRUE(console == told.Output()) << "the consoles differ";
+    EXPECT_TRUE(piped.ReadFile("r.out") == told.ReadFile("r.out")) << "the output files differ";
+  }
+}
+
+// A batch file saved with a UTF-8 byte-order mark reads as without one, in
+// the run and in its check alike, by -b and named at the prompt.
+TEST(InputTest, AByteOrderMarkIsNoText) {
+  const std::string kBom = "\xEF\xBB\xBF";
+  const std::string kBatch = "sprea\n120\n10\n0\n2\nn\n";
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string keys;  // on standard input without a terminal
+  };
+  const Case kCases[] = {
+      {"-b", {"-b", "t.inp"}, ""},
+      {"-b --strict", {"-b", "t.inp", "--strict"}, ""},
+      {"named at the prompt", {}, "b\nt\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    std::string outfiles[2];
+    for (int marked = 0; marked < 2; ++marked) {
+      ProgramRun run(Terminal::kNone);
+      run.WriteFile("t.inp", (marked ? kBom : "") + kBatch);
+      ASSERT_TRUE(run.Start(c.args));
+      run.SendInput(c.keys);
+      run.CloseInput();
+      EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+      EXPECT_EQ("", run.Errors());
+      EXPECT_EQ((std::set<std::string>{"t.inp", "sprea.out"}), FolderEntries(run.Folder()));
+      outfiles[marked] = run.ReadFile("sprea.out");
+    }
+    EXPECT_EQ(outfiles[0], outfiles[1]);
+  }
+}
+
+}  // namespace

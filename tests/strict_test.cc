@@ -132,10 +132,22 @@ TEST(StrictTest, OutputNameSetAsideWithOutputOption) {
   Result r = RunBatch("report.txt\n120\n10\n0\n2\nn\n", {"--strict", "-o", "named.out"},
                       "named.out");
   EXPECT_EQ(ExitStatus::Exited(0), r.status);
-  EXPECT_EQ("", r.errors);
+  EXPECT_EQ("biaschk: t.inp:1: warning: with -o the first line is still the name line, and "
+            "its answer is set aside (report.txt)\n",
+            r.errors);
   EXPECT_NE("", r.outfile);
+  r = RunBatch("\n120\n10\n0\n2\nn\n", {"--strict", "-o", "named.out"}, "named.out");
+  EXPECT_EQ(ExitStatus::Exited(0), r.status);
+  EXPECT_EQ("", r.errors);
   r = RunBatch("averylongname\n10\n0\n2\nn\n", {"--strict", "-o", "named.out"});
   EXPECT_EQ(ExitStatus::Exited(2), r.status);
+  EXPECT_EQ(std::set<std::string>{"t.inp"}, r.files);
+  // A first count written on the name line, as if -o took its place.
+  r = RunBatch("120\n10\n0\n2\nn\n", {"--strict", "-o", "named.out"});
+  EXPECT_EQ(ExitStatus::Exited(2), r.status);
+  EXPECT_EQ(0u, r.errors.find("biaschk: t.inp:1: output file name: with -o the first line is "
+                              "still the name line: leave it empty (120)\n"))
+      << r.errors;
   EXPECT_EQ(std::set<std::string>{"t.inp"}, r.files);
 }
 
@@ -308,7 +320,14 @@ TEST(OutputOptionTest, TheOutputFileNamedInFull) {
       run.SendInput(c.input);
       run.CloseInput();
       ASSERT_EQ(ExitStatus::Exited(0), run.Finish());
-      EXPECT_EQ("", run.Errors());
+      // The first line names results, set aside under -o.
+      const std::string setAside =
+          std::string(c.label) == "-t" || !withOption
+              ? ""
+              : std::string("biaschk: ") + (c.input.empty() ? "t.inp" : "standard input") +
+                    ":1: warning: with -o the first line is still the name line, and its "
+                    "answer is set aside (results)\n";
+      EXPECT_EQ(setAside, run.Errors());
       files[withOption] = run.ReadFile(withOption ? named : c.defaultName);
       EXPECT_EQ(withOption == 0, run.FileExists(c.defaultName));
       consoles[withOption] = run.Output();

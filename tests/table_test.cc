@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -289,7 +290,11 @@ TEST(TableTest, TwinOfABatchRun) {
     batchRun.WriteFile("twin.inp", BatchTwin("twin", tests));
     ASSERT_TRUE(batchRun.Start({"-b", "twin.inp", "--csv", "r.csv"}));
     ASSERT_EQ(ExitStatus::Exited(0), batchRun.Finish());
-    ASSERT_EQ("", batchRun.Errors());
+    // Its 7-digit counts are taken as the file is written for, and told.
+    std::istringstream errors(batchRun.Errors());
+    for (std::string line; std::getline(errors, line);) {
+      EXPECT_NE(std::string::npos, line.find(": warning: ")) << line;
+    }
 
     const std::string file = tableRun.ReadFile("twin.out");
     EXPECT_EQ(tests.size(), Count(file, "BiasChk results for "));

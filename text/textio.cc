@@ -44,7 +44,7 @@ struct OutFile {
   unsigned long long committed;
 };
 
-InFile StandardInput = {kStandardInputStream, true, false, 0, 0, {}, nullptr, nullptr, 1};
+InFile StandardInput = {kStandardInputStream, true, false, 0, 0, {}, nullptr, nullptr, 1, false};
 
 namespace {
 
@@ -478,6 +478,13 @@ int NextByte(InFile& in) {
     in.len = n;
   }
   const char* bytes = in.text != nullptr ? in.text : in.buf;
+  if (in.markToSkip) {
+    in.markToSkip = false;
+    if (in.len - in.pos >= 3 && std::memcmp(bytes + in.pos, "\xEF\xBB\xBF", 3) == 0) {
+      in.pos += 3;
+      return NextByte(in);
+    }
+  }
   return static_cast<unsigned char>(bytes[in.pos++]);
 }
 
@@ -492,6 +499,7 @@ void AttachInFile(InFile& in, int fd, const char* name) {
   in.text = nullptr;
   in.name = name;
   in.line = 1;
+  in.markToSkip = false;
   NoteInput(fd);
 }
 
@@ -524,7 +532,10 @@ void AttachInText(InFile& in, const char* text, std::size_t len, const char* nam
   in.text = text;
   in.name = name;
   in.line = 1;
+  in.markToSkip = false;
 }
+
+void SkipByteOrderMark(InFile& in) { in.markToSkip = true; }
 
 bool ReadWholeText(InFile& in, std::string* text, std::size_t limit) {
   text->clear();

@@ -37,6 +37,7 @@ struct InFile {
   // As a NUL byte is told; null: not told (a check that reads ahead).
   const char* name;
   long line;  // of the next character, from 1
+  bool markToSkip;  // a UTF-8 byte-order mark at the start is no text
 };
 
 constexpr int kEndOfInput = -1;
@@ -56,6 +57,11 @@ void CloseInputFile(int fd);
 // place while in is read: input taken whole beforehand, read by the same
 // rules as a file.
 void AttachInText(InFile& in, const char* text, std::size_t len, const char* name = nullptr);
+
+// A UTF-8 byte-order mark at the very start of in, as an editor may save a
+// text file with, is skipped when in is read (found in its first read, so
+// that nothing waits before the first prompt).
+void SkipByteOrderMark(InFile& in);
 
 // Reads the rest of in, as it stands (GetByte), into text, up to and with
 // the first NUL byte (beyond which a text reading never goes). False when
