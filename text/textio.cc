@@ -110,7 +110,10 @@ void KeepWholeRecords(OutFile& out, std::size_t written) {
     whole = out.committed + out.recordEnds[i];
   }
   int error = 0;
-  TruncateFile(out.fd, whole, &error);
+  if (!TruncateFile(out.fd, whole, &error) && out.name != nullptr) {
+    gIncomplete = true;
+    ErrorMessage({"cannot cut ", out.name, " back to its last whole row: ", ErrorText(error)});
+  }
 }
 
 // Takes what a write got out off the front of the buffer.
