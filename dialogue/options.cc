@@ -66,8 +66,9 @@ const char kHelp[] =
     "                     one taken otherwise is a line FILE:LINE; status 2\n"
     "  -q, --quiet        nothing on standard output (with -b or -t)\n"
     "      --csv FILE     also write every test's figures to FILE, as CSV, with\n"
-    "                     the table's label in the last column; --csv - writes\n"
-    "                     them to standard output and implies --quiet:\n"
+    "                     a table's label in the label column (column 30);\n"
+    "                     --csv - writes them to standard output and implies\n"
+    "                     --quiet:\n"
     "                       biaschk -t lots.csv --csv - | cut -d, -f1-4,9\n"
     "      --converged    print the threshold table from the quantiles carried\n"
     "                     to convergence instead of the fixed-budget search\n"
@@ -78,10 +79,13 @@ const char kHelp[] =
     "      --version      show the version and end\n"
     "\n"
     "Exit status: 0 normal end, everything written whole; 1 the break key ended\n"
-    "the run with Esc, or no key could be read; 2 a bad command line, a file\n"
-    "named on it that cannot be read or written, or a table or (--strict)\n"
+    "the run with Esc, a break came with no terminal to answer, or no key could\n"
+    "be read; 2 a bad command line, a file named on it that cannot be read or\n"
+    "written (then no file is made or changed), or a table or (--strict)\n"
     "answers that fail their checks; 3 the run ended, but a write failed, the\n"
-    "output file fell back, or the input ended within a test.\n";
+    "output file fell back, or the input ended within a test (which is not\n"
+    "reported); 128+N the signal N (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,\n"
+    "SIGALRM) ended it, the output file written out first.\n";
 
 const char kVersion[] = "biaschk " BIASCHK_VERSION "\n";
 
