@@ -45,7 +45,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 // Runs the program in folder as a batch job: a session of its own, so no
 // controlling terminal, keys and answers from the file keys, console output
 // discarded. Returns the exit status, or -1 when it did not exit normally.
-int RunBatch(const std::string& folder, const std::string& keys) {
+int RunBatch(const std::string& folder, const std::string& keys,
+             const char* csv = nullptr, const char* batch = nullptr) {
   pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
@@ -56,6 +57,9 @@ int RunBatch(const std::string& folder, const std::string& keys) {
     if (in < 0 || out < 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
+    if (csv != nullptr) {
+      execl(BIASCHK_EXECUTABLE, "biaschk", "-b", batch, "--csv", csv, static_cast<char*>(nullptr));
+    }
     execl(BIASCHK_EXECUTABLE, "biaschk", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -94,6 +98,38 @@ TEST_P(Example, GivesItsCommittedOutputFile) {
       << got;
 }
 
+// Their CSV files too, committed beside them: every figure to its last
+// digit, the converged thresholds among them (those of the committed files
+// lie within a relative 2e-8 of mpmath's quantiles at 50 digits).
+TEST_P(Example, GivesItsCommittedCsv) {
+  const std::string examples = ExamplesFolder();
+  const std::string name = GetParam();
+  const std::string expected = ReadFile(examples + "/" + name + ".csv");
+  ASSERT_FALSE(expected.empty()) << examples << "/" << name << ".csv";
+  WriteFile(folder_ + "/" + name + ".inp", ReadFile(examples + "/" + name + ".inp"));
+  WriteFile(folder_ + "/keys", "");
+  const std::string batch = name + ".inp";
+  const std::string csv = name + ".csv";
+  ASSERT_EQ(RunBatch(folder_, folder_ + "/keys", csv.c_str(), batch.c_str()), 0);
+  EXPECT_TRUE(ReadFile(folder_ + "/" + csv) == expected)
+      << csv << " differs from the committed one";
+}
+
+// The README shows the header and the first two rows of spread.csv.
+TEST(Examples, TheReadmeShowsTheCsvOfSpread) {
+  const std::string examples = ExamplesFolder();
+  const std::string readme = ReadFile(examples + "/../README.md");
+  std::istringstream csv(ReadFile(examples + "/spread.csv"));
+  std::string shown;
+  for (int i = 0; i < 3; ++i) {
+    std::string line;
+    std::getline(csv, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    shown += line + "\n";
+  }
+  EXPECT_NE(std::string::npos, readme.find("```\n" + shown + "```\n")) << shown;
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, Example, ::testing::ValuesIn(kExamples),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param);
@@ -116,6 +152,7 @@ TEST(Examples, EveryBatchFileIsCheckedAndHasItsOutput) {
     const std::string name = file.substr(0, dot);
     EXPECT_EQ(listed.count(name), 1u) << file << " is not in kExamples";
     EXPECT_EQ(files.count(name + ".out"), 1u) << file << " has no " << name << ".out";
+    EXPECT_EQ(files.count(name + ".csv"), 1u) << file << " has no " << name << ".csv";
   }
   for (const std::string& name : listed) {
     EXPECT_EQ(files.count(name + ".inp"), 1u) << name << ".inp is missing";

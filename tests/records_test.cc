@@ -215,6 +215,28 @@ TEST(RecordsTest, ClosedStandardStreams) {
   }
 }
 
+// A file-size limit that falls exactly at the end of a row keeps that row:
+// the CSV holds every row up to the limit, not one fewer.
+TEST(RecordsTest, ALimitAtARowsEndKeepsTheRow) {
+  const std::vector<std::string> kArgs = {"-b", "t.inp", "--csv", "t.csv"};
+  const Outcome whole = RunBatch(nullptr, kArgs);
+  ASSERT_EQ(ExitStatus::Exited(0), whole.status);
+  for (int rows : {1, 7, 60}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows within the limit");
+    std::size_t end = 0;
+    for (int i = 0; i <= rows; ++i) end = whole.csv.find("\r\n", end) + 2;  // the header too
+    ProgramRun run(Terminal::kNone);
+    run.WriteFile("t.inp", kBatch);
+    run.Child().fileSizeLimit = static_cast<long long>(end);
+    run.Child().ignoreFileSizeSignal = true;
+    ASSERT_TRUE(run.Start(kArgs));
+    EXPECT_EQ(ExitStatus::Exited(3), run.Finish(4 * kWaitMs));
+    EXPECT_EQ(1u, Lines(run.Errors()).count("biaschk: cannot write t.csv: file too large"));
+    EXPECT_TRUE(run.ReadFile("t.csv") == whole.csv.substr(0, end))
+        << run.ReadFile("t.csv").size() << " bytes, not " << end;
+  }
+}
+
 // A file named twice is one file: the CSV or the output file that is the
 // batch input or each other is refused before anything is emptied.
 TEST(RecordsTest, AFileIsNeverTwoFiles) {
