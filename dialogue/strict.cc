@@ -163,7 +163,9 @@ long CheckCount(Answers& a, const char* name, long value, const char* sampleName
     return value;
   }
   const std::string text = LineText(read);
-  const std::string what = std::string(name) + context + ": ";
+  // The start of an error line, made only for an error: the check runs
+  // before every batch run, and nearly every answer is sound.
+  const auto what = [&] { return std::string(name) + context + ": "; };
   // What the run takes: ReadPrompt's test of an answer, then the parse.
   const bool answered = read.text[0] != '\0' && read.text[0] != '\r' &&
                         read.text[0] != '\n';
@@ -180,14 +182,14 @@ long CheckCount(Answers& a, const char* name, long value, const char* sampleName
 
   if (read.cut) {
     Error(read.line,
-          what + "longer than 6 characters: the read takes 7 and the rest of "
+          what() + "longer than 6 characters: the read takes 7 and the rest of "
                  "the line answers the next prompt",
           text);
   } else if (text.empty()) {
     const std::string fault = CountBoundFault(value, sampleName, sample);
     if (!fault.empty()) {
       Error(read.line,
-            what + "empty, so it keeps " + name + " = " + std::to_string(value) +
+            what() + "empty, so it keeps " + name + " = " + std::to_string(value) +
                 ", " + fault,
             text);
     }
@@ -195,7 +197,7 @@ long CheckCount(Answers& a, const char* name, long value, const char* sampleName
     long long number = 0;
     std::string fault = WholeCountFault(text.data(), text.size(), &number);
     if (fault.empty()) fault = CountBoundFault(number, sampleName, sample);
-    if (!fault.empty()) Error(read.line, what + fault, text);
+    if (!fault.empty()) Error(read.line, what() + fault, text);
   }
   return clamped;
 }
