@@ -231,6 +231,11 @@ bool ProgramRun::Start(const std::vector<std::string>& arguments) {
                       static_cast<rlim_t>(child_.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
     }
+    if (child_.memoryLimit >= 0) {
+      rlimit limit = {static_cast<rlim_t>(child_.memoryLimit),
+                      static_cast<rlim_t>(child_.memoryLimit)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+    }
     if (child_.ignoreFileSizeSignal) signal(SIGXFSZ, SIG_IGN);
     if (child_.nonBlockingOutput) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     for (int fd : child_.closed) close(fd);
