@@ -337,6 +337,26 @@ TEST(TableTest, NulBytesAndUtf16Refused) {
 // What the program itself takes, besides a table: measured at under 2 MiB.
 const long long kProgramMemory = 4ll << 20;
 
+// AddressSanitizer's shadow memory takes terabytes of address space, so a
+// program built with it (as this test is, with the same flags) cannot have
+// its memory limited: its results are checked, not its memory.
+#if defined(__SANITIZE_ADDRESS__)
+const bool kAddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool kAddressSanitized = true;
+#else
+const bool kAddressSanitized = false;
+#endif
+#else
+const bool kAddressSanitized = false;
+#endif
+
+// RLIMIT_AS for a run that may use bytes of memory besides the program's.
+long long MemoryLimit(long long bytes) {
+  return kAddressSanitized ? -1 : bytes + kProgramMemory;
+}
+
 // Tables of every shape, in bounded memory: at most twice the table's size
 // and 1 MiB, besides the program's own; the largest table read whole is
 // kMaxWholeInput bytes (64 MiB), refused one byte past that. Each run has
@@ -375,7 +395,7 @@ TEST(TableTest, BoundedReading) {
     ProgramRun run;
     run.WriteFile("t.csv", c.table);
     const long long size = static_cast<long long>(std::min(c.table.size(), kMost));
-    run.Child().memoryLimit = 2 * size + (1 << 20) + kProgramMemory;
+    run.Child().memoryLimit = MemoryLimit(2 * size + (1 << 20));
     run.Child().fileSizeLimit = 1 << 20;
     ASSERT_TRUE(run.Start({"-t", "t.csv"}));
     EXPECT_EQ(ExitStatus::Exited(c.status), run.Finish());
@@ -388,7 +408,7 @@ TEST(TableTest, BoundedReading) {
 // A table of endless NUL bytes ends at the first.
 TEST(TableTest, DevZeroEndsAtOnce) {
   ProgramRun run;
-  run.Child().memoryLimit = (1 << 20) + kProgramMemory;
+  run.Child().memoryLimit = MemoryLimit(1 << 20);
   run.Child().fileSizeLimit = 1 << 20;
   ASSERT_TRUE(run.Start({"-t", "/dev/zero"}));
   EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
