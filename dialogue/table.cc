@@ -581,7 +581,9 @@ bool ReadTestTable(const char* name, int stream, TestTable* table) {
     EndCheck();
     return false;
   }
-  for (int i = mark ? 3 : 0; i < count; ++i) Keep(r.kept, static_cast<char>(first[i]));
+  for (int i = mark ? 3 : 0; i < count; ++i) {
+    Keep(r.kept, static_cast<char>(first[i]));
+  }
 
   // The header: the first record that is not all empty, its separator the
   // one by which it names the most counts (the first on a tie).
