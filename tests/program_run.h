@@ -56,6 +56,7 @@ bool SameTerminalSettings(const termios& a, const termios& b);
 // makes real.
 struct ChildSetup {
   long long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes; -1: as inherited
+  long long memoryLimit = -1;        // RLIMIT_AS in bytes; -1: as inherited
   bool ignoreFileSizeSignal = false;  // SIGXFSZ ignored rather than default
   bool nonBlockingOutput = false;     // standard output set O_NONBLOCK
   std::vector<int> closed;            // standard descriptors closed at start

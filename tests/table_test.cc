@@ -2,6 +2,7 @@
 // against their exit status, standard-error lines and files; the rows read
 // back from the CSV file; and the twin check, a table run against the batch
 // run of the same tests.
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -55,8 +56,6 @@ TEST(TableTest, EachRowFaultAtTheFirstMiddleAndLastRow) {
       {"\"100\"x,20,2,2,Lot\n", "column ns: text after the closing quote (\"100\"x)"},
       {"100,20,2,2," + std::string(1025, 'a') + "\n",
        "column label: longer than 1024 characters (" + std::string(40, 'a') + "...)"},
-      {"100,20,2,2,\"a\tb\r\nc" + std::string(1, '\0') + "\"\n",
-       "column label: holds a NUL character (a\\tb\\r\\nc\\x00)"},
   };
   for (const Case& c : kCases) {
     for (int row : {0, 2, 4}) {
@@ -194,6 +193,229 @@ TEST(TableTest, TablesThatPass) {
     }
     EXPECT_EQ(c.rows.size(), Count(run.ReadFile("lots.out"), "BiasChk results for "));
   }
+}
+
+// Tables as other spreadsheets save them: each gives the output file and
+// the CSV of the plain comma table of the same tests, byte for byte.
+TEST(TableTest, SeparatorsLineEndsEmptyAndShortRowsAsTheCommaTable) {
+  const std::string kComma =
+      "ns,nc,ds,dc,label\n120,10,0,2,Lot 7731\n240,20,1,3,\"Lot 7732, b\"\n";
+  ProgramRun reference;
+  reference.WriteFile("lots.csv", kComma);
+  ASSERT_TRUE(reference.Start({"-t", "lots.csv", "--csv", "r.csv"}));
+  ASSERT_EQ(ExitStatus::Exited(0), reference.Finish());
+  ASSERT_EQ("", reference.Errors());
+  struct Case {
+    const char* label;
+    std::string table;
+  };
+  const std::vector<Case> kCases = {
+      {"semicolons, CR LF",
+       "ns;nc;ds;dc;label\r\n120;10;0;2;Lot 7731\r\n240;20;1;3;Lot 7732, b\r\n"},
+      {"semicolons, the label first, a comma in a field",
+       "label;ns;nc;ds;dc\n\"Lot 7731\";120;10;0;2\nLot 7732, b;240;20;1;3\n"},
+      {"tabs", "ns\tnc\tds\tdc\tlabel\n120\t10\t0\t2\tLot 7731\n240\t20\t1\t3\tLot 7732, b\n"},
+      {"CR-only line ends", "ns,nc,ds,dc,label\r120,10,0,2,Lot 7731\r240,20,1,3,\"Lot 7732, b\"\r"},
+      {"CR-only, a quoted count, no line end at the end",
+       "ns,nc,ds,dc,label\r120,10,0,2,Lot 7731\r240,\"20\",1,3,\"Lot 7732, b\""},
+      {"rows of empty cells before, among and after the rows",
+       ",,,,\n;;\nns,nc,ds,dc,label\n,,,,\n120,10,0,2,Lot 7731\n\"\",,\"\",,\n"
+       "240,20,1,3,\"Lot 7732, b\"\n,,,,\n,,,,,,,,,\n,\n"},
+      {"semicolons and rows of empty cells",
+       "ns;nc;ds;dc;label\n;;;;\n120;10;0;2;Lot 7731\r\n;;;;\r\n240;20;1;3;Lot 7732, b\n;;;;"},
+      {"short rows lacking only ignored columns",
+       "ns,nc,ds,dc,label,Supplier,Notes\n120,10,0,2,Lot 7731\n"
+       "240,20,1,3,\"Lot 7732, b\",Acme\n"},
+      {"a byte-order mark, then tabs", "\xEF\xBB\xBFns\tnc\tds\tdc\tlabel\n120\t10\t0\t2\tLot 7731\n"
+                                       "240\t20\t1\t3\tLot 7732, b\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run;
+    run.WriteFile("lots.csv", c.table);
+    ASSERT_TRUE(run.Start({"-t", "lots.csv", "--csv", "r.csv"}));
+    EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+    EXPECT_EQ("", run.Errors());
+    EXPECT_EQ(reference.Output(), run.Output());
+    EXPECT_TRUE(reference.ReadFile("lots.out") == run.ReadFile("lots.out"))
+        << "the output files differ";
+    EXPECT_EQ(reference.ReadFile("r.csv"), run.ReadFile("r.csv"));
+  }
+}
+
+// The separator is the one by which the header names the counts; the rows
+// are read by it alone, and the header's faults are told by it.
+TEST(TableTest, SeparatorFromTheHeader) {
+  struct Case {
+    const char* label;
+    std::string table;
+    int status;
+    std::string errors;
+  };
+  const std::vector<Case> kCases = {
+      {"a comma header: a semicolon row is one field", "ns,nc,ds,dc\n1;1;0;0\n", 2,
+       "biaschk: t.csv:2: column nc: missing: the row has 1 field, the header 4\n"},
+      {"a semicolon header: commas are a field's own", "ns;nc;ds;dc\n1,5;1;0;0\n", 2,
+       "biaschk: t.csv:2: column ns: not a whole number (1,5)\n"},
+      {"semicolons naming three counts", "ns;nc;ds;label\n1;1;0;x\n", 2,
+       "biaschk: t.csv:1: column dc: missing from the header (ns;nc;ds;label)\n"},
+      {"tabs naming one count twice", "ns\tnc\tds\tdc\tNs\n1\t1\t0\t0\t1\n", 2,
+       "biaschk: t.csv:1: column ns: named twice in the header (Ns)\n"},
+      {"no separator names anything: told by commas", "a;b\tc\n1\n", 2,
+       "biaschk: t.csv:1: column ns: missing from the header (a;b\\tc)\n"
+       "biaschk: t.csv:1: column nc: missing from the header (a;b\\tc)\n"
+       "biaschk: t.csv:1: column ds: missing from the header (a;b\\tc)\n"
+       "biaschk: t.csv:1: column dc: missing from the header (a;b\\tc)\n"},
+      {"a row missing a column that has a role", "ns,nc,ds,x,dc,y\n1,1,0,z\n", 2,
+       "biaschk: t.csv:2: column dc: missing: the row has 4 fields, the header 6\n"},
+      {"a row missing its label", "ns,nc,ds,dc,label,x\n1,1,0,0\n", 2,
+       "biaschk: t.csv:2: column label: missing: the row has 4 fields, the header 6\n"},
+      {"a row of blanks is not empty", "ns,nc,ds,dc\n , , , \n", 2,
+       "biaschk: t.csv:2: column ns: empty: a count is needed ( )\n"
+       "biaschk: t.csv:2: column nc: empty: a count is needed ( )\n"
+       "biaschk: t.csv:2: column ds: empty: a count is needed ( )\n"
+       "biaschk: t.csv:2: column dc: empty: a count is needed ( )\n"},
+      {"only rows of empty cells", "ns,nc,ds,dc\n,,,\n,,,,\n", 2,
+       "biaschk: t.csv:1: no test: the header is followed by no data row\n"},
+      {"a line in CR-only ends counted", "ns,nc,ds,dc\r1,1,0,0\r\r1,x,0,0\r", 2,
+       "biaschk: t.csv:4: column nc: not a whole number (x)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run;
+    run.WriteFile("t.csv", c.table);
+    ASSERT_TRUE(run.Start({"-t", "t.csv"}));
+    EXPECT_EQ(ExitStatus::Exited(c.status), run.Finish());
+    EXPECT_EQ(c.errors, run.Errors());
+    EXPECT_EQ("", run.Output());
+    EXPECT_EQ(std::set<std::string>{"t.csv"}, FolderEntries(run.Folder()));
+  }
+}
+
+// A file that is no UTF-8 text: one line, nothing done. The reading stops
+// at a NUL byte, so what follows it is not read (faults before it are told).
+TEST(TableTest, NulBytesAndUtf16Refused) {
+  const std::string nul(1, '\0');
+  const std::string kUtf16 = "biaschk: t.csv:1: UTF-16 text: save the table as UTF-8\n";
+  struct Case {
+    const char* label;
+    std::string table;
+    std::string errors;
+  };
+  const std::vector<Case> kCases = {
+      {"in a count", "ns,nc,ds,dc\n1,1,0,0\n1,1" + nul + ",0,0\n",
+       "biaschk: t.csv:3: a NUL byte: not a text file\n"},
+      {"in a quoted label, after a line end in it",
+       "ns,nc,ds,dc,label\n100,20,2,2,\"a\tb\r\nc" + nul + "\"\n",
+       "biaschk: t.csv:3: a NUL byte: not a text file\n"},
+      {"after CR-only line ends", "ns,nc,ds,dc\r1,1,0,0\r" + nul + "\r",
+       "biaschk: t.csv:3: a NUL byte: not a text file\n"},
+      {"in the header", "ns,nc" + nul + ",ds,dc\n1,1,0,0\n",
+       "biaschk: t.csv:1: a NUL byte: not a text file\n"},
+      {"the first byte", nul + nul + nul + nul + "ns,nc,ds,dc\n",
+       "biaschk: t.csv:1: a NUL byte: not a text file\n"},
+      {"after a fault, before another",
+       "ns,nc,ds,dc\nx,1,0,0\n\n" + nul + "\ny,1,0,0\n",
+       "biaschk: t.csv:2: column ns: not a whole number (x)\n"
+       "biaschk: t.csv:4: a NUL byte: not a text file\n"},
+      {"UTF-16 LE with its mark", std::string("\xFF\xFEn\0s\0,\0n\0c\0", 12), kUtf16},
+      {"UTF-16 BE with its mark", std::string("\xFE\xFF\0n\0s\0,\0n\0c", 12), kUtf16},
+      {"UTF-16 LE without a mark", std::string("n\0s\0,\0n\0c\0", 10), kUtf16},
+      {"UTF-16 BE without a mark", std::string("\0n\0s\0,\0n\0c", 10), kUtf16},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run;
+    run.WriteFile("t.csv", c.table);
+    ASSERT_TRUE(run.Start({"-t", "t.csv"}));
+    EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
+    EXPECT_EQ(c.errors, run.Errors());
+    EXPECT_EQ("", run.Output());
+    EXPECT_EQ(std::set<std::string>{"t.csv"}, FolderEntries(run.Folder()));
+  }
+}
+
+// What the program itself takes, besides a table: measured at under 2 MiB.
+const long long kProgramMemory = 4ll << 20;
+
+// AddressSanitizer's shadow memory takes terabytes of address space, so a
+// program built with it (as this test is, with the same flags) cannot have
+// its memory limited: its results are checked, not its memory.
+#if defined(__SANITIZE_ADDRESS__)
+const bool kAddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool kAddressSanitized = true;
+#else
+const bool kAddressSanitized = false;
+#endif
+#else
+const bool kAddressSanitized = false;
+#endif
+
+// RLIMIT_AS for a run that may use bytes of memory besides the program's.
+long long MemoryLimit(long long bytes) {
+  return kAddressSanitized ? -1 : bytes + kProgramMemory;
+}
+
+// Tables of every shape, in bounded memory: at most twice the table's size
+// and 1 MiB, besides the program's own; the largest table read whole is
+// kMaxWholeInput bytes (64 MiB), refused one byte past that. Each run has
+// its memory and file sizes limited, and the harness's deadline.
+TEST(TableTest, BoundedReading) {
+  const std::size_t kMost = 64u << 20;
+  const std::string commas(10000000, ',');
+  struct Case {
+    const char* label;
+    std::string table;
+    int status;
+    std::string errors;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"a row of 10^7 commas", "ns,nc,ds,dc\n1,1,0,0" + commas + "\n", 2,
+                   "biaschk: t.csv:2: column 5: a field beyond the header's 4 columns ()\n"});
+  cases.push_back({"a header of 10^7 commas, a short row taken",
+                   "ns,nc,ds,dc" + commas + "\n1,1,0,x\n", 2,
+                   "biaschk: t.csv:2: column dc: not a whole number (x)\n"});
+  // Empty lines up to the limit and a fault on the last line: read whole.
+  const std::string head = "ns,nc,ds,dc\n";
+  const std::string last = "x,1,0,0\n";
+  cases.push_back({"exactly 64 MiB",
+                   head + std::string(kMost - head.size() - last.size(), '\n') + last, 2,
+                   "biaschk: t.csv:" + std::to_string(kMost - head.size() - last.size() + 2) +
+                       ": column ns: not a whole number (x)\n"});
+  cases.push_back({"one byte more",
+                   "\n" + head + std::string(kMost - head.size() - last.size(), '\n') + last, 2,
+                   "biaschk: t.csv: larger than 64 MiB (67108864 bytes), the most a table may hold\n"});
+  std::string rows = "ns,nc,ds,dc,label\n";
+  while (rows.size() < (65u << 20)) rows += "100,20,2,2,Lot 7731\n";
+  cases.push_back({"65 MiB of good rows", rows, 2,
+                   "biaschk: t.csv: larger than 64 MiB (67108864 bytes), the most a table may hold\n"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run;
+    run.WriteFile("t.csv", c.table);
+    const long long size = static_cast<long long>(std::min(c.table.size(), kMost));
+    run.Child().memoryLimit = MemoryLimit(2 * size + (1 << 20));
+    run.Child().fileSizeLimit = 1 << 20;
+    ASSERT_TRUE(run.Start({"-t", "t.csv"}));
+    EXPECT_EQ(ExitStatus::Exited(c.status), run.Finish());
+    EXPECT_EQ(c.errors, run.Errors());
+    EXPECT_EQ("", run.Output());
+    EXPECT_EQ(std::set<std::string>{"t.csv"}, FolderEntries(run.Folder()));
+  }
+}
+
+// A table of endless NUL bytes ends at the first.
+TEST(TableTest, DevZeroEndsAtOnce) {
+  ProgramRun run;
+  run.Child().memoryLimit = MemoryLimit(1 << 20);
+  run.Child().fileSizeLimit = 1 << 20;
+  ASSERT_TRUE(run.Start({"-t", "/dev/zero"}));
+  EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
+  EXPECT_EQ("biaschk: /dev/zero:1: a NUL byte: not a text file\n", run.Errors());
+  EXPECT_EQ("", run.Output());
+  EXPECT_TRUE(FolderEntries(run.Folder()).empty());
 }
 
 // ---- The twin check -----------------------------------------------------------------
