@@ -460,7 +460,7 @@ void CheckRow(const Record& record, const Header& header, std::size_t needed,
   } else if (label != nullptr && label->length > kMaxCsvLabel) {
     CheckError(label->line,
                "column label: longer than " + std::to_string(kMaxCsvLabel) +
-                   " characters",
+                   " bytes",
                label->text);
     ok = false;
   }

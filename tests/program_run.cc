@@ -31,6 +31,18 @@ long long NowMs() {
 }
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+#if defined(__SANITIZE_ADDRESS__)
+const bool kAddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool kAddressSanitized = true;
+#else
+const bool kAddressSanitized = false;
+#endif
+#else
+const bool kAddressSanitized = false;
+#endif
+
 void SetCloseOnExec(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
 
 void CloseFd(int* fd) {
@@ -237,7 +249,7 @@ bool ProgramRun::Start(const std::vector<std::string>& arguments) {
                       static_cast<rlim_t>(child_.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
     }
-    if (child_.memoryLimit >= 0) {
+    if (child_.memoryLimit >= 0 && !kAddressSanitized) {
       rlimit limit = {static_cast<rlim_t>(child_.memoryLimit),
                       static_cast<rlim_t>(child_.memoryLimit)};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);

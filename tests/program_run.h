@@ -56,11 +56,14 @@ bool SameTerminalSettings(const termios& a, const termios& b);
 // makes real.
 struct ChildSetup {
   long long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes; -1: as inherited
-  long long memoryLimit = -1;        // RLIMIT_AS in bytes; -1: as inherited
+  // RLIMIT_AS in bytes; -1: as inherited. Not set for a program built with
+  // AddressSanitizer (as the tests are, with the same flags), whose shadow
+  // memory takes terabytes of address space: its results are checked, not
+  // its memory.
+  long long memoryLimit = -1;
   bool ignoreFileSizeSignal = false;  // SIGXFSZ ignored rather than default
   bool nonBlockingOutput = false;     // standard output set O_NONBLOCK
   std::vector<int> closed;            // standard descriptors closed at start
-  long long memoryLimit = -1;        // RLIMIT_AS in bytes; -1: as inherited
   std::string standardOutputFile;     // standard output opened on this path
   std::string standardInputFile;      // standard input opened on this path
   std::string workingFolder;          // the run's folder in place of its own

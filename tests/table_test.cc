@@ -55,7 +55,7 @@ TEST(TableTest, EachRowFaultAtTheFirstMiddleAndLastRow) {
        "column nc: a quote inside a field that does not begin with one (2\")"},
       {"\"100\"x,20,2,2,Lot\n", "column ns: text after the closing quote (\"100\"x)"},
       {"100,20,2,2," + std::string(1025, 'a') + "\n",
-       "column label: longer than 1024 characters (" + std::string(40, 'a') + "...)"},
+       "column label: longer than 1024 bytes (" + std::string(40, 'a') + "...)"},
   };
   for (const Case& c : kCases) {
     for (int row : {0, 2, 4}) {
@@ -169,7 +169,7 @@ TEST(TableTest, TablesThatPass) {
         {"4", "4", "0", "0", ""}}},
       {"the bounds", "ns,nc,ds,dc\n2000000000,2000000000,2000000000,2000000000\n1,1,0,0\n",
        {{"2000000000", "2000000000", "2000000000", "2000000000", ""}, {"1", "1", "0", "0", ""}}},
-      {"a label of 1024 characters", "ns,nc,ds,dc,label\n1,1,0,0," + std::string(1024, 'z') + "\n",
+      {"a label of 1024 bytes", "ns,nc,ds,dc,label\n1,1,0,0," + std::string(1024, 'z') + "\n",
        {{"1", "1", "0", "0", std::string(1024, 'z')}}},
   };
   for (const Case& c : kCases) {
@@ -338,25 +338,8 @@ TEST(TableTest, NulBytesAndUtf16Refused) {
 // What the program itself takes, besides a table: measured at under 2 MiB.
 const long long kProgramMemory = 4ll << 20;
 
-// AddressSanitizer's shadow memory takes terabytes of address space, so a
-// program built with it (as this test is, with the same flags) cannot have
-// its memory limited: its results are checked, not its memory.
-#if defined(__SANITIZE_ADDRESS__)
-const bool kAddressSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const bool kAddressSanitized = true;
-#else
-const bool kAddressSanitized = false;
-#endif
-#else
-const bool kAddressSanitized = false;
-#endif
-
 // RLIMIT_AS for a run that may use bytes of memory besides the program's.
-long long MemoryLimit(long long bytes) {
-  return kAddressSanitized ? -1 : bytes + kProgramMemory;
-}
+long long MemoryLimit(long long bytes) { return bytes + kProgramMemory; }
 
 // Tables of every shape, in bounded memory: at most twice the table's size
 // and 1 MiB, besides the program's own; the largest table read whole is
