@@ -57,6 +57,8 @@ OutFile gConsole = {kStandardOutputStream, false, kPlatformCrLf, "standard outpu
                     false, false, 0, {}, {}, 0, 0};
 OutFile gOutfile = {-1, false, kPlatformCrLf, nullptr, false, false, 0, {}, {}, 0, 0};
 OutFile gRecords = {-1, false, false, nullptr, false, false, 0, {}, {}, 0, 0};
+// A second records file, for a run that writes two.
+OutFile gSideRecords = {-1, false, false, nullptr, false, false, 0, {}, {}, 0, 0};
 bool gRecordsBorrowed = false;  // standard output: never closed here
 bool gQuiet = false;
 BreakTaker gBreakTaker = nullptr;
@@ -138,7 +140,7 @@ void Flush(OutFile& out) {
     int error = 0;
     const IoResult result = WriteBytes(out.fd, out.buf, out.len, &written, &error);
     if (result != IoResult::kDone && result != IoResult::kInterrupted) {
-      if (&out == &gRecords) KeepWholeRecords(out, written);
+      if (&out == &gRecords || &out == &gSideRecords) KeepWholeRecords(out, written);
       WriteFailed(out, result, error);
       return;
     }
@@ -350,16 +352,19 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 }
 
 // Whether a file may not be written as out: it is one of the run's inputs,
-// the other file the run writes, the console's standard output or a file
-// the program holds for itself. A device (/dev/null, a terminal) is no
-// record to lose and may be any of them.
-const char* ClashOf(const FileIdentity& identity, const OutFile& other) {
+// another file the run writes, the console's standard output or a file the
+// program holds for itself. A device (/dev/null, a terminal) is no record to
+// lose and may be any of them.
+const char* ClashOf(const FileIdentity& identity, const OutFile& out) {
   for (const FileIdentity& input : gInputs) {
     if (SameFile(input, identity)) return "it is the file the answers come from";
   }
-  FileIdentity otherIdentity;
-  if (other.fd >= 0 && IdentityOf(other.fd, &otherIdentity) && SameFile(otherIdentity, identity)) {
-    return "the run writes it already";
+  for (const OutFile* other : {&gOutfile, &gRecords, &gSideRecords}) {
+    FileIdentity otherIdentity;
+    if (other != &out && other->fd >= 0 && IdentityOf(other->fd, &otherIdentity) &&
+        SameFile(otherIdentity, identity)) {
+      return "the run writes it already";
+    }
   }
   // A quiet console writes nothing there: standard output is then free for
   // the report or the records.
@@ -389,7 +394,7 @@ void ReleaseFileStream(OutFile& out) {
 // The system's error when it refused the last file a claim opened.
 int gOpenError = 0;
 
-bool ClaimFileStream(OutFile& out, const OutFile& other, const char* name, const char** why) {
+bool ClaimFileStream(OutFile& out, const char* name, const char** why) {
   CloseFileStream(out);
   gOpenError = 0;
   // A name that stands for a device where every folder has one (NUL on
@@ -399,10 +404,10 @@ bool ClaimFileStream(OutFile& out, const OutFile& other, const char* name, const
     return false;
   }
   // Told by name first, before the open's hold could refuse the file for
-  // being the other output, then by the open file, which is what is
+  // being another output, then by the open file, which is what is
   // written in the end.
   FileIdentity identity;
-  if (IdentityOfName(name, &identity) && (*why = ClashOf(identity, other)) != nullptr) {
+  if (IdentityOfName(name, &identity) && (*why = ClashOf(identity, out)) != nullptr) {
     return false;
   }
   int fd = -1;
@@ -424,7 +429,7 @@ bool ClaimFileStream(OutFile& out, const OutFile& other, const char* name, const
   out.name = name;
   out.created = created;
   if (!IsDevice(fd) && IdentityOf(fd, &identity) &&
-      (*why = ClashOf(identity, other)) != nullptr) {
+      (*why = ClashOf(identity, out)) != nullptr) {
     ReleaseFileStream(out);
     return false;
   }
@@ -447,8 +452,8 @@ bool EmptyFileStream(OutFile& out) {
   return false;
 }
 
-bool OpenFileStream(OutFile& out, const OutFile& other, const char* name, const char** why) {
-  return ClaimFileStream(out, other, name, why) && EmptyFileStream(out);
+bool OpenFileStream(OutFile& out, const char* name, const char** why) {
+  return ClaimFileStream(out, name, why) && EmptyFileStream(out);
 }
 
 void NoteInput(int fd) {
@@ -612,7 +617,7 @@ void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...) {
 
 OutFile* OpenOutfile(const char* name, const char** why) {
   const char* reason = nullptr;
-  if (OpenFileStream(gOutfile, gRecords, name, &reason)) return &gOutfile;
+  if (OpenFileStream(gOutfile, name, &reason)) return &gOutfile;
   if (why != nullptr) *why = reason;
   return nullptr;
 }
@@ -620,34 +625,40 @@ OutFile* OpenOutfile(const char* name, const char** why) {
 void CloseOutfile() { CloseFileStream(gOutfile); }
 
 bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* recordsName,
-                      const char** failed, const char** why) {
+                      const char** failed, const char** why, const char* sideRecordsName) {
   *why = nullptr;
   *failed = nullptr;
-  if (outfileName != nullptr && !ClaimFileStream(gOutfile, gRecords, outfileName, why)) {
-    *failed = outfileName;
-    if (*why == nullptr && gOpenError != 0) *why = ErrorText(gOpenError);
-    return false;
+  if (recordsName != nullptr && gRecordsBorrowed) {
+    gRecords.fd = -1;
+    gRecordsBorrowed = false;
   }
-  if (recordsName != nullptr) {
-    if (gRecordsBorrowed) {
-      gRecords.fd = -1;
-      gRecordsBorrowed = false;
-    }
-    if (!ClaimFileStream(gRecords, gOutfile, recordsName, why)) {
-      ReleaseFileStream(gOutfile);
-      *failed = recordsName;
+  struct Named {
+    OutFile* out;
+    const char* name;
+  };
+  const Named named[] = {{&gOutfile, outfileName},
+                         {&gRecords, recordsName},
+                         {&gSideRecords, sideRecordsName}};
+  const std::size_t count = sizeof named / sizeof named[0];
+  // Every one is had before any is emptied; one that cannot be lets go of
+  // those had before it.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (named[i].name == nullptr) continue;
+    if (!ClaimFileStream(*named[i].out, named[i].name, why)) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (named[j].name != nullptr) ReleaseFileStream(*named[j].out);
+      }
+      *failed = named[i].name;
       if (*why == nullptr && gOpenError != 0) *why = ErrorText(gOpenError);
       return false;
     }
   }
-  // Both are had: only now is either emptied.
-  if (outfileName != nullptr && !EmptyFileStream(gOutfile)) {
-    if (recordsName != nullptr) ReleaseFileStream(gRecords);
-    *failed = outfileName;
-    return false;
-  }
-  if (recordsName != nullptr && !EmptyFileStream(gRecords)) {
-    *failed = recordsName;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (named[i].name == nullptr || EmptyFileStream(*named[i].out)) continue;
+    for (std::size_t j = i + 1; j < count; ++j) {
+      if (named[j].name != nullptr) ReleaseFileStream(*named[j].out);
+    }
+    *failed = named[i].name;
     return false;
   }
   if (outfileName != nullptr) *outfile = &gOutfile;
@@ -660,7 +671,7 @@ bool OpenRecords(const char* name, const char** why) {
     gRecordsBorrowed = false;
   }
   const char* reason = nullptr;
-  if (OpenFileStream(gRecords, gOutfile, name, &reason)) return true;
+  if (OpenFileStream(gRecords, name, &reason)) return true;
   if (why != nullptr) *why = reason;
   return false;
 }
@@ -676,18 +687,30 @@ void OpenStandardOutputRecords() {
   gRecordsBorrowed = true;
 }
 
-void RecordLine(const char* text, std::size_t len) {
-  if (gRecords.fd < 0 || gRecords.broken) return;
+namespace {
+
+void AddRecord(OutFile& records, const char* text, std::size_t len) {
+  if (records.fd < 0 || records.broken) return;
   // Records gather in the buffer and go out in whole records: before the
   // program waits for input, when the buffer is full and at every end.
-  if (gRecords.len + len + 2 > sizeof gRecords.buf ||
-      gRecords.records == sizeof gRecords.recordEnds / sizeof gRecords.recordEnds[0]) {
-    Flush(gRecords);
+  if (records.len + len + 2 > sizeof records.buf ||
+      records.records == sizeof records.recordEnds / sizeof records.recordEnds[0]) {
+    Flush(records);
   }
-  AppendBytes(gRecords, text, len);
-  AppendBytes(gRecords, "\r\n", 2);
-  if (gRecords.len > 0) gRecords.recordEnds[gRecords.records++] = gRecords.len;
+  AppendBytes(records, text, len);
+  AppendBytes(records, "\r\n", 2);
+  if (records.len > 0) records.recordEnds[records.records++] = records.len;
 }
+
+}  // namespace
+
+void RecordLine(const char* text, std::size_t len) { AddRecord(gRecords, text, len); }
+
+void SideRecordLine(const char* text, std::size_t len) {
+  AddRecord(gSideRecords, text, len);
+}
+
+void CloseSideRecords() { CloseFileStream(gSideRecords); }
 
 void CloseRecords() {
   if (gRecordsBorrowed) {
@@ -736,6 +759,7 @@ void FlushOutputs() {
   // The files before the console: whoever watches the console for a
   // question finds the files holding everything before it.
   if (gRecords.fd >= 0) Flush(gRecords);
+  if (gSideRecords.fd >= 0) Flush(gSideRecords);
   if (gOutfile.fd >= 0) Flush(gOutfile);
   Flush(gConsole);
 }
@@ -748,6 +772,7 @@ void FlushOutputsForKey() {
 void FinishOutputs() {
   gEnding = true;
   CloseRecords();
+  CloseSideRecords();
   CloseOutfile();
   Flush(gConsole);
   gEnding = false;

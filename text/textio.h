@@ -107,16 +107,18 @@ void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...)
 OutFile* OpenOutfile(const char* name, const char** why = nullptr);
 void CloseOutfile();
 
-// The output file and the records file named on the command line, had as
-// one: each is opened, checked and held before either is emptied, so that
-// when one cannot be had, neither is touched (a file made for it is removed
-// again, a file that was there keeps every byte). Either name may be null,
-// for a file not asked for. False when one cannot be had, with *failed its
-// name and *why what stands in the way: as for OpenOutfile, or else the
-// system's reason. Records on standard output are to be
-// opened first, so that the output file is told apart from them.
+// The output file and the records file named on the command line (and the
+// side records file, when named), had as one: each is opened, checked and
+// held before any is emptied, so that when one cannot be had, none is
+// touched (a file made for it is removed again, a file that was there keeps
+// every byte). Any name may be null, for a file not asked for. False when
+// one cannot be had, with *failed its name and *why what stands in the way:
+// as for OpenOutfile, or else the system's reason. Records on standard
+// output are to be opened first, so that the output file is told apart from
+// them.
 bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* recordsName,
-                      const char** failed, const char** why);
+                      const char** failed, const char** why,
+                      const char* sideRecordsName = nullptr);
 
 // The CSV records: created or emptied by name (as given), as OpenOutfile
 // does. RecordLine adds one record, as it is, ended in CR LF; records
@@ -129,6 +131,12 @@ bool OpenRecords(const char* name, const char** why = nullptr);
 void OpenStandardOutputRecords();
 void RecordLine(const char* text, std::size_t len);
 void CloseRecords();
+
+// A second records file beside the first, for a run that writes two (a
+// plan's curve beside its CSV): had by OpenNamedOutputs (sideRecordsName),
+// written and closed by the same rules as the first, never standard output.
+void SideRecordLine(const char* text, std::size_t len);
+void CloseSideRecords();
 
 // Writes out what the records, the output file and the console hold, in
 // this order: whoever watches the console for a question finds the files
