@@ -43,10 +43,6 @@ FigureText RowText(const double* row) {
   return figure;
 }
 
-// Range bounds on the H109 level, compared as the stored double.
-const double kNormalAbove = 0.1;
-const double kWarningAbove = 0.05;
-
 // Table entries where no quantile above 0 was found; the H109 row's has one
 // digit fewer.
 const double kExactDefault = 9999.999;
@@ -214,7 +210,6 @@ void ComputeRow(TestResult& result, bool search, double a, double b,
 }  // namespace
 
 ResultRange RangeOfH109Level(double h109Level) {
-  // A level that is not a number is above neither bound: ACTION.
   if (h109Level > kNormalAbove) return ResultRange::kNormal;
   if (h109Level > kWarningAbove) return ResultRange::kWarning;
   return ResultRange::kAction;
@@ -234,8 +229,8 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
                   OutFile* outfile) {
   const long ns = settings.ns, nc = settings.nc, ds = settings.ds,
              dc = settings.dc;
-  result.ratio = static_cast<double>(ns) / static_cast<double>(nc);
-  result.p = 1 / (result.ratio + 1);
+  result.ratio = SampleRatio(ns, nc);
+  result.p = LevelPoint(result.ratio);
 
   // The results header is the one item whose two forms differ by more than
   // their tabs: the output file separates its tests by a line of asterisks,
@@ -257,8 +252,8 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
 
   // The level lines stand two tabs in on the console, the lines after them
   // one.
-  result.exactB = static_cast<double>(ds) + 1;
-  result.exactA = static_cast<double>(dc);
+  result.exactB = ExactShapeB(ds);
+  result.exactA = ExactShapeA(dc);
   if (dc > 0) {
     result.exactLevel = BETAI(result.exactA, result.exactB, result.p);
     const FigureText level = Figure(result.exactLevel, 6);
@@ -266,8 +261,8 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
                level.text);
   }
 
-  result.h109B = static_cast<double>(ds) + 0.5;
-  result.h109A = static_cast<double>(dc) + 0.5;
+  result.h109B = H109ShapeB(ds);
+  result.h109A = H109ShapeA(dc);
   result.h109Level = BETAI(result.h109A, result.h109B, result.p);
   const FigureText h109 = Figure(result.h109Level, 6);
   if (dc > 0) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "biastest/range.h"
+
 struct OutFile;
 
 // The four counts of the current test. After parameter entry:
@@ -65,10 +67,6 @@ struct TestResult {
 // print the table from them instead, its heading saying so. The fixed-budget
 // rows are searched in every test whatever is chosen. Both off by default.
 void SetConvergedThresholds(bool compute, bool print);
-
-// The range of a result, decided by its H109 level alone.
-enum class ResultRange { kNormal, kWarning, kAction };
-ResultRange RangeOfH109Level(double h109Level);
 
 // The ns/nc ratio, the EXACT level (dc > 0 only), the H109 level and the
 // range decided by the H109 level.

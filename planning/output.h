@@ -1,0 +1,50 @@
+// A plan's report on the console and in the output file, its CSV row and
+// its curve.
+//
+// The CSV (RFC 4180, lines in CR LF, a header row, one row a plan):
+//   ns, ds, supplier_rate, ratio, rate, power, max_nc
+//   then for each criterion c of action, warning, exact:
+//   c_nc_first, c_power_first, c_nc_holds, c_nc_checked, c_limit_level,
+//   c_most_power, c_nc_most
+//   then label.
+// Empty fields where there is none: ratio for a rate given with ds = 0;
+// nc_first and power_first when the target is not reached, most_power and
+// nc_most when it is; nc_holds when power is below the target at
+// nc_checked. Real numbers in the shortest form that reads back to the same
+// double, as the test CSV writes them.
+//
+// The curve (the same CSV form): nc, then d* and power for each criterion,
+// for every nc from 1 to the largest nc_checked, or to the search's end when
+// a target is not reached; when that is more than kCurveEveryRow rows, the
+// rows just before and at every jump of a d* (and the first and last nc),
+// so that a plot of it shows every dip exactly. d* is empty where no count
+// meets the criterion (power 0).
+#ifndef BIASCHK_PLANNING_OUTPUT_H_
+#define BIASCHK_PLANNING_OUTPUT_H_
+
+#include <cstddef>
+
+#include "planning/plan.h"
+
+struct OutFile;
+
+constexpr std::int64_t kCurveEveryRow = 100000;
+
+// The report: the plan as asked, one line per criterion, then a sentence
+// for each criterion whose target is not reached or does not hold.
+void ReportPlan(const PlanSettings& settings, const PlanResult& result,
+                OutFile* outfile);
+
+// The plan CSV in the records file (named, or standard output for a null
+// name); false when the file cannot be had, *why telling what stands in the
+// way.
+bool OpenPlanCsv(const char* name, const char** why = nullptr);
+void WritePlanCsvRow(const PlanSettings& settings, const PlanResult& result,
+                     const char* label = "");
+void ClosePlanCsv();
+
+// The curve of the plan, to the side records file, which the caller has
+// opened.
+void WritePlanCurve(const PlanSettings& settings, const PlanResult& result);
+
+#endif  // BIASCHK_PLANNING_OUTPUT_H_

@@ -1,0 +1,198 @@
+// The sample-size plans against R's brute force (tests/plan_reference.inc,
+// made by tools/make-plan-table: pbeta, pbinom and pgamma at every nc), and
+// the two tails against R's pbinom and pgamma.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "planning/plan.h"
+#include "planning/tails.h"
+
+namespace {
+
+struct ReferenceAnswer {
+  long long ncFirst;
+  double powerFirst;
+  long long ncHolds;
+  long long ncChecked;
+  double limitLevel;
+  double mostPower;
+  long long ncMost;
+};
+
+struct PlanReference {
+  int ns;
+  int ds;
+  bool byRatio;
+  double ratio;
+  double rate;
+  double power;
+  long long maxNc;
+  ReferenceAnswer answers[kPlanCriteria];
+};
+
+struct ReferenceCell {
+  long long d;
+  double power;
+  double margin;
+};
+
+struct PlanReferenceRow {
+  int plan;
+  long long nc;
+  ReferenceCell cells[kPlanCriteria];
+};
+
+#include "tests/plan_reference.inc"
+
+// The program's levels come from BETAI, whose continued fraction stops at a
+// relative change of 3e-7 and whose log-gammas are within 3e-10: where the
+// exact level lies closer than this to a bound, the program's d* may differ
+// from the exact one. Nowhere else.
+const double kLevelMargin = 1e-6;
+const double kRelative = 1e-9;
+
+PlanSettings SettingsOf(const PlanReference& ref) {
+  PlanSettings settings;
+  settings.ns = ref.ns;
+  settings.ds = ref.ds;
+  settings.byRatio = ref.byRatio;
+  settings.ratio = ref.ratio;
+  settings.rate = ref.byRatio ? 0 : ref.rate;
+  settings.power = ref.power;
+  settings.maxNc = ref.maxNc;
+  return settings;
+}
+
+void ExpectClose(double expected, double actual, const char* what) {
+  if (expected == 0) {
+    EXPECT_EQ(0, actual) << what;
+  } else {
+    EXPECT_LE(std::fabs(actual / expected - 1), kRelative)
+        << what << ": " << actual << " against " << expected;
+  }
+}
+
+class PlanAgainstR : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(PlanAgainstR, AnswersAreTheBruteForceOnes) {
+  const PlanReference& ref = kPlanReferences[GetParam()];
+  const PlanSettings settings = SettingsOf(ref);
+  EXPECT_EQ(ref.rate, CustomerRate(settings));
+  PlanResult result;
+  ComputePlan(settings, &result);
+  for (int c = 0; c < kPlanCriteria; ++c) {
+    SCOPED_TRACE(PlanCriterionNames[c]);
+    const ReferenceAnswer& want = ref.answers[c];
+    const PlanAnswer& got = result.answers[c];
+    EXPECT_EQ(want.ncFirst, got.ncFirst);
+    ExpectClose(want.powerFirst, got.powerFirst, "power_first");
+    EXPECT_EQ(want.ncHolds, got.ncHolds);
+    EXPECT_EQ(want.ncChecked, got.ncChecked);
+    ExpectClose(want.limitLevel, got.limitLevel, "limit_level");
+    ExpectClose(want.mostPower, got.mostPower, "most_power");
+    EXPECT_EQ(want.ncMost, got.ncMost);
+  }
+}
+
+TEST_P(PlanAgainstR, SawIsTheBruteForceOne) {
+  const std::size_t plan = GetParam();
+  const PlanSettings settings = SettingsOf(kPlanReferences[plan]);
+  std::vector<const PlanReferenceRow*> rows;
+  for (const PlanReferenceRow& row : kPlanReferenceRows) {
+    if (row.plan == static_cast<int>(plan)) rows.push_back(&row);
+  }
+  ASSERT_FALSE(rows.empty());
+  const std::int64_t end = rows.back()->nc;
+  for (int c = 0; c < kPlanCriteria; ++c) {
+    SCOPED_TRACE(PlanCriterionNames[c]);
+    std::vector<PlanSegment> segments;
+    PlanSegments(settings, c, end, &segments);
+    ASSERT_FALSE(segments.empty());
+    EXPECT_EQ(1, segments.front().start);
+    std::size_t at = 0;
+    int close = 0;
+    for (const PlanReferenceRow* row : rows) {
+      while (at + 1 < segments.size() && segments[at + 1].start <= row->nc) ++at;
+      const ReferenceCell& want = row->cells[c];
+      const std::int64_t d = segments[at].d;
+      // The program's own test of that count agrees with the saw.
+      if (d > 0) {
+        EXPECT_TRUE(MeetsCriterion(c, settings.ns, settings.ds, row->nc, d));
+      }
+      if (d > 1) {
+        EXPECT_FALSE(MeetsCriterion(c, settings.ns, settings.ds, row->nc, d - 1));
+      }
+      if (d != want.d) {
+        EXPECT_LT(want.margin, kLevelMargin) << "nc = " << row->nc << ": d* " << d
+                                             << " against " << want.d;
+        ++close;
+        continue;
+      }
+      if (want.power == 0) {
+        EXPECT_EQ(0, PlanPower(row->nc, d, CustomerRate(settings))) << row->nc;
+      } else {
+        EXPECT_LE(std::fabs(PlanPower(row->nc, d, CustomerRate(settings)) /
+                                want.power - 1),
+                  kRelative)
+            << "nc = " << row->nc;
+      }
+    }
+    EXPECT_LE(close, 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, PlanAgainstR,
+    testing::Range<std::size_t>(0, sizeof kPlanReferences / sizeof kPlanReferences[0]));
+
+struct TailCase {
+  long long n;
+  long long d;
+  double r;
+  double tail;  // R: pbinom(d - 1, n, r, lower.tail = FALSE)
+};
+
+// Counts up to 2000000000, tails from both branches, d = 1 and d = n.
+const TailCase kBinomialTails[] = {
+    {1000000, 5800, 0.006, 0.9954553416915306},
+    {2000000000, 12000000, 0.006, 0.50003873494806805},
+    {10, 1, 0.006, 0.05840564978978776},
+    {10, 10, 0.5, 0.0009765625},
+    {1000000000, 4, 1e-9, 0.018988156814840465},
+};
+
+TEST(BinomialTail, MatchesR) {
+  for (const TailCase& t : kBinomialTails) {
+    EXPECT_LE(std::fabs(BINOMTAIL(t.n, t.d, t.r) / t.tail - 1), kRelative)
+        << t.n << " " << t.d << " " << t.r;
+  }
+  EXPECT_EQ(1, BINOMTAIL(10, 0, 0.3));
+  EXPECT_EQ(0, BINOMTAIL(10, 11, 0.3));
+}
+
+struct GammaCase {
+  double a;
+  double x;
+  double q;  // R: pgamma(x, a, lower.tail = FALSE)
+};
+
+const GammaCase kGammaTails[] = {
+    {3, 6, 0.06196880441665896},
+    {2.5, 6, 0.034787780506241851},
+    {100000.5, 100500, 0.057284517923672514},
+    {11, 30, 2.2348775738450595e-05},
+    {0.5, 0.1, 0.65472084601857694},
+    {1, 1e-3, 0.99900049983337502},
+    {1000000001, 1e9, 0.50000841044173894},
+};
+
+TEST(GammaTail, MatchesR) {
+  for (const GammaCase& t : kGammaTails) {
+    EXPECT_LE(std::fabs(GAMMAQ(t.a, t.x) / t.q - 1), kRelative) << t.a << " " << t.x;
+  }
+}
+
+}  // namespace
