@@ -16,6 +16,8 @@
 #include "dialogue/strict.h"
 #include "dialogue/table.h"
 #include "numeric/numeric.h"
+#include "planning/output.h"
+#include "planning/plan.h"
 #include "platform/platform.h"
 #include "text/textio.h"
 
@@ -187,6 +189,43 @@ int RunTable(const RunOptions& options) {
   return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
 }
 
+// A long plan search looks in now and then, so that a break or an end
+// signal is taken up as in any run.
+void PollPlan() { ConsoleText("%s", ""); }
+
+// A sample-size plan: its files settled first (the report's copy, the CSV,
+// the curve), then the report, the CSV row and the curve.
+int RunPlan(const RunOptions& options) {
+  // The three files had as one: when one cannot be, none is touched.
+  const bool csvToStandardOutput = CsvToStandardOutput(options);
+  if (csvToStandardOutput) OpenStandardOutputRecords();
+  const char* csvName =
+      options.csvFile != nullptr && !csvToStandardOutput ? options.csvFile : nullptr;
+  const char* failed = nullptr;
+  const char* why = nullptr;
+  OutFile* outfile = nullptr;
+  if (!OpenNamedOutputs(options.outputFile, &outfile, csvName, &failed, &why,
+                        options.curveFile)) {
+    ErrorMessage({failed == csvName              ? "cannot write CSV file "
+                  : failed == options.curveFile ? "cannot write curve file "
+                                                : "cannot write output file ",
+                  failed, Reason(why)});
+    return kStatusUsage;
+  }
+  if (options.csvFile != nullptr) BeginPlanCsv();
+  SetPlanPoll(PollPlan);
+  PlanResult result;
+  ComputePlan(options.planSettings, &result);
+  ReportPlan(options.planSettings, result, outfile);
+  ReportText(outfile, 0, "\n");
+  WritePlanCsvRow(options.planSettings, result);
+  if (options.curveFile != nullptr) WritePlanCurve(options.planSettings, result);
+  SetPlanPoll(nullptr);
+  ClosePlanCsv();
+  FinishOutputs();
+  return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
+}
+
 }  // namespace
 
 void SetTestLimit(long tests) { gTestLimit = tests; }
@@ -206,6 +245,7 @@ int RunBiasChk(const RunOptions& options) {
   ClearLineBuffer();
 
   if (options.tableFile != nullptr) return RunTable(options);
+  if (options.plan) return RunPlan(options);
 
   // Files named on the command line are settled before anything shows: one
   // that cannot be used ends the run at once, with no file made. Falling

@@ -2,6 +2,8 @@
 #ifndef BIASCHK_DIALOGUE_DRIVER_H_
 #define BIASCHK_DIALOGUE_DRIVER_H_
 
+#include "planning/plan.h"
+
 // Exit statuses of the whole program.
 constexpr int kStatusNormal = 0;
 constexpr int kStatusBreak = 1;  // Esc at the break question, or no key
@@ -34,6 +36,11 @@ struct RunOptions {
   // The rate ratio and its lower confidence bounds printed after the
   // threshold table.
   bool bounds = false;
+  // A sample-size plan in place of the tests: --plan with its fields read
+  // into planSettings, and the curve file of --curve.
+  bool plan = false;
+  PlanSettings planSettings;
+  const char* curveFile = nullptr;
 };
 
 // Runs the whole dialogue and returns the process's exit status. Every piece

@@ -5,6 +5,10 @@
 
 #include <getopt.h>
 
+#include <cstring>
+#include <string>
+
+#include "dialogue/planfields.h"
 #include "platform/platform.h"
 #include "text/textio.h"
 
@@ -16,7 +20,9 @@ enum : int {
   kVersionOption,
   kConvergedOption,
   kBoundsOption,
-  kStrictOption
+  kStrictOption,
+  kPlanOption,
+  kCurveOption
 };
 
 const option kLongOptions[] = {
@@ -29,6 +35,8 @@ const option kLongOptions[] = {
     {"csv", required_argument, nullptr, kCsvOption},
     {"converged", no_argument, nullptr, kConvergedOption},
     {"bounds", no_argument, nullptr, kBoundsOption},
+    {"plan", required_argument, nullptr, kPlanOption},
+    {"curve", required_argument, nullptr, kCurveOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -75,6 +83,18 @@ const char kHelp[] =
     "      --bounds       after the threshold table, print the ratio of the\n"
     "                     customer's defect rate to the supplier's and its lower\n"
     "                     confidence bounds at 90, 95 and 99 %\n"
+    "      --plan ns=N,ds=N,ratio=R[,power=P][,max_nc=N]\n"
+    "                     how many to inspect: for the supplier's ns and ds and\n"
+    "                     a customer rate R times theirs (or rate=R itself),\n"
+    "                     the smallest nc at which each criterion (action: H109\n"
+    "                     in ACTION; warning: H109 in WARNING or ACTION; exact:\n"
+    "                     EXACT level at most 0.05) is met with chance P (0.8),\n"
+    "                     the nc from which it holds, the limit level, and the\n"
+    "                     most power up to max_nc (1000000) when never reached.\n"
+    "                     With -o FILE the report is also written there; with\n"
+    "                     --csv FILE one row of answers; a bad field is one line\n"
+    "                     biaschk: --plan: FIELD: what is wrong; then status 2\n"
+    "      --curve FILE   with --plan: d* and power at every nc, as CSV\n"
     "  -h, --help         show this help and end\n"
     "      --version      show the version and end\n"
     "\n"
@@ -106,6 +126,10 @@ const char* NameOf(int option) {
       return "-o (--output)";
     case kCsvOption:
       return "--csv";
+    case kPlanOption:
+      return "--plan";
+    case kCurveOption:
+      return "--curve";
     default:
       return "";
   }
@@ -164,7 +188,23 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
       case kBoundsOption:
         options->bounds = true;
         break;
+      case kPlanOption: {
+        if (options->plan) return UsageError("give --plan only once", "");
+        options->plan = true;
+        const std::string fault = ReadPlanSpec(optarg, &options->planSettings);
+        if (!fault.empty()) {
+          ErrorMessage({fault.c_str()});
+          return kStatusUsage;
+        }
+        break;
+      }
+      case kCurveOption:
+        options->curveFile = optarg;
+        break;
       case ':':
+        if (optopt == kPlanOption) {
+          return UsageError("option --plan needs its fields: ", "ns=N,ds=N,ratio=R");
+        }
         return UsageError("option ", NameOf(optopt), " needs a file name");
       default:
         // An option the program knows, given a value it takes none of
@@ -192,18 +232,30 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   if (outputFiles > 1) return UsageError("give -o (--output) only once", "");
   const bool batch = options->batchFile != nullptr;
   const bool table = options->tableFile != nullptr;
-  if (options->outputFile != nullptr && modes == 0) {
+  if (options->plan && (modes > 0 || options->strict || options->converged ||
+                        options->bounds)) {
+    return UsageError("give --plan without -b, -k, -t, --strict, --converged "
+                      "and --bounds", "");
+  }
+  if (options->curveFile != nullptr && !options->plan) {
+    return UsageError("give --curve with --plan", "");
+  }
+  if (options->plan && options->curveFile != nullptr &&
+      std::strcmp(options->curveFile, "-") == 0) {
+    return UsageError("give --curve a file, not -", "");
+  }
+  if (options->outputFile != nullptr && modes == 0 && !options->plan) {
     return UsageError("give -o (--output) with -b, -k or -t", "");
   }
   if (options->strict && !batch && !options->keyboard) {
     return UsageError("give --strict with -b or -k", "");
   }
   // Quiet, a run at prompts would wait for answers that nothing asks for.
-  if (options->quiet && !batch && !table) {
+  if (options->quiet && !batch && !table && !options->plan) {
     return UsageError("give -q (--quiet) only with -b or -t", "");
   }
   if (options->csvFile != nullptr && options->csvFile[0] == '-' &&
-      options->csvFile[1] == '\0' && !batch && !table) {
+      options->csvFile[1] == '\0' && !batch && !table && !options->plan) {
     return UsageError("give --csv - (which implies --quiet) only with -b or -t",
                       "");
   }

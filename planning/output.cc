@@ -113,7 +113,7 @@ void AddQuoted(Line& line, const char* text) {
 
 void ReportPlan(const PlanSettings& settings, const PlanResult& result,
                 OutFile* outfile) {
-  std::string head = "\n\nBiasChk plan for ns = " + Count(settings.ns) +
+  std::string head = "BiasChk plan for ns = " + Count(settings.ns) +
                      ", ds = " + Count(settings.ds) + ": supplier rate " +
                      Shortest(result.supplierRate) + ", customer rate " +
                      Shortest(result.rate);
@@ -122,7 +122,7 @@ void ReportPlan(const PlanSettings& settings, const PlanResult& result,
           Count(settings.maxNc) +
           "\n\ncriterion  first nc  power  holds from  checked to  limit level"
           "  most power  at nc";
-  ReportText(outfile, 1, "%s", head.c_str());
+  ReportText(outfile, 0, "%s", head.c_str());
   std::string sentences;
   for (int c = 0; c < kPlanCriteria; ++c) {
     const PlanAnswer& a = result.answers[c];
@@ -138,10 +138,10 @@ void ReportPlan(const PlanSettings& settings, const PlanResult& result,
       line += RightAligned(Fixed(a.mostPower, 0), 12);
       line += RightAligned(Count(a.ncMost), 7);
     }
-    ReportText(outfile, 1, "%s", line.c_str());
+    ReportText(outfile, 0, "%s", line.c_str());
     sentences += Sentence(c, settings, a);
   }
-  if (!sentences.empty()) ReportText(outfile, 1, "\n%s", sentences.c_str());
+  if (!sentences.empty()) ReportText(outfile, 0, "\n%s", sentences.c_str());
 }
 
 bool OpenPlanCsv(const char* name, const char** why) {
@@ -151,6 +151,11 @@ bool OpenPlanCsv(const char* name, const char** why) {
   } else if (!OpenRecords(name, why)) {
     return false;
   }
+  BeginPlanCsv();
+  return true;
+}
+
+void BeginPlanCsv() {
   gCsvOpen = true;
   Line header;
   for (const char* column : kCsvFixedColumns) Add(header, column);
@@ -161,7 +166,6 @@ bool OpenPlanCsv(const char* name, const char** why) {
   }
   Add(header, "label");
   RecordLine(header.text.data(), header.text.size());
-  return true;
 }
 
 void WritePlanCsvRow(const PlanSettings& settings, const PlanResult& result,

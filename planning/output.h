@@ -39,6 +39,8 @@ void ReportPlan(const PlanSettings& settings, const PlanResult& result,
 // name); false when the file cannot be had, *why telling what stands in the
 // way.
 bool OpenPlanCsv(const char* name, const char** why = nullptr);
+// The header row, once the records file is open (OpenNamedOutputs).
+void BeginPlanCsv();
 void WritePlanCsvRow(const PlanSettings& settings, const PlanResult& result,
                      const char* label = "");
 void ClosePlanCsv();
