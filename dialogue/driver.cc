@@ -193,16 +193,35 @@ int RunTable(const RunOptions& options) {
 // signal is taken up as in any run.
 void PollPlan() { ConsoleText("%s", ""); }
 
-// A sample-size plan: its files settled first (the report's copy, the CSV,
-// the curve), then the report, the CSV row and the curve.
+// Sample-size plans, the one of the command line or a table's, read and
+// checked whole first: their files settled first (the report's copy, the
+// CSV, the curve), then each plan's report and CSV row, and the curve.
 int RunPlan(const RunOptions& options) {
+  static PlanTable table;
+  table.plans.clear();
+  table.labels.clear();
+  const char* why = nullptr;
+  if (options.tableFile != nullptr) {
+    const char* name = options.tableFile;
+    const int stream = OpenInputFile(name, &why);
+    if (stream < 0) {
+      ErrorMessage({"cannot read table file ", name, Reason(why)});
+      return kStatusUsage;
+    }
+    const bool ok = ReadPlanTable(name, stream, &table);
+    CloseInputFile(stream);
+    if (!ok) return kStatusUsage;
+  } else {
+    table.plans.push_back(TablePlan{options.planSettings, 0});
+    table.labels += '\0';
+  }
   // The three files had as one: when one cannot be, none is touched.
   const bool csvToStandardOutput = CsvToStandardOutput(options);
   if (csvToStandardOutput) OpenStandardOutputRecords();
   const char* csvName =
       options.csvFile != nullptr && !csvToStandardOutput ? options.csvFile : nullptr;
   const char* failed = nullptr;
-  const char* why = nullptr;
+  why = nullptr;
   OutFile* outfile = nullptr;
   if (!OpenNamedOutputs(options.outputFile, &outfile, csvName, &failed, &why,
                         options.curveFile)) {
@@ -214,12 +233,17 @@ int RunPlan(const RunOptions& options) {
   }
   if (options.csvFile != nullptr) BeginPlanCsv();
   SetPlanPoll(PollPlan);
-  PlanResult result;
-  ComputePlan(options.planSettings, &result);
-  ReportPlan(options.planSettings, result, outfile);
-  ReportText(outfile, 0, "\n");
-  WritePlanCsvRow(options.planSettings, result);
-  if (options.curveFile != nullptr) WritePlanCurve(options.planSettings, result);
+  bool first = true;
+  for (const TablePlan& plan : table.plans) {
+    PlanResult result;
+    ComputePlan(plan.settings, &result);
+    if (!first) ReportText(outfile, 0, "\n");
+    first = false;
+    ReportPlan(plan.settings, result, outfile);
+    ReportText(outfile, 0, "\n");
+    WritePlanCsvRow(plan.settings, result, table.labels.c_str() + plan.label);
+    if (options.curveFile != nullptr) WritePlanCurve(plan.settings, result);
+  }
   SetPlanPoll(nullptr);
   ClosePlanCsv();
   FinishOutputs();
@@ -244,8 +268,8 @@ int RunBiasChk(const RunOptions& options) {
   AttachInFile(StandardInput, kStandardInputStream, "standard input");
   ClearLineBuffer();
 
-  if (options.tableFile != nullptr) return RunTable(options);
   if (options.plan) return RunPlan(options);
+  if (options.tableFile != nullptr) return RunTable(options);
 
   // Files named on the command line are settled before anything shows: one
   // that cannot be used ends the run at once, with no file made. Falling

@@ -36,9 +36,10 @@ struct RunOptions {
   // The rate ratio and its lower confidence bounds printed after the
   // threshold table.
   bool bounds = false;
-  // A sample-size plan in place of the tests: --plan with its fields read
-  // into planSettings, and the curve file of --curve.
+  // Sample-size plans in place of the tests: --plan with its fields read
+  // into planSettings, or with -t the table's; the curve file of --curve.
   bool plan = false;
+  bool planFields = false;  // given on the command line (else -t's table)
   PlanSettings planSettings;
   const char* curveFile = nullptr;
 };

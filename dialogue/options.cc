@@ -35,7 +35,7 @@ const option kLongOptions[] = {
     {"csv", required_argument, nullptr, kCsvOption},
     {"converged", no_argument, nullptr, kConvergedOption},
     {"bounds", no_argument, nullptr, kBoundsOption},
-    {"plan", required_argument, nullptr, kPlanOption},
+    {"plan", optional_argument, nullptr, kPlanOption},
     {"curve", required_argument, nullptr, kCurveOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
@@ -191,7 +191,15 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
       case kPlanOption: {
         if (options->plan) return UsageError("give --plan only once", "");
         options->plan = true;
-        const std::string fault = ReadPlanSpec(optarg, &options->planSettings);
+        // Its fields are the next argument, unless that is an option (a
+        // table's plans, -t FILE --plan, have none).
+        const char* fields = optarg;
+        if (fields == nullptr && optind < argc && argv[optind][0] != '-') {
+          fields = argv[optind++];
+        }
+        if (fields == nullptr) break;
+        options->planFields = true;
+        const std::string fault = ReadPlanSpec(fields, &options->planSettings);
         if (!fault.empty()) {
           ErrorMessage({fault.c_str()});
           return kStatusUsage;
@@ -202,9 +210,6 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
         options->curveFile = optarg;
         break;
       case ':':
-        if (optopt == kPlanOption) {
-          return UsageError("option --plan needs its fields: ", "ns=N,ds=N,ratio=R");
-        }
         return UsageError("option ", NameOf(optopt), " needs a file name");
       default:
         // An option the program knows, given a value it takes none of
@@ -232,13 +237,19 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   if (outputFiles > 1) return UsageError("give -o (--output) only once", "");
   const bool batch = options->batchFile != nullptr;
   const bool table = options->tableFile != nullptr;
-  if (options->plan && (modes > 0 || options->strict || options->converged ||
-                        options->bounds)) {
-    return UsageError("give --plan without -b, -k, -t, --strict, --converged "
+  if (options->plan && (options->batchFile != nullptr || options->keyboard ||
+                        options->strict || options->converged || options->bounds)) {
+    return UsageError("give --plan without -b, -k, --strict, --converged "
                       "and --bounds", "");
   }
-  if (options->curveFile != nullptr && !options->plan) {
-    return UsageError("give --curve with --plan", "");
+  if (options->plan && options->planFields == table) {
+    return UsageError(table ? "give --plan its fields or -t FILE, not both"
+                            : "option --plan needs its fields (ns=N,ds=N,ratio=R) "
+                              "or -t FILE",
+                      "");
+  }
+  if (options->curveFile != nullptr && !options->planFields) {
+    return UsageError("give --curve with --plan and its fields", "");
   }
   if (options->plan && options->curveFile != nullptr &&
       std::strcmp(options->curveFile, "-") == 0) {

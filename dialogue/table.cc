@@ -11,6 +11,8 @@
 // checks need, the fields of the five roles and the first field past the
 // header's columns, so that the memory a table takes is its tests', however
 // many fields a row has.
+//
+// A table of plans is read by the same rules, with the columns of a plan.
 #include "dialogue/table.h"
 
 #include <cstdint>
@@ -21,14 +23,41 @@
 #include "biastest/csv.h"
 #include "dialogue/check.h"
 #include "dialogue/files.h"
+#include "dialogue/planfields.h"
 #include "text/textio.h"
 
 namespace {
 
-// What a column of the table is for.
-enum Role : unsigned char { kNs, kNc, kDs, kDc, kLabel, kOther };
-const char* const kRoleNames[] = {"ns", "nc", "ds", "dc", "label"};
+// What a column of the table is for. A table of tests takes ns to label, a
+// table of plans ns, ds, label and ratio to max_nc; the other names are no
+// column of its own (ignored, as any other column).
+enum Role : unsigned char {
+  kNs, kNc, kDs, kDc, kLabel, kRatio, kRate, kPower, kMaxNc, kOther
+};
+const char* const kRoleNames[] = {"ns",    "nc",   "ds",    "dc",    "label",
+                                  "ratio", "rate", "power", "max_nc"};
 const int kCounts = 4;
+
+// Whether the table being read is one of plans.
+bool gPlans = false;
+
+bool RoleOfTable(int role) {
+  if (gPlans) return role != kNc && role != kDc;
+  return role <= kLabel;
+}
+
+// The columns a header is read by when its separator is chosen: the four
+// counts of a test; ns, ds and the ratio or rate of a plan.
+bool RoleToFind(int role) {
+  if (gPlans) return role == kNs || role == kDs || role == kRatio || role == kRate;
+  return role < kCounts;
+}
+
+// A plan row's columns in the order their checks need them, with the field
+// each one is.
+const Role kPlanRoles[] = {kNs, kDs, kRatio, kRate, kPower, kMaxNc};
+const PlanField kPlanRoleFields[] = {kPlanNs,   kPlanDs,    kPlanRatio,
+                                     kPlanRate, kPlanPower, kPlanMaxNc};
 
 // A field is kept up to one character past the longest label, which is
 // enough to tell every fault of a count or a label; its length counts on.
@@ -208,6 +237,7 @@ Role RoleOf(const std::string& name) {
   while (start < end && (name[start] == ' ' || name[start] == '\t')) ++start;
   while (end > start && (name[end - 1] == ' ' || name[end - 1] == '\t')) --end;
   for (int role = 0; role < kOther; ++role) {
+    if (!RoleOfTable(role)) continue;
     const char* wanted = kRoleNames[role];
     std::size_t i = start;
     for (; i < end && *wanted != '\0'; ++i, ++wanted) {
@@ -370,10 +400,12 @@ bool ReadRecord(Reader& r, char separator, const Header* columns,
   }
 }
 
-// How many of the four counts the header names.
+// How many of the columns it needs the header names.
 int CountsFound(const Header& header) {
   int found = 0;
-  for (int role = 0; role < kCounts; ++role) found += header.found[role] > 0;
+  for (int role = 0; role < kOther; ++role) {
+    found += RoleToFind(role) && header.found[role] > 0;
+  }
   return found;
 }
 
@@ -389,6 +421,26 @@ bool CheckHeader(const Header& header, long line) {
                shown ? header.twice[i] : std::string());
   }
   bool ok = header.twiceCount == 0;
+  if (gPlans) {
+    for (int role : {kNs, kDs}) {
+      if (header.found[role] == 0) {
+        CheckError(line, std::string("column ") + kRoleNames[role] +
+                             ": missing from the header",
+                   header.shown);
+        ok = false;
+      }
+    }
+    if (header.found[kRatio] == 0 && header.found[kRate] == 0) {
+      CheckError(line, "column ratio: missing from the header (or rate)",
+                 header.shown);
+      ok = false;
+    } else if (header.found[kRatio] > 0 && header.found[kRate] > 0) {
+      CheckError(line, "column rate: give a ratio or a rate column, not both",
+                 header.shown);
+      ok = false;
+    }
+    return ok;
+  }
   for (int role = 0; role < kCounts; ++role) {
     if (header.found[role] == 0) {
       CheckError(line, std::string("column ") + kRoleNames[role] +
@@ -400,10 +452,10 @@ bool CheckHeader(const Header& header, long line) {
   return ok;
 }
 
-// The checks of one data row; adds its test to the table when it passes.
-// A row may lack the columns from needed on, which have no role.
-void CheckRow(const Record& record, const Header& header, std::size_t needed,
-              TestTable* table) {
+// Whether a row has the fields it needs (it may lack the columns from
+// needed on, which have no role) and none past the header's; told when not.
+bool RowHasItsFields(const Record& record, const Header& header,
+                     std::size_t needed) {
   if (record.fields < needed) {
     CheckErrorWithoutText(
         record.line, "column " + ColumnName(&header, record.fields) +
@@ -411,7 +463,7 @@ void CheckRow(const Record& record, const Header& header, std::size_t needed,
                          std::to_string(record.fields) +
                          (record.fields == 1 ? " field" : " fields") +
                          ", the header " + std::to_string(header.columns));
-    return;
+    return false;
   }
   if (record.fields > header.columns) {
     const Field& extra = record.extra;
@@ -420,8 +472,75 @@ void CheckRow(const Record& record, const Header& header, std::size_t needed,
                    ": a field beyond the header's " +
                    std::to_string(header.columns) + " columns",
                extra.text.data(), extra.text.size());
-    return;
+    return false;
   }
+  return true;
+}
+
+// The label's checks; true when it is good (or there is none).
+bool LabelIsGood(const Field* label) {
+  if (label != nullptr && label->quoteFault) return false;
+  if (label != nullptr && label->length > kMaxCsvLabel) {
+    CheckError(label->line,
+               "column label: longer than " + std::to_string(kMaxCsvLabel) +
+                   " bytes",
+               label->text);
+    return false;
+  }
+  return true;
+}
+
+// The checks of one data row of plans; adds its plan to the table when it
+// passes. An empty power or max_nc takes its default.
+void CheckPlanRow(const Record& record, const Header& header,
+                  std::size_t needed, PlanTable* table) {
+  if (!RowHasItsFields(record, header, needed)) return;
+  PlanSettings settings;
+  settings.byRatio = false;
+  settings.ratio = 0;
+  settings.rate = 0;
+  bool valid[kOther] = {};
+  bool ok = true;
+  for (std::size_t i = 0; i < sizeof kPlanRoles / sizeof kPlanRoles[0]; ++i) {
+    const Role role = kPlanRoles[i];
+    if (!record.has[role]) continue;
+    const Field& field = record.byRole[role];
+    if (field.quoteFault) {
+      ok = false;
+      continue;
+    }
+    if ((role == kPower || role == kMaxNc) && field.length == 0) {
+      valid[role] = true;
+      continue;
+    }
+    const std::string fault =
+        TakePlanField(kPlanRoleFields[i], field.text.data(), field.text.size(),
+                      valid[kNs], valid[kNs] && valid[kDs], &settings);
+    if (!fault.empty()) {
+      CheckError(field.line,
+                 std::string("column ") + kRoleNames[role] + ": " + fault,
+                 field.text.data(),
+                 field.length < field.text.size() ? field.length
+                                                  : field.text.size());
+      ok = false;
+      continue;
+    }
+    valid[role] = true;
+  }
+  const Field* label = record.has[kLabel] ? &record.byRole[kLabel] : nullptr;
+  if (!LabelIsGood(label) || !ok) return;
+  TablePlan plan;
+  plan.settings = settings;
+  plan.label = table->labels.size();
+  if (label != nullptr) table->labels += label->text;
+  table->labels += '\0';
+  table->plans.push_back(plan);
+}
+
+// The checks of one data row; adds its test to the table when it passes.
+void CheckRow(const Record& record, const Header& header, std::size_t needed,
+              TestTable* table) {
+  if (!RowHasItsFields(record, header, needed)) return;
   long long counts[kCounts] = {};
   bool valid[kCounts] = {};
   bool ok = true;
@@ -455,16 +574,7 @@ void CheckRow(const Record& record, const Header& header, std::size_t needed,
     valid[role] = true;
   }
   const Field* label = record.has[kLabel] ? &record.byRole[kLabel] : nullptr;
-  if (label != nullptr && label->quoteFault) {
-    ok = false;
-  } else if (label != nullptr && label->length > kMaxCsvLabel) {
-    CheckError(label->line,
-               "column label: longer than " + std::to_string(kMaxCsvLabel) +
-                   " bytes",
-               label->text);
-    ok = false;
-  }
-  if (!ok) return;
+  if (!LabelIsGood(label) || !ok) return;
   ParameterSettings settings;
   settings.ns = static_cast<std::int32_t>(counts[kNs]);
   settings.nc = static_cast<std::int32_t>(counts[kNc]);
@@ -553,9 +663,11 @@ void TableTests::Add(const ParameterSettings& settings, std::size_t labelLength)
   ++count_;
 }
 
-bool ReadTestTable(const char* name, int stream, TestTable* table) {
-  table->tests.clear();
-  std::string().swap(table->labels);
+namespace {
+
+// The whole table, of tests or (plans given) of plans.
+bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans) {
+  gPlans = plans != nullptr;
   StartCheck(name);
   static Reader reader;
   Reader& r = reader;
@@ -650,7 +762,11 @@ bool ReadTestTable(const char* name, int stream, TestTable* table) {
     if (r.stop != kNotStopped) break;  // the row is not whole
     if (record.allEmpty) continue;     // an empty row
     ++rows;
-    CheckRow(record, header, needed, table);
+    if (plans != nullptr) {
+      CheckPlanRow(record, header, needed, plans);
+    } else {
+      CheckRow(record, header, needed, table);
+    }
   }
   if (r.stop == kNulByte) {
     CheckErrorWithoutText(r.line, "a NUL byte: not a text file");
@@ -665,9 +781,25 @@ bool ReadTestTable(const char* name, int stream, TestTable* table) {
     CheckErrorWithoutText(1, "no header row: the file holds no row at all");
   } else if (headerOk && rows == 0 && !r.unclosed) {
     CheckErrorWithoutText(headerLine,
-                          "no test: the header is followed by no data row");
+                          plans != nullptr
+                              ? "no plan: the header is followed by no data row"
+                              : "no test: the header is followed by no data row");
   }
   return EndCheck() == 0;
+}
+
+}  // namespace
+
+bool ReadTestTable(const char* name, int stream, TestTable* table) {
+  table->tests.clear();
+  std::string().swap(table->labels);
+  return ReadTable(name, stream, table, nullptr);
+}
+
+bool ReadPlanTable(const char* name, int stream, PlanTable* table) {
+  table->plans.clear();
+  table->labels.clear();
+  return ReadTable(name, stream, nullptr, table);
 }
 
 std::string TableOutputName(const char* path) {

@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "biastest/report.h"
+#include "planning/plan.h"
 
 struct TableTest {
   ParameterSettings settings;
@@ -61,6 +63,21 @@ struct TestTable {
 // file holding a NUL byte, one in UTF-16 and one over kMaxWholeInput bytes
 // are refused, the reading stopped where that is seen.
 bool ReadTestTable(const char* name, int stream, TestTable* table);
+
+// A table of plans: the same file rules, the header naming ns, ds, ratio or
+// rate and, if it likes, power, max_nc and label; every data row is one
+// plan, its empty power and max_nc taking their defaults.
+struct TablePlan {
+  PlanSettings settings;
+  std::size_t label;
+};
+
+struct PlanTable {
+  std::vector<TablePlan> plans;
+  std::string labels;
+};
+
+bool ReadPlanTable(const char* name, int stream, PlanTable* table);
 
 // The output file of a table run named by nothing else: the table's own name
 // without its folder, its last extension replaced by ".out".

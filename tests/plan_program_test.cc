@@ -152,15 +152,47 @@ TEST(PlanProgramTest, BadFieldsAreOneLineAndTouchNothing) {
       {{"--plan", "ns=50,nc=10,ratio=2"},
        "biaschk: --plan: nc: not a field of a plan (ns, ds, ratio or rate, power, max_nc)\n"},
       {{"--plan", "ns=50,ds=10,ratio=2", "-b", "x.inp"},
-       "biaschk: give --plan without -b, -k, -t, --strict, --converged and --bounds\n" + usage},
-      {{"--curve", "c.csv", "-b", "x.inp"}, "biaschk: give --curve with --plan\n" + usage},
-      {{"--plan"}, "biaschk: option --plan needs its fields: ns=N,ds=N,ratio=R\n" + usage},
+       "biaschk: give --plan without -b, -k, --strict, --converged and --bounds\n" + usage},
+      {{"--curve", "c.csv", "-b", "x.inp"},
+       "biaschk: give --curve with --plan and its fields\n" + usage},
+      {{"--plan"},
+       "biaschk: option --plan needs its fields (ns=N,ds=N,ratio=R) or -t FILE\n" + usage},
+      {{"--plan", "-q"},
+       "biaschk: option --plan needs its fields (ns=N,ds=N,ratio=R) or -t FILE\n" + usage},
+      {{"-t", "plans.csv", "--plan", "ns=50,ds=10,ratio=2"},
+       "biaschk: give --plan its fields or -t FILE, not both\n" + usage},
+      {{"-t", "plans.csv", "--plan", "--curve", "c.csv"},
+       "biaschk: give --curve with --plan and its fields\n" + usage},
+      {{"-t", "bad.csv", "--plan"},
+       "biaschk: bad.csv:2: column rate: not above 0 and below 1 (1.5)\n"
+       "biaschk: bad.csv:3: column ns: not a whole number (12o)\n"
+       "biaschk: bad.csv:4: column ds: above ns = 50 (60)\n"
+       "biaschk: bad.csv:5: column power: not above 0 and below 1 (0)\n"
+       "biaschk: bad.csv:6: column max_nc: above 2000000000 (2000000001)\n"
+       "biaschk: bad.csv:7: column max_nc: missing: the row has 4 fields, the header 5\n"},
+      {{"-t", "both.csv", "--plan"},
+       "biaschk: both.csv:1: column rate: give a ratio or a rate column, not both "
+       "(ns,ds,ratio,rate)\n"},
+      {{"-t", "neither.csv", "--plan"},
+       "biaschk: neither.csv:1: column ratio: missing from the header (or rate) (ns,ds,nc,dc)\n"},
+      {{"-t", "ratio.csv", "--plan"},
+       "biaschk: ratio.csv:2: column ratio: ds = 0 gives a supplier rate of 0; give rate= "
+       "instead (3)\n"
+       "biaschk: ratio.csv:3: column ratio: gives a customer rate of 1.2000000000000002 (ratio x ds/ns), not "
+       "below 1 (6)\n"},
       {{"--plan", "ns=50,ds=10,ratio=2", "--curve", "nodir/c.csv"},
        "biaschk: cannot write curve file nodir/c.csv: no such file or folder\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
     ProgramRun run(Terminal::kNone);
+    run.WriteFile("plans.csv", "ns,ds,ratio\n5000,10,3\n");
+    run.WriteFile("bad.csv",
+                  "ns,ds,rate,power,max_nc\n5000,10,1.5,,\n12o,3,0.1,,\n50,60,0.1,,\n"
+                  "50,5,0.2,0,\n50,5,0.2,,2000000001\n50,5,0.2,0.5\n");
+    run.WriteFile("both.csv", "ns,ds,ratio,rate\n1,1,1,0.5\n");
+    run.WriteFile("neither.csv", "ns,ds,nc,dc\n1,1,1,1\n");
+    run.WriteFile("ratio.csv", "ns,ds,ratio\n50,0,3\n50,10,6\n");
     ASSERT_TRUE(run.Start([&] {
       std::vector<std::string> arguments = c.arguments;
       arguments.insert(arguments.begin(), {"--csv", "made.csv", "-o", "made.out"});
@@ -172,6 +204,35 @@ TEST(PlanProgramTest, BadFieldsAreOneLineAndTouchNothing) {
     EXPECT_FALSE(run.FileExists("made.csv"));
     EXPECT_FALSE(run.FileExists("made.out"));
   }
+}
+
+// A table of plans: each plan's report in turn, one CSV row each with its
+// label; a power or max_nc left empty takes its default.
+TEST(PlanProgramTest, TableOfPlansReportsEachInTurn) {
+  ProgramRun run(Terminal::kNone);
+  run.WriteFile("plans.csv",
+                "Max_NC,Ratio,label,ds,NS,power,nc,Other\n"
+                ",3,\"Lot 7, \"\"west\"\"\",10,5000,,7,x\n"
+                "\n"
+                "1000000,3,,2,1000,0.8,,\n");
+  ASSERT_TRUE(run.Start({"-t", "plans.csv", "--plan", "--csv", "plans-out.csv"}));
+  EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+  EXPECT_EQ(kWorkedReport + "\n" + kNeverReport, run.Output());
+  EXPECT_EQ("", run.Errors());
+  EXPECT_FALSE(run.FileExists("plans.out"));
+  const std::vector<std::string> lines = Split(run.ReadFile("plans-out.csv"), '\n');
+  ASSERT_EQ(3u, lines.size());
+  EXPECT_EQ("5000,10,0.002,3,0.006,0.8,1000000,1512,", lines[1].substr(0, 39));
+  const std::string labelled = ",,,\"Lot 7, \"\"west\"\"\"\r";
+  EXPECT_EQ(labelled, lines[1].substr(lines[1].size() - labelled.size()));
+  // R: EXACT most 0.28076108481637169 at nc = 5387.
+  EXPECT_EQ("1000,2,0.002,3,0.006,0.8,1000000,23934,", lines[2].substr(0, 39));
+  const std::vector<std::string> fields = Split(lines[2], ',');
+  ASSERT_EQ(29u, fields.size());  // the empty label is the line's end
+  EXPECT_LE(std::fabs(std::strtod(fields[26].c_str(), nullptr) / 0.28076108481637169 - 1),
+            1e-9);
+  EXPECT_EQ("5387", fields[27]);
+  EXPECT_EQ("\r", fields[28]);
 }
 
 }  // namespace
