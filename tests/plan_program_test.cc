@@ -3,6 +3,7 @@
 // (tests/plan_reference.inc), and the error lines of bad fields.
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/plan_reference.h"
 #include "tests/program_run.h"
 
 namespace {
@@ -123,6 +125,75 @@ TEST(PlanProgramTest, CsvRowAndCurveHoldRsFigures) {
   EXPECT_EQ("8340,", curve.back().substr(0, 5));
 }
 
+// Beyond 100,000 rows the curve has the rows at and just before each jump
+// of a d*: for ns = 1000, ds = 2, ratio 3 (the second plan of the reference
+// table), whose EXACT search runs to nc = 10^6, every reference row is one
+// of them, with R's d* and power.
+TEST(PlanProgramTest, LongCurveHoldsTheRowsAroundEveryJump) {
+  ProgramRun run(Terminal::kNone);
+  ASSERT_TRUE(run.Start({"--plan", "ns=1000,ds=2,ratio=3", "-q", "--curve", "curve.csv"}));
+  EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+  const std::vector<std::string> lines = Split(run.ReadFile("curve.csv"), '\n');
+  ASSERT_GT(lines.size(), 2u);
+  std::map<long long, std::vector<std::string>> rows;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> fields = Split(lines[i], ',');
+    ASSERT_EQ(7u, fields.size()) << lines[i];
+    rows[std::atoll(fields[0].c_str())] = fields;
+  }
+  EXPECT_LT(rows.size(), 100000u);
+  EXPECT_EQ(1, rows.begin()->first);
+  EXPECT_EQ(1000000, rows.rbegin()->first);
+  // Every reference row that the curve has carries R's d* and power; and
+  // every pair of reference rows nc, nc + 1 between which a d* jumps is in
+  // the curve.
+  std::map<long long, const PlanReferenceRow*> reference;
+  for (const PlanReferenceRow& want : kPlanReferenceRows) {
+    if (want.plan == 1) reference[want.nc] = &want;
+  }
+  int jumps = 0;
+  for (const auto& entry : reference) {
+    const PlanReferenceRow& want = *entry.second;
+    const auto next = reference.find(want.nc + 1);
+    if (next != reference.end()) {
+      bool jump = false;
+      for (int c = 0; c < kPlanCriteria; ++c) {
+        jump = jump || next->second->cells[c].d != want.cells[c].d;
+      }
+      if (jump) {
+        ++jumps;
+        EXPECT_EQ(1u, rows.count(want.nc)) << "before the jump at " << want.nc + 1;
+        EXPECT_EQ(1u, rows.count(want.nc + 1)) << "at the jump at " << want.nc + 1;
+      }
+    }
+    const auto found = rows.find(want.nc);
+    if (found == rows.end()) continue;
+    for (int c = 0; c < kPlanCriteria; ++c) {
+      const std::string& d = found->second[1 + 2 * c];
+      EXPECT_EQ(want.cells[c].d, d.empty() ? 0 : std::atoll(d.c_str())) << want.nc;
+      const double power = std::strtod(found->second[2 + 2 * c].c_str(), nullptr);
+      if (want.cells[c].power == 0) {
+        EXPECT_EQ(0, power) << want.nc;
+      } else {
+        EXPECT_LE(std::fabs(power / want.cells[c].power - 1), 1e-9) << want.nc;
+      }
+    }
+  }
+  EXPECT_GT(jumps, 100);
+  // Between two rows of the curve no d* changes: each row that follows a gap
+  // has the d* of the row before it, for every criterion, or is a jump's.
+  long long last = 0;
+  for (const auto& row : rows) {
+    if (last > 0 && row.first > last + 1) {
+      const auto& before = rows[last];
+      for (int c = 0; c < kPlanCriteria; ++c) {
+        EXPECT_EQ(before[1 + 2 * c], row.second[1 + 2 * c]) << last << " to " << row.first;
+      }
+    }
+    last = row.first;
+  }
+}
+
 TEST(PlanProgramTest, BadFieldsAreOneLineAndTouchNothing) {
   struct Case {
     std::vector<std::string> arguments;
@@ -182,6 +253,8 @@ TEST(PlanProgramTest, BadFieldsAreOneLineAndTouchNothing) {
        "below 1 (6)\n"},
       {{"--plan", "ns=50,ds=10,ratio=2", "--curve", "nodir/c.csv"},
        "biaschk: cannot write curve file nodir/c.csv: no such file or folder\n"},
+      {{"--plan", "ns=50,ds=10,ratio=2", "--curve", "made.csv"},
+       "biaschk: cannot write curve file made.csv: the run writes it already\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
@@ -204,6 +277,15 @@ TEST(PlanProgramTest, BadFieldsAreOneLineAndTouchNothing) {
     EXPECT_FALSE(run.FileExists("made.csv"));
     EXPECT_FALSE(run.FileExists("made.out"));
   }
+}
+
+// A write that fails is told once and ends the run with status 3.
+TEST(PlanProgramTest, FailedWriteIsStatusThree) {
+  ProgramRun run(Terminal::kNone);
+  ASSERT_TRUE(run.Start({"--plan", "ns=5000,ds=10,ratio=3", "--curve", "/dev/full"}));
+  EXPECT_EQ(ExitStatus::Exited(3), run.Finish());
+  EXPECT_EQ(kWorkedReport, run.Output());
+  EXPECT_EQ("biaschk: cannot write /dev/full: no space left on the device\n", run.Errors());
 }
 
 // A table of plans: each plan's report in turn, one CSV row each with its

@@ -9,43 +9,9 @@
 
 #include "planning/plan.h"
 #include "planning/tails.h"
+#include "tests/plan_reference.h"
 
 namespace {
-
-struct ReferenceAnswer {
-  long long ncFirst;
-  double powerFirst;
-  long long ncHolds;
-  long long ncChecked;
-  double limitLevel;
-  double mostPower;
-  long long ncMost;
-};
-
-struct PlanReference {
-  int ns;
-  int ds;
-  bool byRatio;
-  double ratio;
-  double rate;
-  double power;
-  long long maxNc;
-  ReferenceAnswer answers[kPlanCriteria];
-};
-
-struct ReferenceCell {
-  long long d;
-  double power;
-  double margin;
-};
-
-struct PlanReferenceRow {
-  int plan;
-  long long nc;
-  ReferenceCell cells[kPlanCriteria];
-};
-
-#include "tests/plan_reference.inc"
 
 // The program's levels come from BETAI, whose continued fraction stops at a
 // relative change of 3e-7 and whose log-gammas are within 3e-10: where the
