@@ -279,6 +279,22 @@ TEST(PlanProgramTest, BadFieldsAreOneLineAndTouchNothing) {
   }
 }
 
+// The three files are had as one: when the curve cannot be written, the
+// output file and the CSV that were there keep every byte.
+TEST(PlanProgramTest, RefusedCurveLeavesTheOtherFilesAsTheyWere) {
+  ProgramRun run(Terminal::kNone);
+  run.WriteFile("kept.out", "an earlier report\n");
+  run.WriteFile("kept.csv", "an,earlier,row\r\n");
+  ASSERT_TRUE(run.Start({"--plan", "ns=5000,ds=10,ratio=3", "-o", "kept.out", "--csv",
+                         "kept.csv", "--curve", "nodir/curve.csv"}));
+  EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
+  EXPECT_EQ("", run.Output());
+  EXPECT_EQ("biaschk: cannot write curve file nodir/curve.csv: no such file or folder\n",
+            run.Errors());
+  EXPECT_EQ("an earlier report\n", run.ReadFile("kept.out"));
+  EXPECT_EQ("an,earlier,row\r\n", run.ReadFile("kept.csv"));
+}
+
 // A write that fails is told once and ends the run with status 3.
 TEST(PlanProgramTest, FailedWriteIsStatusThree) {
   ProgramRun run(Terminal::kNone);
