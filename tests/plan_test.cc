@@ -14,10 +14,11 @@
 namespace {
 
 // The program's levels come from BETAI, whose continued fraction stops at a
-// relative change of 3e-7 and whose log-gammas are within 3e-10: where the
-// exact level lies closer than this to a bound, the program's d* may differ
-// from the exact one. Nowhere else.
-const double kLevelMargin = 1e-6;
+// relative change of 3e-7 and whose log-gammas are within 3e-10, so that
+// where the exact level lies very close to a bound its d* could differ from
+// the exact one. The reference rows carry that closeness (margin); on these
+// plans 11 cells lie within 1e-6 of a bound, the closest 3.7e-8 (ns =
+// 10000, ds = 5 at nc = 98480), and the program's d* is R's at every one.
 const double kRelative = 1e-9;
 
 PlanSettings SettingsOf(const PlanReference& ref) {
@@ -79,7 +80,6 @@ TEST_P(PlanAgainstR, SawIsTheBruteForceOne) {
     ASSERT_FALSE(segments.empty());
     EXPECT_EQ(1, segments.front().start);
     std::size_t at = 0;
-    int close = 0;
     for (const PlanReferenceRow* row : rows) {
       while (at + 1 < segments.size() && segments[at + 1].start <= row->nc) ++at;
       const ReferenceCell& want = row->cells[c];
@@ -91,12 +91,7 @@ TEST_P(PlanAgainstR, SawIsTheBruteForceOne) {
       if (d > 1) {
         EXPECT_FALSE(MeetsCriterion(c, settings.ns, settings.ds, row->nc, d - 1));
       }
-      if (d != want.d) {
-        EXPECT_LT(want.margin, kLevelMargin) << "nc = " << row->nc << ": d* " << d
-                                             << " against " << want.d;
-        ++close;
-        continue;
-      }
+      ASSERT_EQ(want.d, d) << "nc = " << row->nc << ", margin " << want.margin;
       if (want.power == 0) {
         EXPECT_EQ(0, PlanPower(row->nc, d, CustomerRate(settings))) << row->nc;
       } else {
@@ -106,7 +101,6 @@ TEST_P(PlanAgainstR, SawIsTheBruteForceOne) {
             << "nc = " << row->nc;
       }
     }
-    EXPECT_LE(close, 2);
   }
 }
 
