@@ -2,12 +2,12 @@
 // one standard-error writer.
 #include "dialogue/check.h"
 
+#include "dialogue/entry.h"
 #include "text/shown.h"
 #include "text/textio.h"
 
 namespace {
 
-const long long kMaxSampleSize = 2000000000;
 
 // Enough of a found text to tell it, however long the field was.
 const std::size_t kShownText = 40;

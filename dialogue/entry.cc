@@ -8,7 +8,6 @@ char LineBuffer[kLineBufferSize];
 
 namespace {
 
-const long kMaxSampleSize = 2000000000;
 bool gLastReadFoundEnd = false;
 
 // Prints a count prompt with the current value and takes its answer; the
@@ -44,8 +43,7 @@ const CountPrompt kCustomerFound = {
 bool EnterSampleSize(InFile& infile, const CountPrompt& count, std::int32_t* size) {
   long value = *size;
   if (!AskCount(infile, count.prompt, &value)) return false;
-  if (value < 1) value = 1;
-  if (value > kMaxSampleSize) value = kMaxSampleSize;
+  value = ClampSampleSize(value);
   ConsoleText(count.echo, value);
   *size = static_cast<std::int32_t>(value);
   return true;
@@ -58,8 +56,7 @@ bool EnterNonconformances(InFile& infile, const CountPrompt& count, std::int32_t
                           long sampleSize) {
   long value = *found;
   if (!AskCount(infile, count.prompt, &value)) return false;
-  if (value > sampleSize) value = sampleSize;
-  if (value < 0) value = 0;
+  value = ClampNonconformances(value, sampleSize);
   ConsoleText(count.echo, value);
   *found = static_cast<std::int32_t>(value);
   return true;
@@ -74,10 +71,23 @@ bool IsWhiteSpace(char c) {
 
 void ClearLineBuffer() { LineBuffer[0] = '\0'; }
 
-bool HoldsAnswer() {
-  return LineBuffer[0] != '\0' && LineBuffer[0] != '\r' &&
-         LineBuffer[0] != '\n';
+long ClampSampleSize(long value) {
+  if (value < 1) value = 1;
+  if (value > kMaxSampleSize) value = kMaxSampleSize;
+  return value;
 }
+
+long ClampNonconformances(long value, long sampleSize) {
+  if (value > sampleSize) value = sampleSize;
+  if (value < 0) value = 0;
+  return value;
+}
+
+bool HoldsAnswerText(const char* text) {
+  return text[0] != '\0' && text[0] != '\r' && text[0] != '\n';
+}
+
+bool HoldsAnswer() { return HoldsAnswerText(LineBuffer); }
 
 bool ReadPrompt(InFile& infile, int size) {
   int stored = 0;

@@ -16,6 +16,15 @@ constexpr int kOutputNameReadSize = 13;
 constexpr int kCountReadSize = 8;
 constexpr int kContinuationReadSize = 2;
 
+// The largest sample size: every count is clamped to it.
+constexpr long kMaxSampleSize = 2000000000;
+
+// The clamps of the counts: a sample size below 1 becomes 1, above the
+// maximum the maximum; nonconformances above the sample size of the same
+// test become that size, then below 0 become 0.
+long ClampSampleSize(long value);
+long ClampNonconformances(long value, long sampleSize);
+
 // White space as answers know it: blank, tab, LF, CR, VT, FF.
 bool IsWhiteSpace(char c);
 
@@ -23,8 +32,9 @@ bool IsWhiteSpace(char c);
 void ClearLineBuffer();
 
 // Whether the LineBuffer holds an answer: its first character is not NUL, CR
-// or LF.
+// or LF. HoldsAnswerText: the same test of a text read by the same rule.
 bool HoldsAnswer();
+bool HoldsAnswerText(const char* text);
 
 // One read of at most size - 1 characters, ending after a newline (which is
 // kept); the rest of a longer line stays for the next read. True when the

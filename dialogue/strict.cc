@@ -13,8 +13,6 @@
 
 namespace {
 
-const long kMaxSampleSize = 2000000000;
-
 // The input, read a character at a time as the run reads it, with one
 // character looked at ahead.
 struct Answers {
@@ -166,19 +164,12 @@ long CheckCount(Answers& a, const char* name, long value, const char* sampleName
   // The start of an error line, made only for an error: the check runs
   // before every batch run, and nearly every answer is sound.
   const auto what = [&] { return std::string(name) + context + ": "; };
-  // What the run takes: ReadPrompt's test of an answer, then the parse.
-  const bool answered = read.text[0] != '\0' && read.text[0] != '\r' &&
-                        read.text[0] != '\n';
+  // What the run takes: ReadPrompt's test of an answer, the parse, the
+  // clamps, each the run's own.
   long taken = value;
-  if (answered) ParseCount(read.text.c_str(), &taken);
-  long clamped = taken;
-  if (sampleName == nullptr) {
-    if (clamped < 1) clamped = 1;
-    if (clamped > kMaxSampleSize) clamped = kMaxSampleSize;
-  } else {
-    if (clamped > sample) clamped = sample;
-    if (clamped < 0) clamped = 0;
-  }
+  if (HoldsAnswerText(read.text.c_str())) ParseCount(read.text.c_str(), &taken);
+  const long clamped =
+      sampleName == nullptr ? ClampSampleSize(taken) : ClampNonconformances(taken, sample);
 
   if (read.cut) {
     Error(read.line,

@@ -279,3 +279,40 @@ TEST(HoldsAnswer, JudgesTheFirstCharacterOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The clamps and the answer test that the run and the strict check share.
+TEST(Clamps, CountsAreBroughtWithinTheirBounds) {
+  struct Case {
+    long value, sampleSize, sample, found;  // sample: as a sample size; found: as nonconformances
+  };
+  const Case kCases[] = {
+      {0, 10, 1, 0},
+      {-5, 10, 1, 0},
+      {1, 10, 1, 1},
+      {10, 10, 10, 10},
+      {11, 10, 11, 10},
+      {2000000000, 2000000000, 2000000000, 2000000000},
+      {2000000001, 2000000000, 2000000000, 2000000000},
+      {-2000000001, 0, 1, 0},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.sample, ClampSampleSize(c.value)) << c.value;
+    EXPECT_EQ(c.found, ClampNonconformances(c.value, c.sampleSize)) << c.value;
+  }
+}
+
+TEST(Clamps, AnAnswerIsNotEmptyAndDoesNotStartALineEnd) {
+  struct Case {
+    const char* text;
+    bool answer;
+  };
+  const Case kCases[] = {
+      {"", false}, {"\n", false}, {"\r\n", false}, {"\r5\n", false},
+      {" \n", true}, {"5\n", true}, {"x", true}, {"\t", true},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.answer, HoldsAnswerText(c.text)) << c.text;
+}
+
+}  // namespace
