@@ -27,6 +27,11 @@ BetaLogs BETALOGS(double a, double b);
 // is told, then the same fraction carried on up to BETACF_STEP_LIMIT steps.
 constexpr int ITMAX = 100;
 constexpr int BETACF_STEP_LIMIT = 100000;
+// The fraction's stopping test: a step that changes it by less than EPS of
+// its value ends it. A fixed value of the routine, not a setting: every
+// printed level and threshold depends on where the fraction stops, so it is
+// kept as the routine has always had it (about single precision, which is
+// what the three printed decimals need), not tightened to double's.
 constexpr double EPS = 3e-7;
 
 // The continued fraction behind BETAI: I_x(a, b) = BETACF(a, b, x) * k / a.
@@ -62,6 +67,11 @@ struct BetaPoint {
 double BETAIPOINT(double a, double b, double x, const BetaLogs& logs,
                   bool tell, BetaPoint& point);
 
+// What the quantile search takes for zero: a normal-approximation start
+// within TINY of 0 or 1 sends the walk from that end instead, and a point
+// whose value is within TINY of the level ends the search there. About the
+// smallest normal single-precision number; fixed, as EPS is, because the
+// search's answers (and so the printed thresholds) depend on it.
 constexpr double TINY = 1.17577e-37;
 
 // The x in [0, 1] at which BETAI(a, b, x) reaches alpha, by a fixed budget of
