@@ -477,6 +477,13 @@ bool RowHasItsFields(const Record& record, const Header& header,
   return true;
 }
 
+// A field's fault, as one error line with the text the field holds.
+void TellFieldFault(const Field& field, int role, const std::string& fault) {
+  CheckError(field.line, std::string("column ") + kRoleNames[role] + ": " + fault,
+             field.text.data(),
+             field.length < field.text.size() ? field.length : field.text.size());
+}
+
 // The label's checks; true when it is good (or there is none).
 bool LabelIsGood(const Field* label) {
   if (label != nullptr && label->quoteFault) return false;
@@ -517,11 +524,7 @@ void CheckPlanRow(const Record& record, const Header& header,
         TakePlanField(kPlanRoleFields[i], field.text.data(), field.text.size(),
                       valid[kNs], valid[kNs] && valid[kDs], &settings);
     if (!fault.empty()) {
-      CheckError(field.line,
-                 std::string("column ") + kRoleNames[role] + ": " + fault,
-                 field.text.data(),
-                 field.length < field.text.size() ? field.length
-                                                  : field.text.size());
+      TellFieldFault(field, role, fault);
       ok = false;
       continue;
     }
@@ -563,11 +566,7 @@ void CheckRow(const Record& record, const Header& header, std::size_t needed,
       }
     }
     if (!fault.empty()) {
-      CheckError(field.line,
-                 std::string("column ") + kRoleNames[role] + ": " + fault,
-                 field.text.data(),
-                 field.length < field.text.size() ? field.length
-                                                  : field.text.size());
+      TellFieldFault(field, role, fault);
       ok = false;
       continue;
     }
