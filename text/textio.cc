@@ -57,6 +57,8 @@ OutFile gConsole = {kStandardOutputStream, false, kPlatformCrLf, "standard outpu
                     false, false, 0, {}, {}, 0, 0};
 OutFile gOutfile = {-1, false, kPlatformCrLf, nullptr, false, false, 0, {}, {}, 0, 0};
 OutFile gRecords = {-1, false, false, nullptr, false, false, 0, {}, {}, 0, 0};
+// The HTML page: its bytes as they are, the same on every platform.
+OutFile gPage = {-1, false, false, nullptr, false, false, 0, {}, {}, 0, 0};
 bool gRecordsBorrowed = false;  // standard output: never closed here
 bool gQuiet = false;
 BreakTaker gBreakTaker = nullptr;
@@ -350,16 +352,19 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 }
 
 // Whether a file may not be written as out: it is one of the run's inputs,
-// the other file the run writes, the console's standard output or a file
-// the program holds for itself. A device (/dev/null, a terminal) is no
-// record to lose and may be any of them.
-const char* ClashOf(const FileIdentity& identity, const OutFile& other) {
+// another file the run writes, the console's standard output or a file the
+// program holds for itself. A device (/dev/null, a terminal) is no record to
+// lose and may be any of them.
+const char* ClashOf(const FileIdentity& identity, const OutFile& out) {
   for (const FileIdentity& input : gInputs) {
     if (SameFile(input, identity)) return "it is the file the answers come from";
   }
-  FileIdentity otherIdentity;
-  if (other.fd >= 0 && IdentityOf(other.fd, &otherIdentity) && SameFile(otherIdentity, identity)) {
-    return "the run writes it already";
+  for (const OutFile* other : {&gOutfile, &gRecords, &gPage}) {
+    FileIdentity otherIdentity;
+    if (other != &out && other->fd >= 0 && IdentityOf(other->fd, &otherIdentity) &&
+        SameFile(otherIdentity, identity)) {
+      return "the run writes it already";
+    }
   }
   // A quiet console writes nothing there: standard output is then free for
   // the report or the records.
@@ -389,7 +394,7 @@ void ReleaseFileStream(OutFile& out) {
 // The system's error when it refused the last file a claim opened.
 int gOpenError = 0;
 
-bool ClaimFileStream(OutFile& out, const OutFile& other, const char* name, const char** why) {
+bool ClaimFileStream(OutFile& out, const char* name, const char** why) {
   CloseFileStream(out);
   gOpenError = 0;
   // A name that stands for a device where every folder has one (NUL on
@@ -402,7 +407,7 @@ bool ClaimFileStream(OutFile& out, const OutFile& other, const char* name, const
   // being the other output, then by the open file, which is what is
   // written in the end.
   FileIdentity identity;
-  if (IdentityOfName(name, &identity) && (*why = ClashOf(identity, other)) != nullptr) {
+  if (IdentityOfName(name, &identity) && (*why = ClashOf(identity, out)) != nullptr) {
     return false;
   }
   int fd = -1;
@@ -424,7 +429,7 @@ bool ClaimFileStream(OutFile& out, const OutFile& other, const char* name, const
   out.name = name;
   out.created = created;
   if (!IsDevice(fd) && IdentityOf(fd, &identity) &&
-      (*why = ClashOf(identity, other)) != nullptr) {
+      (*why = ClashOf(identity, out)) != nullptr) {
     ReleaseFileStream(out);
     return false;
   }
@@ -447,8 +452,8 @@ bool EmptyFileStream(OutFile& out) {
   return false;
 }
 
-bool OpenFileStream(OutFile& out, const OutFile& other, const char* name, const char** why) {
-  return ClaimFileStream(out, other, name, why) && EmptyFileStream(out);
+bool OpenFileStream(OutFile& out, const char* name, const char** why) {
+  return ClaimFileStream(out, name, why) && EmptyFileStream(out);
 }
 
 void NoteInput(int fd) {
@@ -612,7 +617,7 @@ void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...) {
 
 OutFile* OpenOutfile(const char* name, const char** why) {
   const char* reason = nullptr;
-  if (OpenFileStream(gOutfile, gRecords, name, &reason)) return &gOutfile;
+  if (OpenFileStream(gOutfile, name, &reason)) return &gOutfile;
   if (why != nullptr) *why = reason;
   return nullptr;
 }
@@ -620,36 +625,35 @@ OutFile* OpenOutfile(const char* name, const char** why) {
 void CloseOutfile() { CloseFileStream(gOutfile); }
 
 bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* recordsName,
-                      const char** failed, const char** why) {
+                      const char** failed, const char** why, const char* pageName) {
   *why = nullptr;
   *failed = nullptr;
-  if (outfileName != nullptr && !ClaimFileStream(gOutfile, gRecords, outfileName, why)) {
-    *failed = outfileName;
+  // Each is had in turn, told apart from those had before it; the first
+  // that cannot be lets go of the others.
+  auto refuse = [&](const char* name) {
+    if (pageName != nullptr) ReleaseFileStream(gPage);
+    if (recordsName != nullptr) ReleaseFileStream(gRecords);
+    if (outfileName != nullptr) ReleaseFileStream(gOutfile);
+    *failed = name;
     if (*why == nullptr && gOpenError != 0) *why = ErrorText(gOpenError);
     return false;
+  };
+  if (outfileName != nullptr && !ClaimFileStream(gOutfile, outfileName, why)) {
+    return refuse(outfileName);
   }
   if (recordsName != nullptr) {
     if (gRecordsBorrowed) {
       gRecords.fd = -1;
       gRecordsBorrowed = false;
     }
-    if (!ClaimFileStream(gRecords, gOutfile, recordsName, why)) {
-      ReleaseFileStream(gOutfile);
-      *failed = recordsName;
-      if (*why == nullptr && gOpenError != 0) *why = ErrorText(gOpenError);
-      return false;
-    }
+    if (!ClaimFileStream(gRecords, recordsName, why)) return refuse(recordsName);
   }
-  // Both are had: only now is either emptied.
-  if (outfileName != nullptr && !EmptyFileStream(gOutfile)) {
-    if (recordsName != nullptr) ReleaseFileStream(gRecords);
-    *failed = outfileName;
-    return false;
-  }
-  if (recordsName != nullptr && !EmptyFileStream(gRecords)) {
-    *failed = recordsName;
-    return false;
-  }
+  if (pageName != nullptr && !ClaimFileStream(gPage, pageName, why)) return refuse(pageName);
+  // All are had: only now is any emptied.
+  gOpenError = 0;
+  if (outfileName != nullptr && !EmptyFileStream(gOutfile)) return refuse(outfileName);
+  if (recordsName != nullptr && !EmptyFileStream(gRecords)) return refuse(recordsName);
+  if (pageName != nullptr && !EmptyFileStream(gPage)) return refuse(pageName);
   if (outfileName != nullptr) *outfile = &gOutfile;
   return true;
 }
@@ -660,7 +664,7 @@ bool OpenRecords(const char* name, const char** why) {
     gRecordsBorrowed = false;
   }
   const char* reason = nullptr;
-  if (OpenFileStream(gRecords, gOutfile, name, &reason)) return true;
+  if (OpenFileStream(gRecords, name, &reason)) return true;
   if (why != nullptr) *why = reason;
   return false;
 }
@@ -698,6 +702,15 @@ void CloseRecords() {
   }
   CloseFileStream(gRecords);
 }
+
+bool PageOpen() { return gPage.fd >= 0; }
+
+void PageBytes(const char* text, std::size_t len) {
+  if (gPage.fd < 0) return;
+  AppendBytes(gPage, text, len);
+}
+
+void ClosePage() { CloseFileStream(gPage); }
 
 void ErrorMessage(std::initializer_list<const char*> pieces) {
   // The console first, so that with both streams in one log the line stands
@@ -749,6 +762,7 @@ void FinishOutputs() {
   gEnding = true;
   CloseRecords();
   CloseOutfile();
+  ClosePage();
   Flush(gConsole);
   gEnding = false;
 }
