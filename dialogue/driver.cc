@@ -15,6 +15,7 @@
 #include "dialogue/keyboard.h"
 #include "dialogue/strict.h"
 #include "dialogue/table.h"
+#include "html/page.h"
 #include "numeric/numeric.h"
 #include "platform/platform.h"
 #include "text/textio.h"
@@ -118,8 +119,10 @@ bool OpenWrittenFiles(const RunOptions& options, const char* outputName,
       options.csvFile != nullptr && !csvToStandardOutput ? options.csvFile : nullptr;
   const char* failed = nullptr;
   const char* why = nullptr;
-  if (!OpenNamedOutputs(outputName, outfile, csvName, &failed, &why)) {
-    ErrorMessage({failed == csvName ? "cannot write CSV file " : "cannot write output file ",
+  if (!OpenNamedOutputs(outputName, outfile, csvName, &failed, &why, options.htmlFile)) {
+    ErrorMessage({failed == csvName                 ? "cannot write CSV file "
+                  : failed == options.htmlFile ? "cannot write HTML file "
+                                                : "cannot write output file ",
                   failed, Reason(why)});
     return false;
   }
@@ -151,10 +154,13 @@ int RunTable(const RunOptions& options) {
   if (!OpenWrittenFiles(options, outputName.c_str(), &outfile)) {
     return kStatusUsage;
   }
+  StartPage(name);
 
   // The bounds take their quantiles from the converged rows.
-  SetConvergedThresholds(options.csvFile != nullptr || options.bounds, options.converged);
-  SetRateBounds(options.csvFile != nullptr, options.bounds);
+  // The page shows the converged rows and a bound beside the table's.
+  const bool page = options.htmlFile != nullptr;
+  SetConvergedThresholds(options.csvFile != nullptr || options.bounds || page, options.converged);
+  SetRateBounds(options.csvFile != nullptr || page, options.bounds);
   ShowBanner();
   ConsoleText("\n\n\tTable Input of Parameter Settings Selected...");
   ConsoleText("\n\n\tThe Table of Tests is: ");
@@ -176,6 +182,7 @@ int RunTable(const RunOptions& options) {
     ReportThresholds(test.settings, result, outfile);
     ReportRateBounds(test.settings, result, outfile);
     WriteCsvRow(test.settings, result, table.labels.c_str() + test.label);
+    AddPageTest(test.settings, result, table.labels.c_str() + test.label);
     if (gTestLimit > 0 && ++tests >= gTestLimit) break;
   }
 
@@ -183,6 +190,7 @@ int RunTable(const RunOptions& options) {
   // shows what the file lacks.
   OutfileText(outfile, "\n\n*****************\n\nExiting BiasChk...");
   ConsoleText("\n\nExiting BiasChk...\n\n");
+  WritePage();
   FinishOutputs();
   return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
 }
@@ -259,10 +267,13 @@ int RunBiasChk(const RunOptions& options) {
     CloseInputFile(named.stream);
     return kStatusUsage;
   }
+  StartPage(options.batchFile != nullptr ? options.batchFile : "standard input");
 
   // The bounds take their quantiles from the converged rows.
-  SetConvergedThresholds(options.csvFile != nullptr || options.bounds, options.converged);
-  SetRateBounds(options.csvFile != nullptr, options.bounds);
+  // The page shows the converged rows and a bound beside the table's.
+  const bool page = options.htmlFile != nullptr;
+  SetConvergedThresholds(options.csvFile != nullptr || options.bounds || page, options.converged);
+  SetRateBounds(options.csvFile != nullptr || page, options.bounds);
   ShowBanner();
   InputMode mode = InputMode::kKeyboard;
   if (options.batchFile != nullptr) {
@@ -320,6 +331,7 @@ int RunBiasChk(const RunOptions& options) {
     ReportThresholds(settings, result, outfile);
     ReportRateBounds(settings, result, outfile);
     WriteCsvRow(settings, result);
+    AddPageTest(settings, result);
 
     char answer = 'y';
     ConsoleText("\n\n\tDo you want to specify additional tests [Y|n] ? ");
@@ -340,7 +352,8 @@ int RunBiasChk(const RunOptions& options) {
   OutfileText(outfile, "\n\n*****************\n\nExiting BiasChk...");
   ConsoleText("\n\nExiting BiasChk...\n\n");
   // The files are written out and closed here, so that a failure to do so
-  // still tells in the status.
+  // still tells in the status; the page, which needs every test, first.
+  WritePage();
   FinishOutputs();
   return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
 }

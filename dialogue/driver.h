@@ -34,6 +34,8 @@ struct RunOptions {
   // The rate ratio and its lower confidence bounds printed after the
   // threshold table.
   bool bounds = false;
+  // The report also as one HTML page, written at the run's end.
+  const char* htmlFile = nullptr;
 };
 
 // Runs the whole dialogue and returns the process's exit status. Every piece

@@ -16,7 +16,8 @@ enum : int {
   kVersionOption,
   kConvergedOption,
   kBoundsOption,
-  kStrictOption
+  kStrictOption,
+  kHtmlOption
 };
 
 const option kLongOptions[] = {
@@ -29,6 +30,7 @@ const option kLongOptions[] = {
     {"csv", required_argument, nullptr, kCsvOption},
     {"converged", no_argument, nullptr, kConvergedOption},
     {"bounds", no_argument, nullptr, kBoundsOption},
+    {"html", required_argument, nullptr, kHtmlOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -75,6 +77,10 @@ const char kHelp[] =
     "      --bounds       after the threshold table, print the ratio of the\n"
     "                     customer's defect rate to the supplier's and its lower\n"
     "                     confidence bounds at 90, 95 and 99 %\n"
+    "      --html FILE    also write the report as one HTML page (with -b, -k\n"
+    "                     or -t): the tests' table, an overview chart of their\n"
+    "                     H109 levels and each test's levels against ns/nc,\n"
+    "                     written at the end of the run\n"
     "  -h, --help         show this help and end\n"
     "      --version      show the version and end\n"
     "\n"
@@ -106,6 +112,8 @@ const char* NameOf(int option) {
       return "-o (--output)";
     case kCsvOption:
       return "--csv";
+    case kHtmlOption:
+      return "--html";
     default:
       return "";
   }
@@ -120,6 +128,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   int modes = 0;
   int csvFiles = 0;
   int outputFiles = 0;
+  int htmlFiles = 0;
 
   opterr = 0;  // the messages below, not the library's
   optind = 0;  // a fresh scan, also when a harness parses more than once
@@ -151,6 +160,10 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
       case kCsvOption:
         options->csvFile = optarg;
         ++csvFiles;
+        break;
+      case kHtmlOption:
+        options->htmlFile = optarg;
+        ++htmlFiles;
         break;
       case 'h':
         help = true;
@@ -190,10 +203,16 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   }
   if (csvFiles > 1) return UsageError("give --csv only once", "");
   if (outputFiles > 1) return UsageError("give -o (--output) only once", "");
+  if (htmlFiles > 1) return UsageError("give --html only once", "");
   const bool batch = options->batchFile != nullptr;
   const bool table = options->tableFile != nullptr;
   if (options->outputFile != nullptr && modes == 0) {
     return UsageError("give -o (--output) with -b, -k or -t", "");
+  }
+  // The page is of a run's tests, which the dialogue's own files do not
+  // settle before it starts.
+  if (options->htmlFile != nullptr && modes == 0) {
+    return UsageError("give --html with -b, -k or -t", "");
   }
   if (options->strict && !batch && !options->keyboard) {
     return UsageError("give --strict with -b or -k", "");
