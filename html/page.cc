@@ -450,10 +450,14 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
 
 // ---- The table.
 
-void TableRow(std::string& out, std::size_t number, const PageTest& test) {
+void TableRow(std::string& out, std::size_t number, const PageTest& test, bool charted) {
   const int range = RangeIndex(test.h109Level);
-  Format(out, "<tr id=\"row-%zu\"><td><a href=\"#test-%zu\">%zu</a></td><td class=\"l\">", number,
-         number, number);
+  if (charted) {
+    Format(out, "<tr id=\"row-%zu\"><td><a href=\"#test-%zu\">%zu</a></td><td class=\"l\">",
+           number, number, number);
+  } else {
+    Format(out, "<tr id=\"row-%zu\"><td>%zu</td><td class=\"l\">", number, number);
+  }
   out += HtmlEscaped(test.label.c_str());
   Format(out, "</td><td>%ld</td><td>%ld</td><td>%ld</td><td>%ld</td><td>",
          static_cast<long>(test.settings.ns), static_cast<long>(test.settings.nc),
@@ -585,7 +589,19 @@ std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests) 
               "<th>ns</th><th>nc</th><th>ds</th><th>dc</th><th>ns/nc</th><th>EXACT level</th>"
               "<th>H109 level</th><th>range</th><th>rate ratio</th><th>95 % EXACT lower "
               "bound</th></tr></thead>\n<tbody>\n");
-  for (std::size_t i = 0; i < tests.size(); ++i) TableRow(out, i + 1, tests[i]);
+  // Which tests have a chart: all of them up to kMaxChartedTests, beyond
+  // that the WARNING and ACTION ones, as many as that again at most, so
+  // that a page of any size stays one to open and mail.
+  std::vector<bool> charted(tests.size(), false);
+  std::size_t charts = 0;
+  for (std::size_t i = 0; i < tests.size() && charts < kMaxChartedTests; ++i) {
+    if (tests.size() <= kMaxChartedTests ||
+        RangeOfH109Level(tests[i].h109Level) != ResultRange::kNormal) {
+      charted[i] = true;
+      ++charts;
+    }
+  }
+  for (std::size_t i = 0; i < tests.size(); ++i) TableRow(out, i + 1, tests[i], charted[i]);
   Append(out, "</tbody>\n</table>\n<p class=\"note\">The range follows the H109 level: NORMAL "
               "above 0.10, WARNING above 0.05 up to 0.10, ACTION at 0.05 or less (significant "
               "downward bias at the 5 % level). The rate ratio is (dc/nc)/(ds/ns); its lower "
@@ -593,17 +609,20 @@ std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests) 
   if (tests.size() >= 2) Overview(out, tests);
   if (!tests.empty()) {
     Append(out, "<h2>Each test: the levels against ns/nc</h2>\n");
-    const bool all = tests.size() <= kMaxChartedTests;
-    if (!all) {
+    if (tests.size() > kMaxChartedTests) {
+      const std::size_t candidates = counts[1] + counts[2];
       Format(out,
              "<p class=\"charts-note\">With more than %zu tests, only the WARNING and ACTION tests "
-             "have a chart of their own here (%zu of %zu).</p>\n",
-             kMaxChartedTests, counts[1] + counts[2], tests.size());
+             "have a chart of their own here (%zu of %zu)",
+             kMaxChartedTests, candidates < kMaxChartedTests ? candidates : kMaxChartedTests,
+             tests.size());
+      if (candidates > kMaxChartedTests) {
+        Format(out, ", the first %zu of the %zu in test order", kMaxChartedTests, candidates);
+      }
+      Append(out, "; every test is in the table and the overview.</p>\n");
     }
     for (std::size_t i = 0; i < tests.size(); ++i) {
-      if (all || RangeOfH109Level(tests[i].h109Level) != ResultRange::kNormal) {
-        TestChart(out, i + 1, tests[i]);
-      }
+      if (charted[i]) TestChart(out, i + 1, tests[i]);
     }
   }
   // Charts of other kinds of run (sample-size plans) take their place here,

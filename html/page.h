@@ -29,7 +29,7 @@ struct PageTest {
 };
 
 // Every test has a chart of its own up to this many tests; beyond, the
-// WARNING and ACTION tests only.
+// WARNING and ACTION tests only, the first this many of them.
 constexpr std::size_t kMaxChartedTests = 500;
 
 // The figures of the test just reported, read from its result (the

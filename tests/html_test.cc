@@ -145,13 +145,20 @@ TEST(HtmlPage, BeyondFiveHundredTestsOnlyWarningAndActionHaveCharts) {
   const struct {
     std::size_t tests;
     std::size_t charts;
-    bool sentence;
+    const char* sentence;  // "" for none
   } kCases[] = {
-      {2, 2, false},
-      {500, 500, false},
+      {2, 2, ""},
+      {500, 500, ""},
       // Every third test NORMAL: 501 tests have 167 NORMAL, 334 others.
-      {501, 334, true},
-      {1200, 800, true},
+      {501, 334,
+       "With more than 500 tests, only the WARNING and ACTION tests have a chart of their own "
+       "here (334 of 501); every test is in the table and the overview."},
+      // 750 WARNING or ACTION, the first 500 of them charted: the last one
+      // is test 750 (the 500th of 2 in every 3).
+      {1125, 500,
+       "With more than 500 tests, only the WARNING and ACTION tests have a chart of their own "
+       "here (500 of 1125), the first 500 of the 750 in test order; every test is in the table "
+       "and the overview."},
   };
   for (const auto& c : kCases) {
     std::vector<PageTest> tests;
@@ -164,14 +171,19 @@ TEST(HtmlPage, BeyondFiveHundredTestsOnlyWarningAndActionHaveCharts) {
         << c.tests;
     EXPECT_EQ(c.tests, Occurrences(page, "<tr id=\"row-")) << c.tests;
     EXPECT_EQ(c.tests, Occurrences(page, "<circle class=\"pt ")) << c.tests;
-    const std::string sentence = "With more than 500 tests, only the WARNING and ACTION tests have "
-                                 "a chart of their own here (" +
-                                 std::to_string(c.charts) + " of " + std::to_string(c.tests) + ")";
-    EXPECT_EQ(c.sentence, page.find(sentence) != std::string::npos) << c.tests;
-    if (c.sentence) {
-      // The NORMAL tests have none: the first test is NORMAL, the second not.
+    EXPECT_EQ(*c.sentence != '\0', page.find("class=\"charts-note\"") != std::string::npos);
+    if (*c.sentence != '\0') {
+      EXPECT_NE(std::string::npos, page.find(c.sentence)) << c.tests;
+      // The NORMAL tests have none: the first test is NORMAL, the second not;
+      // the table links to charts that are there only.
       EXPECT_EQ(std::string::npos, page.find("id=\"test-1\""));
       EXPECT_NE(std::string::npos, page.find("id=\"test-2\""));
+      EXPECT_EQ(std::string::npos, page.find("href=\"#test-1\""));
+      EXPECT_NE(std::string::npos, page.find("href=\"#test-2\""));
+    }
+    if (c.tests == 1125) {
+      EXPECT_NE(std::string::npos, page.find("id=\"test-750\""));
+      EXPECT_EQ(std::string::npos, page.find("id=\"test-752\""));
     }
   }
 }
