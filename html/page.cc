@@ -50,7 +50,14 @@ const char kStyle[] =
 
 void Append(std::string& out, const char* text) { out += text; }
 
+// MinGW-w64 formats with its own C99 printf in C++ (sizes as %zu among
+// them) and names that family for the compiler's checks.
+#ifdef __MINGW_PRINTF_FORMAT
+void Format(std::string& out, const char* format, ...)
+    __attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)));
+#else
 void Format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#endif
 void Format(std::string& out, const char* format, ...) {
   char text[512];
   va_list args;
@@ -144,7 +151,7 @@ void TestTitle(std::string& out, std::size_t number, const PageTest& test) {
 }
 
 // Horizontal level lines and their labels at the left, over a log axis.
-void LevelAxis(std::string& out, double top, double bottom, int decades) {
+void LevelAxis(std::string& out, double top, double bottom, int decades, const char* quantity) {
   for (int power = 0; power >= -decades; --power) {
     const double y = LevelY(std::pow(10.0, power), top, bottom, decades);
     out += "<line class=\"gr\" x1=\"";
@@ -165,7 +172,7 @@ void LevelAxis(std::string& out, double top, double bottom, int decades) {
   }
   Format(out,
          "<text class=\"m\" transform=\"translate(16,%.1f) rotate(-90)\">%s</text>",
-         (top + bottom) / 2, "observed significance level");
+         (top + bottom) / 2, quantity);
 }
 
 // The 0.10 and 0.05 bounds as lines across the plot, labelled at its right.
@@ -208,7 +215,7 @@ void Overview(std::string& out, const std::vector<PageTest>& tests) {
          y10, kRight - kLeft, y05 - y10);
   Format(out, "<rect class=\"ba\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>\n", kLeft,
          y05, kRight - kLeft, bottom - y05);
-  LevelAxis(out, top, bottom, kOverviewDecades);
+  LevelAxis(out, top, bottom, kOverviewDecades, "H109 observed significance level");
   Format(out, "<text x=\"%.1f\" y=\"%.1f\">WARNING</text>", kRight + 4, (y10 + y05) / 2 + 4);
   Format(out, "<text x=\"%.1f\" y=\"%.1f\">ACTION</text>\n", kRight + 4, y05 + 16);
   const long step = TickStep(static_cast<long>(n));
@@ -410,7 +417,7 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
   out += "</title>\n";
   Format(out, "<clipPath id=\"clip%zu\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/></clipPath>\n",
          number, kLeft, kTestTop, kRight - kLeft, bottom - kTestTop);
-  LevelAxis(out, kTestTop, bottom, kTestDecades);
+  LevelAxis(out, kTestTop, bottom, kTestDecades, "observed significance level");
   RatioTicks(out, axis, bottom);
   BoundLines(out, kTestTop, bottom, kTestDecades);
   if (test.settings.dc > 0) {
