@@ -62,9 +62,20 @@ void Format(std::string& out, const char* format, ...) {
   char text[512];
   va_list args;
   va_start(args, format);
+  va_list again;
+  va_copy(again, args);
   const int n = std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  if (n > 0) out.append(text, static_cast<std::size_t>(n) < sizeof text ? n : sizeof text - 1);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof text) {
+    out.append(text, static_cast<std::size_t>(n));
+  } else if (n > 0) {
+    // Longer than the room at hand: formatted again into the page itself.
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(&out[at], static_cast<std::size_t>(n) + 1, format, again);
+    out.resize(at + static_cast<std::size_t>(n));
+  }
+  va_end(again);
 }
 
 // A coordinate with one decimal, a trailing ".0" left off.
@@ -446,12 +457,14 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
          "\n<line class=\"ce\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/><text x=\"%.1f\" "
          "y=\"18\">EXACT</text><line class=\"ch\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/>"
          "<text x=\"%.1f\" y=\"18\">H109</text><line class=\"ob\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" "
-         "y2=\"14\"/><text x=\"%.1f\" y=\"18\">observed ns/nc</text><rect class=\"mh\" x=\"%.1f\" "
-         "y=\"10.5\" width=\"7\" height=\"7\"/><text x=\"%.1f\" y=\"18\">thresholds at 1, 5, 10, "
-         "25, 50 %%</text><circle class=\"mc\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" "
+         "y2=\"14\"/><text x=\"%.1f\" y=\"18\">observed ns/nc</text><rect class=\"me\" x=\"%.1f\" "
+         "y=\"10.5\" width=\"7\" height=\"7\"/><rect class=\"mh\" x=\"%.1f\" y=\"10.5\" "
+         "width=\"7\" height=\"7\"/><text x=\"%.1f\" y=\"18\">thresholds at 1, 5, 10, 25, 50 "
+         "%%</text><circle class=\"mc\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" "
          "y=\"18\">converged, where 1 %% apart</text>\n",
          kLeft, kLeft + 24, kLeft + 28, kLeft + 82, kLeft + 106, kLeft + 110, kLeft + 160,
-         kLeft + 184, kLeft + 188, kLeft + 295, kLeft + 306, kLeft + 515, kLeft + 523);
+         kLeft + 184, kLeft + 188, kLeft + 292, kLeft + 301, kLeft + 312, kLeft + 524,
+         kLeft + 532);
   out += "</svg></section>\n";
 }
 
