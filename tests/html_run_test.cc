@@ -73,6 +73,21 @@ TEST(HtmlRunTest, ThePageChangesNothingElse) {
   EXPECT_EQ(100u, Count(with.page, "<tr id=\"row-"));
   EXPECT_NE(std::string::npos, with.page.find("from <b>t.inp</b>"));
   EXPECT_EQ(with.page, RunWith({"-b", "t.inp", "--html", "p.html", "-q"}).page);
+  // The page has the converged rows and the bounds computed, which a run
+  // without --csv does not otherwise: its console and output file stay the
+  // same, and so do those of --converged and --bounds.
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--converged"}, {"--bounds"}}) {
+    std::vector<std::string> args = {"-b", "t.inp"};
+    args.insert(args.end(), options.begin(), options.end());
+    const Outcome plain = RunWith(args);
+    args.insert(args.end(), {"--html", "p.html"});
+    const Outcome paged = RunWith(args);
+    EXPECT_EQ(ExitStatus::Exited(0), paged.status);
+    EXPECT_EQ(plain.console, paged.console);
+    EXPECT_EQ(plain.outfile, paged.outfile);
+    EXPECT_EQ(with.page, paged.page);
+  }
 }
 
 // -k and -t: the page names where the tests came from.
