@@ -15,6 +15,7 @@
 #include "dialogue/keyboard.h"
 #include "dialogue/strict.h"
 #include "dialogue/table.h"
+#include "html/page.h"
 #include "numeric/numeric.h"
 #include "planning/output.h"
 #include "planning/plan.h"
@@ -107,9 +108,10 @@ bool WarnOfAnswers(int stream) {
 }
 
 // The files the run writes that are settled before anything shows: the
-// output file when outputName is given, and the CSV file, had as one. False,
-// with its error line, when one cannot be: then no file is made and none
-// that was there is touched.
+// output file when outputName is given, the CSV file, a plan's curve and the
+// HTML page, had as one. False, with its error line, when one cannot be:
+// then no file is made and none that was there is touched. A CSV file
+// begins with the header of the run's kind (tests or plans).
 bool OpenWrittenFiles(const RunOptions& options, const char* outputName,
                       OutFile** outfile) {
   const bool csvToStandardOutput = CsvToStandardOutput(options);
@@ -120,12 +122,22 @@ bool OpenWrittenFiles(const RunOptions& options, const char* outputName,
       options.csvFile != nullptr && !csvToStandardOutput ? options.csvFile : nullptr;
   const char* failed = nullptr;
   const char* why = nullptr;
-  if (!OpenNamedOutputs(outputName, outfile, csvName, &failed, &why)) {
-    ErrorMessage({failed == csvName ? "cannot write CSV file " : "cannot write output file ",
+  if (!OpenNamedOutputs(outputName, outfile, csvName, &failed, &why, options.curveFile,
+                        options.htmlFile)) {
+    ErrorMessage({failed == csvName                ? "cannot write CSV file "
+                  : failed == options.curveFile ? "cannot write curve file "
+                  : failed == options.htmlFile  ? "cannot write HTML file "
+                                                : "cannot write output file ",
                   failed, Reason(why)});
     return false;
   }
-  if (options.csvFile != nullptr) BeginCsv();
+  if (options.csvFile != nullptr) {
+    if (options.plan) {
+      BeginPlanCsv();
+    } else {
+      BeginCsv();
+    }
+  }
   return true;
 }
 
@@ -153,10 +165,13 @@ int RunTable(const RunOptions& options) {
   if (!OpenWrittenFiles(options, outputName.c_str(), &outfile)) {
     return kStatusUsage;
   }
+  StartPage(name);
 
   // The bounds take their quantiles from the converged rows.
-  SetConvergedThresholds(options.csvFile != nullptr || options.bounds, options.converged);
-  SetRateBounds(options.csvFile != nullptr, options.bounds);
+  // The page shows the converged rows and a bound beside the table's.
+  const bool page = options.htmlFile != nullptr;
+  SetConvergedThresholds(options.csvFile != nullptr || options.bounds || page, options.converged);
+  SetRateBounds(options.csvFile != nullptr || page, options.bounds);
   ShowBanner();
   ConsoleText("\n\n\tTable Input of Parameter Settings Selected...");
   ConsoleText("\n\n\tThe Table of Tests is: ");
@@ -178,6 +193,7 @@ int RunTable(const RunOptions& options) {
     ReportThresholds(test.settings, result, outfile);
     ReportRateBounds(test.settings, result, outfile);
     WriteCsvRow(test.settings, result, table.labels.c_str() + test.label);
+    AddPageTest(test.settings, result, table.labels.c_str() + test.label);
     if (gTestLimit > 0 && ++tests >= gTestLimit) break;
   }
 
@@ -185,6 +201,7 @@ int RunTable(const RunOptions& options) {
   // shows what the file lacks.
   OutfileText(outfile, "\n\n*****************\n\nExiting BiasChk...");
   ConsoleText("\n\nExiting BiasChk...\n\n");
+  WritePage();
   FinishOutputs();
   return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
 }
@@ -215,23 +232,9 @@ int RunPlan(const RunOptions& options) {
     table.plans.push_back(TablePlan{options.planSettings, 0});
     table.labels += '\0';
   }
-  // The three files had as one: when one cannot be, none is touched.
-  const bool csvToStandardOutput = CsvToStandardOutput(options);
-  if (csvToStandardOutput) OpenStandardOutputRecords();
-  const char* csvName =
-      options.csvFile != nullptr && !csvToStandardOutput ? options.csvFile : nullptr;
-  const char* failed = nullptr;
-  why = nullptr;
+  // The files had as one: when one cannot be, none is touched.
   OutFile* outfile = nullptr;
-  if (!OpenNamedOutputs(options.outputFile, &outfile, csvName, &failed, &why,
-                        options.curveFile)) {
-    ErrorMessage({failed == csvName              ? "cannot write CSV file "
-                  : failed == options.curveFile ? "cannot write curve file "
-                                                : "cannot write output file ",
-                  failed, Reason(why)});
-    return kStatusUsage;
-  }
-  if (options.csvFile != nullptr) BeginPlanCsv();
+  if (!OpenWrittenFiles(options, options.outputFile, &outfile)) return kStatusUsage;
   SetPlanPoll(PollPlan);
   bool first = true;
   for (const TablePlan& plan : table.plans) {
@@ -323,10 +326,13 @@ int RunBiasChk(const RunOptions& options) {
     CloseInputFile(named.stream);
     return kStatusUsage;
   }
+  StartPage(options.batchFile != nullptr ? options.batchFile : "standard input");
 
   // The bounds take their quantiles from the converged rows.
-  SetConvergedThresholds(options.csvFile != nullptr || options.bounds, options.converged);
-  SetRateBounds(options.csvFile != nullptr, options.bounds);
+  // The page shows the converged rows and a bound beside the table's.
+  const bool page = options.htmlFile != nullptr;
+  SetConvergedThresholds(options.csvFile != nullptr || options.bounds || page, options.converged);
+  SetRateBounds(options.csvFile != nullptr || page, options.bounds);
   ShowBanner();
   InputMode mode = InputMode::kKeyboard;
   if (options.batchFile != nullptr) {
@@ -384,6 +390,7 @@ int RunBiasChk(const RunOptions& options) {
     ReportThresholds(settings, result, outfile);
     ReportRateBounds(settings, result, outfile);
     WriteCsvRow(settings, result);
+    AddPageTest(settings, result);
 
     char answer = 'y';
     ConsoleText("\n\n\tDo you want to specify additional tests [Y|n] ? ");
@@ -404,7 +411,8 @@ int RunBiasChk(const RunOptions& options) {
   OutfileText(outfile, "\n\n*****************\n\nExiting BiasChk...");
   ConsoleText("\n\nExiting BiasChk...\n\n");
   // The files are written out and closed here, so that a failure to do so
-  // still tells in the status.
+  // still tells in the status; the page, which needs every test, first.
+  WritePage();
   FinishOutputs();
   return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
 }

@@ -42,6 +42,8 @@ struct RunOptions {
   bool planFields = false;  // given on the command line (else -t's table)
   PlanSettings planSettings;
   const char* curveFile = nullptr;
+  // The report also as one HTML page, written at the run's end.
+  const char* htmlFile = nullptr;
 };
 
 // Runs the whole dialogue and returns the process's exit status. Every piece

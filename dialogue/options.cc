@@ -22,7 +22,8 @@ enum : int {
   kBoundsOption,
   kStrictOption,
   kPlanOption,
-  kCurveOption
+  kCurveOption,
+  kHtmlOption
 };
 
 const option kLongOptions[] = {
@@ -37,6 +38,7 @@ const option kLongOptions[] = {
     {"bounds", no_argument, nullptr, kBoundsOption},
     {"plan", optional_argument, nullptr, kPlanOption},
     {"curve", required_argument, nullptr, kCurveOption},
+    {"html", required_argument, nullptr, kHtmlOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -97,6 +99,10 @@ const char kHelp[] =
     "                     -t FILE --plan: a plan a row of the table, columns ns,\n"
     "                     ds, ratio or rate, and power, max_nc, label if wanted\n"
     "      --curve FILE   with --plan: d* and power at every nc, as CSV\n"
+    "      --html FILE    also write the report as one HTML page (with -b, -k\n"
+    "                     or -t): the tests' table, an overview chart of their\n"
+    "                     H109 levels and each test's levels against ns/nc,\n"
+    "                     written at the end of the run\n"
     "  -h, --help         show this help and end\n"
     "      --version      show the version and end\n"
     "\n"
@@ -132,6 +138,8 @@ const char* NameOf(int option) {
       return "--plan";
     case kCurveOption:
       return "--curve";
+    case kHtmlOption:
+      return "--html";
     default:
       return "";
   }
@@ -146,6 +154,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   int modes = 0;
   int csvFiles = 0;
   int outputFiles = 0;
+  int htmlFiles = 0;
 
   opterr = 0;  // the messages below, not the library's
   optind = 0;  // a fresh scan, also when a harness parses more than once
@@ -177,6 +186,10 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
       case kCsvOption:
         options->csvFile = optarg;
         ++csvFiles;
+        break;
+      case kHtmlOption:
+        options->htmlFile = optarg;
+        ++htmlFiles;
         break;
       case 'h':
         help = true;
@@ -237,6 +250,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   }
   if (csvFiles > 1) return UsageError("give --csv only once", "");
   if (outputFiles > 1) return UsageError("give -o (--output) only once", "");
+  if (htmlFiles > 1) return UsageError("give --html only once", "");
   const bool batch = options->batchFile != nullptr;
   const bool table = options->tableFile != nullptr;
   if (options->plan && (options->batchFile != nullptr || options->keyboard ||
@@ -259,6 +273,14 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   }
   if (options->outputFile != nullptr && modes == 0 && !options->plan) {
     return UsageError("give -o (--output) with -b, -k or -t", "");
+  }
+  if (options->plan && options->htmlFile != nullptr) {
+    return UsageError("give --html with the tests of -b, -k or -t, not with --plan", "");
+  }
+  // The page is of a run's tests, which the dialogue's own files do not
+  // settle before it starts.
+  if (options->htmlFile != nullptr && modes == 0) {
+    return UsageError("give --html with -b, -k or -t", "");
   }
   if (options->strict && !batch && !options->keyboard) {
     return UsageError("give --strict with -b or -k", "");

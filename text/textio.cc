@@ -59,6 +59,8 @@ OutFile gOutfile = {-1, false, kPlatformCrLf, nullptr, false, false, 0, {}, {}, 
 OutFile gRecords = {-1, false, false, nullptr, false, false, 0, {}, {}, 0, 0};
 // A second records file, for a run that writes two.
 OutFile gSideRecords = {-1, false, false, nullptr, false, false, 0, {}, {}, 0, 0};
+// The HTML page: its bytes as they are, the same on every platform.
+OutFile gPage = {-1, false, false, nullptr, false, false, 0, {}, {}, 0, 0};
 bool gRecordsBorrowed = false;  // standard output: never closed here
 bool gQuiet = false;
 BreakTaker gBreakTaker = nullptr;
@@ -359,7 +361,7 @@ const char* ClashOf(const FileIdentity& identity, const OutFile& out) {
   for (const FileIdentity& input : gInputs) {
     if (SameFile(input, identity)) return "it is the file the answers come from";
   }
-  for (const OutFile* other : {&gOutfile, &gRecords, &gSideRecords}) {
+  for (const OutFile* other : {&gOutfile, &gRecords, &gSideRecords, &gPage}) {
     FileIdentity otherIdentity;
     if (other != &out && other->fd >= 0 && IdentityOf(other->fd, &otherIdentity) &&
         SameFile(otherIdentity, identity)) {
@@ -625,7 +627,8 @@ OutFile* OpenOutfile(const char* name, const char** why) {
 void CloseOutfile() { CloseFileStream(gOutfile); }
 
 bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* recordsName,
-                      const char** failed, const char** why, const char* sideRecordsName) {
+                      const char** failed, const char** why, const char* sideRecordsName,
+                      const char* pageName) {
   *why = nullptr;
   *failed = nullptr;
   if (recordsName != nullptr && gRecordsBorrowed) {
@@ -638,7 +641,8 @@ bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* re
   };
   const Named named[] = {{&gOutfile, outfileName},
                          {&gRecords, recordsName},
-                         {&gSideRecords, sideRecordsName}};
+                         {&gSideRecords, sideRecordsName},
+                         {&gPage, pageName}};
   const std::size_t count = sizeof named / sizeof named[0];
   // Every one is had before any is emptied; one that cannot be lets go of
   // those had before it.
@@ -722,6 +726,15 @@ void CloseRecords() {
   CloseFileStream(gRecords);
 }
 
+bool PageOpen() { return gPage.fd >= 0; }
+
+void PageBytes(const char* text, std::size_t len) {
+  if (gPage.fd < 0) return;
+  AppendBytes(gPage, text, len);
+}
+
+void ClosePage() { CloseFileStream(gPage); }
+
 void ErrorMessage(std::initializer_list<const char*> pieces) {
   // The console first, so that with both streams in one log the line stands
   // after the text it belongs to.
@@ -774,6 +787,7 @@ void FinishOutputs() {
   CloseRecords();
   CloseSideRecords();
   CloseOutfile();
+  ClosePage();
   Flush(gConsole);
   gEnding = false;
 }

@@ -107,8 +107,8 @@ void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...)
 OutFile* OpenOutfile(const char* name, const char** why = nullptr);
 void CloseOutfile();
 
-// The output file and the records file named on the command line (and the
-// side records file, when named), had as one: each is opened, checked and
+// The output file, the records file, the side records file and the HTML
+// page named on the command line, had as one: each is opened, checked and
 // held before any is emptied, so that when one cannot be had, none is
 // touched (a file made for it is removed again, a file that was there keeps
 // every byte). Any name may be null, for a file not asked for. False when
@@ -118,7 +118,15 @@ void CloseOutfile();
 // them.
 bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* recordsName,
                       const char** failed, const char** why,
-                      const char* sideRecordsName = nullptr);
+                      const char* sideRecordsName = nullptr, const char* pageName = nullptr);
+
+// The HTML page, had with the other named files: its bytes are written as
+// they are, with the same checked writes (a failure told once, the status
+// then 3). Written out and closed with the others at every end; ClosePage
+// closes it before.
+bool PageOpen();
+void PageBytes(const char* text, std::size_t len);
+void ClosePage();
 
 // The CSV records: created or emptied by name (as given), as OpenOutfile
 // does. RecordLine adds one record, as it is, ended in CR LF; records

@@ -1,0 +1,678 @@
+// The HTML page, built as one text and handed to the text layer at the end of
+// the run. Coordinates are written with one decimal, by hand: a page of
+// 10,000 tests holds some two million of them.
+#include "html/page.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "numeric/numeric.h"
+#include "text/textio.h"
+
+namespace {
+
+// The Okabe-Ito palette, which readers with any of the common colour
+// deficiencies tell apart: a range's colour, with its word beside it
+// everywhere it is shown.
+const char* const kRangeWords[] = {"NORMAL", "WARNING", "ACTION"};
+const char* const kRangeClasses[] = {"n", "w", "a"};
+
+int RangeIndex(double h109Level) { return static_cast<int>(RangeOfH109Level(h109Level)); }
+
+const char kStyle[] =
+    "body{font:15px/1.4 system-ui,-apple-system,\"Segoe UI\",Roboto,Helvetica,Arial,sans-serif;"
+    "color:#111;background:#fff;margin:24px auto;max-width:1000px;padding:0 12px}\n"
+    "h1{font-size:24px;margin:0 0 4px}h2{font-size:17px;margin:18px 0 6px}\n"
+    "table{border-collapse:collapse;font-size:13px;margin:8px 0}\n"
+    "th,td{border:1px solid #bbb;padding:2px 6px;text-align:right;vertical-align:top}\n"
+    "th{background:#eee}td.l{text-align:left}\n"
+    ".sw{display:inline-block;width:10px;height:10px;margin-right:4px;border:1px solid #000}\n"
+    ".sw.n{background:#009E73}.sw.w{background:#E69F00}.sw.a{background:#D55E00}\n"
+    ".note{font-size:12px;color:#555}\n"
+    "section.chart{break-inside:avoid;page-break-inside:avoid;margin:12px 0}\n"
+    "svg{max-width:100%;height:auto;font-size:12px;font-family:inherit}\n"
+    "svg .ax{stroke:#000;stroke-width:1;fill:none}svg .gr{stroke:#ddd;stroke-width:1}\n"
+    "svg .bw{fill:#fdf1d9}svg .ba{fill:#f7dccb}\n"
+    "svg .lw{stroke:#E69F00;stroke-width:1.5;stroke-dasharray:6 3}"
+    "svg .la{stroke:#D55E00;stroke-width:1.5;stroke-dasharray:6 3}\n"
+    "svg .pt{stroke-width:1}svg .pt.n{fill:#009E73;stroke:#009E73}"
+    "svg .pt.w{fill:#E69F00;stroke:#E69F00}svg .pt.a{fill:#D55E00;stroke:#D55E00}\n"
+    "svg .pt.ho{fill:#fff;stroke-width:2}svg .edge{fill:#000}\n"
+    "svg .ce{stroke:#0072B2;stroke-width:2;fill:none}svg .ch{stroke:#CC79A7;stroke-width:2;fill:none}\n"
+    "svg .ob{stroke:#000;stroke-width:1.5;stroke-dasharray:2 2}\n"
+    "svg .me{fill:#0072B2}svg .mh{fill:#CC79A7}svg .mc{fill:#fff;stroke:#000;stroke-width:1.5}\n"
+    "svg text.r{text-anchor:end}svg text.m{text-anchor:middle}\n"
+    "@media print{body{margin:0;max-width:none;font-size:11px}table{font-size:9px}"
+    "thead{display:table-header-group}tr{break-inside:avoid}section.chart{break-inside:avoid}"
+    "svg{width:100%}}\n";
+
+void Append(std::string& out, const char* text) { out += text; }
+
+// MinGW-w64 formats with its own C99 printf in C++ (sizes as %zu among
+// them) and names that family for the compiler's checks.
+#ifdef __MINGW_PRINTF_FORMAT
+void Format(std::string& out, const char* format, ...)
+    __attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)));
+#else
+void Format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#endif
+void Format(std::string& out, const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof text) {
+    out.append(text, static_cast<std::size_t>(n));
+  } else if (n > 0) {
+    // Longer than the room at hand: formatted again into the page itself.
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(&out[at], static_cast<std::size_t>(n) + 1, format, again);
+    out.resize(at + static_cast<std::size_t>(n));
+  }
+  va_end(again);
+}
+
+// A coordinate with one decimal, a trailing ".0" left off.
+void Coordinate(std::string& out, double value) {
+  long tenths = std::lround(value * 10.0);
+  if (tenths < 0) {
+    out += '-';
+    tenths = -tenths;
+  }
+  char digits[24];
+  int count = 0;
+  long whole = tenths / 10;
+  do {
+    digits[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  while (count > 0) out += digits[--count];
+  if (tenths % 10 != 0) {
+    out += '.';
+    out += static_cast<char>('0' + tenths % 10);
+  }
+}
+
+// "x,y".
+void Point(std::string& out, double x, double y) {
+  Coordinate(out, x);
+  out += ',';
+  Coordinate(out, y);
+}
+
+// A level or ratio to 4 significant digits, trailing zeros kept, so that
+// 0.05010 and 0.04987 are told apart.
+void Significant(std::string& out, double value) { Format(out, "%#.4g", value); }
+
+// A round value of a log axis, 10^power.
+void DecadeLabel(std::string& out, int power) {
+  if (power >= 0 && power <= 4) {
+    Format(out, "%.0f", std::pow(10.0, power));
+  } else if (power < 0 && power >= -3) {
+    Format(out, "%.*f", -power, std::pow(10.0, power));
+  } else {
+    Format(out, "1e%d", power);
+  }
+}
+
+// ---- The overview chart.
+
+// Its frame: the plot area and the log level axis, 10^0 at the top down
+// to 10^-6 at the bottom.
+constexpr double kWidth = 780;
+constexpr double kLeft = 80;
+constexpr double kRight = 700;
+constexpr double kTop = 20;
+constexpr double kOverviewBottom = 220;
+constexpr double kOverviewHeight = 275;
+constexpr int kOverviewDecades = 6;
+
+double LevelY(double level, double top, double bottom, int decades) {
+  return top + (-std::log10(level)) / decades * (bottom - top);
+}
+
+// The step of the test-number ticks: 1, 2 or 5 times a power of ten, for
+// at most about ten ticks.
+long TickStep(long count) {
+  long step = 1;
+  for (;;) {
+    for (long m : {1L, 2L, 5L}) {
+      if (count / (step * m) <= 10) return step * m;
+    }
+    step *= 10;
+  }
+}
+
+void TestTitle(std::string& out, std::size_t number, const PageTest& test) {
+  Format(out, "Test %zu", number);
+  if (!test.label.empty()) {
+    out += " (";
+    out += HtmlEscaped(test.label.c_str());
+    out += ')';
+  }
+  Format(out, ": ns = %ld, nc = %ld, ds = %ld, dc = %ld", static_cast<long>(test.settings.ns),
+         static_cast<long>(test.settings.nc), static_cast<long>(test.settings.ds),
+         static_cast<long>(test.settings.dc));
+}
+
+// Horizontal level lines and their labels at the left, over a log axis.
+void LevelAxis(std::string& out, double top, double bottom, int decades, const char* quantity) {
+  for (int power = 0; power >= -decades; --power) {
+    const double y = LevelY(std::pow(10.0, power), top, bottom, decades);
+    out += "<line class=\"gr\" x1=\"";
+    Coordinate(out, kLeft);
+    out += "\" y1=\"";
+    Coordinate(out, y);
+    out += "\" x2=\"";
+    Coordinate(out, kRight);
+    out += "\" y2=\"";
+    Coordinate(out, y);
+    out += "\"/><text class=\"r\" x=\"";
+    Coordinate(out, kLeft - 6);
+    out += "\" y=\"";
+    Coordinate(out, y + 4);
+    out += "\">";
+    DecadeLabel(out, power);
+    out += "</text>";
+  }
+  Format(out,
+         "<text class=\"m\" transform=\"translate(16,%.1f) rotate(-90)\">%s</text>",
+         (top + bottom) / 2, quantity);
+}
+
+// The 0.10 and 0.05 bounds as lines across the plot, labelled at its right.
+void BoundLines(std::string& out, double top, double bottom, int decades) {
+  const struct {
+    double level;
+    const char* cls;
+    const char* text;
+  } kBounds[] = {{0.1, "lw", "0.10"}, {0.05, "la", "0.05"}};
+  for (const auto& bound : kBounds) {
+    const double y = LevelY(bound.level, top, bottom, decades);
+    Format(out, "<line class=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", bound.cls,
+           kLeft, y, kRight, y);
+    Format(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>", kRight + 3, y + (bound.level > 0.07 ? -1 : 9),
+           bound.text);
+  }
+}
+
+void Frame(std::string& out, double top, double bottom) {
+  Format(out, "<rect class=\"ax\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>", kLeft,
+         top, kRight - kLeft, bottom - top);
+}
+
+void Overview(std::string& out, const std::vector<PageTest>& tests) {
+  const std::size_t n = tests.size();
+  const double slot = (kRight - kLeft) / static_cast<double>(n);
+  const double top = kTop;
+  const double bottom = kOverviewBottom;
+  out += "<section class=\"chart\" id=\"overview\"><h2>Overview: the H109 level of every test</h2>\n";
+  Format(out,
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"overview\" width=\"%.0f\" "
+         "height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" role=\"img\" "
+         "data-x-index=\"%.1f %.1f %zu\" data-y-log=\"%.1f %.1f 0 %d\">\n",
+         kWidth, kOverviewHeight, kWidth, kOverviewHeight, kLeft, kRight, n, top, bottom,
+         -kOverviewDecades);
+  Format(out, "<title>H109 observed significance level of each of the %zu tests</title>\n", n);
+  const double y10 = LevelY(0.1, top, bottom, kOverviewDecades);
+  const double y05 = LevelY(0.05, top, bottom, kOverviewDecades);
+  Format(out, "<rect class=\"bw\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>", kLeft,
+         y10, kRight - kLeft, y05 - y10);
+  Format(out, "<rect class=\"ba\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>\n", kLeft,
+         y05, kRight - kLeft, bottom - y05);
+  LevelAxis(out, top, bottom, kOverviewDecades, "H109 observed significance level");
+  Format(out, "<text x=\"%.1f\" y=\"%.1f\">WARNING</text>", kRight + 4, (y10 + y05) / 2 + 4);
+  Format(out, "<text x=\"%.1f\" y=\"%.1f\">ACTION</text>\n", kRight + 4, y05 + 16);
+  const long step = TickStep(static_cast<long>(n));
+  for (long number = 1; number <= static_cast<long>(n);
+       number = number == 1 && step > 1 ? step : number + step) {
+    const double x = kLeft + (static_cast<double>(number) - 0.5) * slot;
+    Format(out,
+           "<line class=\"ax\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
+           "<text class=\"m\" x=\"%.1f\" y=\"%.1f\">%ld</text>",
+           x, bottom, x, bottom + 5, x, bottom + 19, number);
+  }
+  Format(out, "\n<text class=\"m\" x=\"%.1f\" y=\"%.1f\">test number</text>\n",
+         (kLeft + kRight) / 2, bottom + 38);
+  Frame(out, top, bottom);
+  out += '\n';
+  const double radius = n <= 100 ? 5 : n <= 1000 ? 3 : 2;
+  for (std::size_t i = 0; i < n; ++i) {
+    const PageTest& test = tests[i];
+    const int range = RangeIndex(test.h109Level);
+    const double x = kLeft + (static_cast<double>(i) + 0.5) * slot;
+    // Below the axis (or not a number): at its edge, with a mark under it.
+    const bool below = !(test.h109Level >= 1e-6);
+    const double y = below ? bottom : LevelY(test.h109Level, top, bottom, kOverviewDecades);
+    out += "<circle class=\"pt ";
+    out += kRangeClasses[range];
+    if (test.settings.dc == 0) out += " ho";
+    if (below) out += " below";
+    out += "\" cx=\"";
+    Coordinate(out, x);
+    out += "\" cy=\"";
+    Coordinate(out, y);
+    Format(out, "\" r=\"%g\" data-test=\"%zu\"><title>", radius, i + 1);
+    TestTitle(out, i + 1, test);
+    out += "; H109 level ";
+    Significant(out, test.h109Level);
+    if (below) out += " (below 1e-6, drawn at the edge)";
+    if (test.settings.dc == 0) out += ", actually useless because dc = 0";
+    out += "; ";
+    out += kRangeWords[range];
+    out += "</title></circle>";
+    if (below) {
+      out += "<path class=\"edge\" d=\"M";
+      Point(out, x - 3, bottom + 4);
+      out += "h6l-3,5z\"/>";
+    }
+    out += '\n';
+  }
+  out += "</svg>\n<p class=\"note\">Points in their range's colour: NORMAL green, WARNING orange, "
+         "ACTION red-orange; a hollow point is a test with dc = 0, whose level is actually "
+         "useless. A level below 1e-6 is drawn at the lower edge, marked with a triangle "
+         "under it.</p></section>\n";
+}
+
+// ---- The chart of one test.
+
+constexpr double kTestHeight = 300;
+constexpr double kTestTop = 34;
+constexpr double kTestBottom = 250;
+constexpr int kTestDecades = 4;
+constexpr int kCurvePoints = 65;
+
+// A threshold entry that is a ratio the search found, not its row's
+// default.
+bool Usable(double entry, double rowDefault) {
+  return std::isfinite(entry) && entry > 0 && entry != rowDefault;
+}
+
+struct RatioAxis {
+  int low;   // decades
+  int high;
+  double X(double ratio) const {
+    return kLeft + (std::log10(ratio) - low) / (high - low) * (kRight - kLeft);
+  }
+};
+
+RatioAxis AxisOf(const PageTest& test) {
+  double least = test.ratio;
+  double most = test.ratio;
+  auto take = [&](const double* row, double rowDefault) {
+    for (int i = 0; i < kThresholdColumns; ++i) {
+      if (!Usable(row[i], rowDefault)) continue;
+      if (row[i] < least) least = row[i];
+      if (row[i] > most) most = row[i];
+    }
+  };
+  if (test.settings.dc > 0) {
+    take(test.exactRow, 9999.999);
+    take(test.convergedExactRow, 9999.999);
+  }
+  take(test.h109Row, 999.999);
+  take(test.convergedH109Row, 999.999);
+  RatioAxis axis;
+  // A little room around the extremes, then whole decades.
+  axis.low = static_cast<int>(std::floor(std::log10(least) - 0.15));
+  axis.high = static_cast<int>(std::ceil(std::log10(most) + 0.15));
+  if (axis.high - axis.low < 2) axis.high = axis.low + 2;
+  return axis;
+}
+
+void RatioTicks(std::string& out, const RatioAxis& axis, double bottom) {
+  const int span = axis.high - axis.low;
+  const int step = span <= 8 ? 1 : (span + 7) / 8;
+  for (int power = axis.low; power <= axis.high; ++power) {
+    const double x = axis.X(std::pow(10.0, power));
+    const bool labelled = (power - axis.low) % step == 0;
+    Format(out, "<line class=\"gr\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", x,
+           kTestTop, x, bottom);
+    if (labelled) {
+      Format(out, "<line class=\"ax\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", x, bottom,
+             x, bottom + 5);
+      Format(out, "<text class=\"m\" x=\"%.1f\" y=\"%.1f\">", x, bottom + 19);
+      DecadeLabel(out, power);
+      out += "</text>";
+    }
+    // 2 and 5 within each decade, when the decades are wide enough.
+    if (span <= 4 && power < axis.high) {
+      for (double m : {2.0, 5.0}) {
+        const double xm = axis.X(m * std::pow(10.0, power));
+        Format(out, "<line class=\"ax\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", xm,
+               bottom, xm, bottom + 3);
+      }
+    }
+  }
+  Format(out, "\n<text class=\"m\" x=\"%.1f\" y=\"%.1f\">sample-size ratio ns/nc (log scale)</text>\n",
+         (kLeft + kRight) / 2, bottom + 38);
+}
+
+// One test's level over the ratio axis, as a polyline; the curve is clipped
+// to the plot, its points below the axis kept just under it.
+void Curve(std::string& out, const char* cls, double a, double b, const RatioAxis& axis,
+           double bottom, std::size_t number) {
+  const BetaLogs logs = BETALOGS(a, b);
+  Format(out, "<polyline class=\"%s\" clip-path=\"url(#clip%zu)\" points=\"", cls, number);
+  for (int i = 0; i < kCurvePoints; ++i) {
+    const double power =
+        axis.low + (axis.high - axis.low) * static_cast<double>(i) / (kCurvePoints - 1);
+    const double ratio = std::pow(10.0, power);
+    const double level = BETAILQUIET(a, b, 1.0 / (ratio + 1.0), logs);
+    double y = level >= 1e-5 ? LevelY(level, kTestTop, bottom, kTestDecades) : bottom + 30;
+    if (!std::isfinite(y)) y = bottom + 30;
+    if (i > 0) out += ' ';
+    Point(out, axis.X(ratio), y);
+  }
+  out += "\"/>\n";
+}
+
+void Marks(std::string& out, const char* cls, const char* row, const double* fixed,
+           const double* converged, double rowDefault, const RatioAxis& axis, double bottom) {
+  static const char* const kColumnWords[] = {"1 %", "5 %", "10 %", "25 %", "50 %"};
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    const double y = LevelY(ThresholdLevels[i], kTestTop, bottom, kTestDecades);
+    if (Usable(fixed[i], rowDefault)) {
+      const double x = axis.X(fixed[i]);
+      out += "<rect class=\"";
+      out += cls;
+      Format(out, "\" x=\"%.1f\" y=\"%.1f\" width=\"7\" height=\"7\"><title>%s %s threshold: ns/nc = ",
+             x - 3.5, y - 3.5, row, kColumnWords[i]);
+      Significant(out, fixed[i]);
+      out += "</title></rect>";
+    }
+    // The converged entry beside it where the two differ by more than 1 %.
+    if (Usable(converged[i], rowDefault) &&
+        !(std::fabs(converged[i] - fixed[i]) <= 0.01 * converged[i])) {
+      const double x = axis.X(converged[i]);
+      Format(out,
+             "<circle class=\"mc\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\"><title>%s %s threshold carried "
+             "to convergence: ns/nc = ",
+             x, y, row, kColumnWords[i]);
+      Significant(out, converged[i]);
+      out += " (the table's search: ";
+      Significant(out, fixed[i]);
+      out += ")</title></circle>";
+    }
+  }
+  out += '\n';
+}
+
+void TestChart(std::string& out, std::size_t number, const PageTest& test) {
+  const RatioAxis axis = AxisOf(test);
+  const double bottom = kTestBottom;
+  const int range = RangeIndex(test.h109Level);
+  const double ds = test.settings.ds;
+  const double dc = test.settings.dc;
+  Format(out, "<section class=\"chart\" id=\"test-%zu\"><h2>", number);
+  TestTitle(out, number, test);
+  out += ": <span class=\"sw ";
+  out += kRangeClasses[range];
+  out += "\"></span>";
+  out += kRangeWords[range];
+  out += "</h2>\n";
+  Format(out,
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"test\" width=\"%.0f\" height=\"%.0f\" "
+         "viewBox=\"0 0 %.0f %.0f\" role=\"img\" data-test=\"%zu\" data-x-log=\"%.1f %.1f %d %d\" "
+         "data-y-log=\"%.1f %.1f 0 %d\">\n",
+         kWidth, kTestHeight, kWidth, kTestHeight, number, kLeft, kRight, axis.low, axis.high,
+         kTestTop, bottom, -kTestDecades);
+  out += "<title>Observed significance levels against ns/nc, ";
+  TestTitle(out, number, test);
+  out += "</title>\n";
+  Format(out, "<clipPath id=\"clip%zu\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/></clipPath>\n",
+         number, kLeft, kTestTop, kRight - kLeft, bottom - kTestTop);
+  LevelAxis(out, kTestTop, bottom, kTestDecades, "observed significance level");
+  RatioTicks(out, axis, bottom);
+  BoundLines(out, kTestTop, bottom, kTestDecades);
+  if (test.settings.dc > 0) {
+    Curve(out, "ce", dc, ds + 1, axis, bottom, number);
+  } else {
+    Format(out,
+           "<text x=\"%.1f\" y=\"%.1f\">dc = 0: no EXACT curve; exact calculations are impossible "
+           "in this case</text>\n",
+           kLeft + 8, bottom - 8);
+  }
+  Curve(out, "ch", dc + 0.5, ds + 0.5, axis, bottom, number);
+  // The observed ratio.
+  const double x = axis.X(test.ratio);
+  Format(out, "<line class=\"ob\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"><title>observed "
+              "ns/nc = ",
+         x, kTestTop, x, bottom);
+  Significant(out, test.ratio);
+  out += "</title></line>\n";
+  if (test.settings.dc > 0) {
+    Marks(out, "me", "EXACT", test.exactRow, test.convergedExactRow, 9999.999, axis, bottom);
+  }
+  Marks(out, "mh", "H109", test.h109Row, test.convergedH109Row, 999.999, axis, bottom);
+  Frame(out, kTestTop, bottom);
+  // The legend, above the plot.
+  Format(out,
+         "\n<line class=\"ce\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/><text x=\"%.1f\" "
+         "y=\"18\">EXACT</text><line class=\"ch\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/>"
+         "<text x=\"%.1f\" y=\"18\">H109</text><line class=\"ob\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" "
+         "y2=\"14\"/><text x=\"%.1f\" y=\"18\">observed ns/nc</text><rect class=\"me\" x=\"%.1f\" "
+         "y=\"10.5\" width=\"7\" height=\"7\"/><rect class=\"mh\" x=\"%.1f\" y=\"10.5\" "
+         "width=\"7\" height=\"7\"/><text x=\"%.1f\" y=\"18\">thresholds at 1, 5, 10, 25, 50 "
+         "%%</text><circle class=\"mc\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" "
+         "y=\"18\">converged, where 1 %% apart</text>\n",
+         kLeft, kLeft + 24, kLeft + 28, kLeft + 82, kLeft + 106, kLeft + 110, kLeft + 160,
+         kLeft + 184, kLeft + 188, kLeft + 292, kLeft + 301, kLeft + 312, kLeft + 524,
+         kLeft + 532);
+  out += "</svg></section>\n";
+}
+
+// ---- The table.
+
+void TableRow(std::string& out, std::size_t number, const PageTest& test, bool charted) {
+  const int range = RangeIndex(test.h109Level);
+  if (charted) {
+    Format(out, "<tr id=\"row-%zu\"><td><a href=\"#test-%zu\">%zu</a></td><td class=\"l\">",
+           number, number, number);
+  } else {
+    Format(out, "<tr id=\"row-%zu\"><td>%zu</td><td class=\"l\">", number, number);
+  }
+  out += HtmlEscaped(test.label.c_str());
+  Format(out, "</td><td>%ld</td><td>%ld</td><td>%ld</td><td>%ld</td><td>",
+         static_cast<long>(test.settings.ns), static_cast<long>(test.settings.nc),
+         static_cast<long>(test.settings.ds), static_cast<long>(test.settings.dc));
+  Format(out, "%.6g", test.ratio);
+  out += "</td><td>";
+  if (test.settings.dc > 0) {
+    Significant(out, test.exactLevel);
+    out += "</td><td>";
+    Significant(out, test.h109Level);
+  } else {
+    out += "none</td><td class=\"useless\">";
+    Significant(out, test.h109Level);
+    out += "<br/><span class=\"note\">is actually useless because dc = 0</span>";
+  }
+  out += "</td><td class=\"l\"><span class=\"sw ";
+  out += kRangeClasses[range];
+  out += "\"></span>";
+  out += kRangeWords[range];
+  out += "</td><td>";
+  if (std::isnan(test.rateRatio)) {
+    out += "undefined";
+  } else if (std::isinf(test.rateRatio)) {
+    out += "infinite";
+  } else {
+    Significant(out, test.rateRatio);
+  }
+  out += "</td><td>";
+  Significant(out, test.exactBound95);
+  out += "</td></tr>\n";
+}
+
+}  // namespace
+
+std::string HtmlEscaped(const char* text) {
+  std::string out;
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
+  while (*at != 0) {
+    const unsigned char c = *at;
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '"') {
+      out += "&quot;";
+    } else if (c < 0x20 || c == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      // A whole UTF-8 sequence, shortest form, no surrogate, at most
+      // U+10FFFF; anything else is one U+FFFD a byte.
+      int length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+      bool whole = length > 0;
+      for (int i = 1; whole && i < length; ++i) whole = (at[i] & 0xc0) == 0x80;
+      if (whole && length == 3) {
+        whole = !(c == 0xe0 && at[1] < 0xa0) && !(c == 0xed && at[1] >= 0xa0);
+      }
+      if (whole && length == 4) {
+        whole = !(c == 0xf0 && at[1] < 0x90) && !(c == 0xf4 && at[1] >= 0x90);
+      }
+      if (!whole) {
+        out += "\xEF\xBF\xBD";
+        ++at;
+        continue;
+      }
+      // C1 controls (U+0080 to U+009F) are no text either.
+      if (c == 0xc2 && at[1] < 0xa0) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", at[1]);
+        out += hex;
+      } else {
+        out.append(reinterpret_cast<const char*>(at), length);
+      }
+      at += length;
+      continue;
+    }
+    ++at;
+  }
+  return out;
+}
+
+PageTest PageTestOf(const ParameterSettings& settings, const TestResult& result,
+                    const char* label) {
+  PageTest test;
+  test.settings = settings;
+  test.ratio = result.ratio;
+  test.exactLevel = settings.dc > 0 ? result.exactLevel : 0;
+  test.h109Level = result.h109Level;
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    test.exactRow[i] = result.exactRow[i];
+    test.h109Row[i] = result.h109Row[i];
+    test.convergedExactRow[i] = result.convergedExactRow[i];
+    test.convergedH109Row[i] = result.convergedH109Row[i];
+  }
+  test.rateRatio = result.rateRatio;
+  test.exactBound95 = result.exactBounds[1];
+  test.label = label != nullptr ? label : "";
+  return test;
+}
+
+std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests) {
+  std::string out;
+  out.reserve(4096 + tests.size() * 1200);
+  std::size_t counts[3] = {0, 0, 0};
+  for (const PageTest& test : tests) ++counts[RangeIndex(test.h109Level)];
+  const std::string name = HtmlEscaped(inputName);
+  Append(out, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n");
+  Append(out, "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n");
+  Append(out, "<title>BiasChk " BIASCHK_VERSION ": ");
+  out += name;
+  Append(out, "</title>\n<style>\n");
+  Append(out, kStyle);
+  Append(out, "</style>\n</head>\n<body>\n<h1>BiasChk " BIASCHK_VERSION "</h1>\n");
+  Append(out, "<p>Tests for downward bias in a supplier's reported defect rate, from <b>");
+  out += name;
+  Format(out, "</b>.</p>\n<p class=\"counts\">%zu %s: ", tests.size(),
+         tests.size() == 1 ? "test" : "tests");
+  for (int range = 0; range < 3; ++range) {
+    Format(out, "%s<span class=\"sw %s\"></span><span class=\"count-%s\">%zu %s</span>",
+           range > 0 ? ", " : "", kRangeClasses[range], kRangeClasses[range], counts[range],
+           kRangeWords[range]);
+  }
+  Append(out, ".</p>\n<h2>The tests</h2>\n<table>\n<thead><tr><th>test</th><th>label</th>"
+              "<th>ns</th><th>nc</th><th>ds</th><th>dc</th><th>ns/nc</th><th>EXACT level</th>"
+              "<th>H109 level</th><th>range</th><th>rate ratio</th><th>95 % EXACT lower "
+              "bound</th></tr></thead>\n<tbody>\n");
+  // Which tests have a chart: all of them up to kMaxChartedTests, beyond
+  // that the WARNING and ACTION ones, as many as that again at most, so
+  // that a page of any size stays one to open and mail.
+  std::vector<bool> charted(tests.size(), false);
+  std::size_t charts = 0;
+  for (std::size_t i = 0; i < tests.size() && charts < kMaxChartedTests; ++i) {
+    if (tests.size() <= kMaxChartedTests ||
+        RangeOfH109Level(tests[i].h109Level) != ResultRange::kNormal) {
+      charted[i] = true;
+      ++charts;
+    }
+  }
+  for (std::size_t i = 0; i < tests.size(); ++i) TableRow(out, i + 1, tests[i], charted[i]);
+  Append(out, "</tbody>\n</table>\n<p class=\"note\">The range follows the H109 level: NORMAL "
+              "above 0.10, WARNING above 0.05 up to 0.10, ACTION at 0.05 or less (significant "
+              "downward bias at the 5 % level). The rate ratio is (dc/nc)/(ds/ns); its lower "
+              "bound is at 95 % confidence by the EXACT test.</p>\n");
+  if (tests.size() >= 2) Overview(out, tests);
+  if (!tests.empty()) {
+    Append(out, "<h2>Each test: the levels against ns/nc</h2>\n");
+    if (tests.size() > kMaxChartedTests) {
+      const std::size_t candidates = counts[1] + counts[2];
+      Format(out,
+             "<p class=\"charts-note\">With more than %zu tests, only the WARNING and ACTION tests "
+             "have a chart of their own here (%zu of %zu)",
+             kMaxChartedTests, candidates < kMaxChartedTests ? candidates : kMaxChartedTests,
+             tests.size());
+      if (candidates > kMaxChartedTests) {
+        Format(out, ", the first %zu of the %zu in test order", kMaxChartedTests, candidates);
+      }
+      Append(out, "; every test is in the table and the overview.</p>\n");
+    }
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+      if (charted[i]) TestChart(out, i + 1, tests[i]);
+    }
+  }
+  // Charts of other kinds of run (sample-size plans) take their place here,
+  // after the tests' own.
+  Append(out, "</body>\n</html>\n");
+  return out;
+}
+
+namespace {
+
+std::string gInputName;
+std::vector<PageTest> gTests;
+
+}  // namespace
+
+void StartPage(const char* inputName) {
+  gInputName = inputName != nullptr ? inputName : "";
+  gTests.clear();
+}
+
+void AddPageTest(const ParameterSettings& settings, const TestResult& result, const char* label) {
+  if (!PageOpen()) return;
+  gTests.push_back(PageTestOf(settings, result, label));
+}
+
+void WritePage() {
+  if (!PageOpen()) return;
+  const std::string page = PageHtml(gInputName.c_str(), gTests);
+  PageBytes(page.data(), page.size());
+  ClosePage();
+  gTests.clear();
+  gTests.shrink_to_fit();
+}
