@@ -461,7 +461,7 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
          "y=\"10.5\" width=\"7\" height=\"7\"/><rect class=\"mh\" x=\"%.1f\" y=\"10.5\" "
          "width=\"7\" height=\"7\"/><text x=\"%.1f\" y=\"18\">thresholds at 1, 5, 10, 25, 50 "
          "%%</text><circle class=\"mc\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" "
-         "y=\"18\">converged, where 1 %% apart</text>\n",
+         "y=\"18\">converged, &gt;1 %% off</text>\n",
          kLeft, kLeft + 24, kLeft + 28, kLeft + 82, kLeft + 106, kLeft + 110, kLeft + 160,
          kLeft + 184, kLeft + 188, kLeft + 292, kLeft + 301, kLeft + 312, kLeft + 524,
          kLeft + 532);

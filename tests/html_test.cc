@@ -124,7 +124,7 @@ TEST(HtmlPage, OneTestHasNoOverview) {
 TEST(HtmlPage, CurvesHaveAtLeast64Points) {
   const std::string page = PageHtml("one.inp", {TestWithLevel(0.5)});
   // The chart whole, its legend's last item and its end.
-  EXPECT_NE(std::string::npos, page.find("converged, where 1 % apart</text>\n</svg></section>"));
+  EXPECT_NE(std::string::npos, page.find("converged, &gt;1 % off</text>\n</svg></section>"));
   for (const char* curve : {"<polyline class=\"ce\"", "<polyline class=\"ch\""}) {
     const std::size_t at = page.find(curve);
     ASSERT_NE(at, std::string::npos);
