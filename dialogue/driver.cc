@@ -235,6 +235,7 @@ int RunPlan(const RunOptions& options) {
   // The files had as one: when one cannot be, none is touched.
   OutFile* outfile = nullptr;
   if (!OpenWrittenFiles(options, options.outputFile, &outfile)) return kStatusUsage;
+  StartPage(options.tableFile != nullptr ? options.tableFile : "the command line");
   SetPlanPoll(PollPlan);
   bool first = true;
   for (const TablePlan& plan : table.plans) {
@@ -246,8 +247,10 @@ int RunPlan(const RunOptions& options) {
     ReportText(outfile, 0, "\n");
     WritePlanCsvRow(plan.settings, result, table.labels.c_str() + plan.label);
     if (options.curveFile != nullptr) WritePlanCurve(plan.settings, result);
+    AddPagePlan(plan.settings, result, table.labels.c_str() + plan.label);
   }
   SetPlanPoll(nullptr);
+  WritePage();
   ClosePlanCsv();
   FinishOutputs();
   return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;

@@ -99,10 +99,11 @@ const char kHelp[] =
     "                     -t FILE --plan: a plan a row of the table, columns ns,\n"
     "                     ds, ratio or rate, and power, max_nc, label if wanted\n"
     "      --curve FILE   with --plan: d* and power at every nc, as CSV\n"
-    "      --html FILE    also write the report as one HTML page (with -b, -k\n"
-    "                     or -t): the tests' table, an overview chart of their\n"
-    "                     H109 levels and each test's levels against ns/nc,\n"
-    "                     written at the end of the run\n"
+    "      --html FILE    also write the report as one HTML page (with -b, -k,\n"
+    "                     -t or --plan): the tests' table, an overview chart of\n"
+    "                     their H109 levels and each test's levels against\n"
+    "                     ns/nc (or each plan's power against nc), written at\n"
+    "                     the end of the run\n"
     "  -h, --help         show this help and end\n"
     "      --version      show the version and end\n"
     "\n"
@@ -274,13 +275,10 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   if (options->outputFile != nullptr && modes == 0 && !options->plan) {
     return UsageError("give -o (--output) with -b, -k or -t", "");
   }
-  if (options->plan && options->htmlFile != nullptr) {
-    return UsageError("give --html with the tests of -b, -k or -t, not with --plan", "");
-  }
-  // The page is of a run's tests, which the dialogue's own files do not
-  // settle before it starts.
-  if (options->htmlFile != nullptr && modes == 0) {
-    return UsageError("give --html with -b, -k or -t", "");
+  // The page is of a run's tests or plans, which the dialogue's own files
+  // do not settle before it starts.
+  if (options->htmlFile != nullptr && modes == 0 && !options->plan) {
+    return UsageError("give --html with -b, -k, -t or --plan", "");
   }
   if (options->strict && !batch && !options->keyboard) {
     return UsageError("give --strict with -b or -k", "");

@@ -44,6 +44,10 @@ const char kStyle[] =
     "svg .ob{stroke:#000;stroke-width:1.5;stroke-dasharray:2 2}\n"
     "svg .me{fill:#0072B2}svg .mh{fill:#CC79A7}svg .mc{fill:#fff;stroke:#000;stroke-width:1.5}\n"
     "svg text.r{text-anchor:end}svg text.m{text-anchor:middle}\n"
+    "svg .pa{stroke:#D55E00;stroke-width:1.5;fill:none}svg .pw{stroke:#E69F00;stroke-width:1.5;"
+    "fill:none}svg .pe{stroke:#0072B2;stroke-width:1.5;fill:none}\n"
+    "svg .ka{fill:#D55E00}svg .kw{fill:#E69F00}svg .ke{fill:#0072B2}"
+    "svg .tg{stroke:#000;stroke-width:1;stroke-dasharray:4 3}\n"
     "@media print{body{margin:0;max-width:none;font-size:11px}table{font-size:9px}"
     "thead{display:table-header-group}tr{break-inside:avoid}section.chart{break-inside:avoid}"
     "svg{width:100%}}\n";
@@ -645,8 +649,258 @@ std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests) 
       if (charted[i]) TestChart(out, i + 1, tests[i]);
     }
   }
-  // Charts of other kinds of run (sample-size plans) take their place here,
-  // after the tests' own.
+  Append(out, "</body>\n</html>\n");
+  return out;
+}
+
+// ---- Sample-size plans.
+
+namespace {
+
+// The plan chart's frame: power from 0 at the bottom to 1 at the top, nc
+// on a log axis from 1 to the chart's end.
+constexpr double kPlanHeight = 300;
+constexpr double kPlanTop = 34;
+constexpr double kPlanBottom = 250;
+// A segment of the saw wider than this many pixels gets points between its
+// ends, so that its rise is drawn as the curve it is.
+constexpr double kSegmentPixels = 6;
+constexpr int kSegmentPoints = 12;
+
+const char* const kCriterionClasses[] = {"pa", "pw", "pe"};
+const char* const kCriterionKeys[] = {"ka", "kw", "ke"};
+const char* const kCriterionWords[] = {"action (H109 in ACTION)",
+                                       "warning (H109 in WARNING or ACTION)",
+                                       "exact (EXACT level at most 0.05)"};
+
+// How far each criterion's saw is drawn: to the nc up to which the target
+// was checked, or to the search's end where it was not reached.
+std::int64_t CriterionEnd(const PagePlan& plan, int criterion) {
+  const PlanAnswer& answer = plan.result.answers[criterion];
+  return answer.ncFirst > 0 ? answer.ncChecked : plan.settings.maxNc;
+}
+
+struct NcAxis {
+  double decades;  // log10 of the end
+  double X(double nc) const {
+    return kLeft + (decades > 0 ? std::log10(nc) / decades : 0) * (kRight - kLeft);
+  }
+};
+
+double PowerY(double power) { return kPlanBottom - power * (kPlanBottom - kPlanTop); }
+
+// Power at nc on a criterion's saw, from its segments.
+double SawPower(const std::vector<PlanSegment>& segments, std::int64_t nc, double rate) {
+  std::int64_t d = 0;
+  for (const PlanSegment& segment : segments) {
+    if (segment.start > nc) break;
+    d = segment.d;
+  }
+  return PlanPower(nc, d, rate);
+}
+
+void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
+  std::int64_t end = 10;
+  for (int c = 0; c < kPlanCriteria; ++c) {
+    if (CriterionEnd(plan, c) > end) end = CriterionEnd(plan, c);
+  }
+  const NcAxis axis = {std::log10(static_cast<double>(end))};
+  const double rate = plan.result.rate;
+  Format(out, "<section class=\"chart plan\" id=\"plan-%zu\">\n<h3>Plan %zu: ns = %ld, ds = %ld, "
+              "customer rate ",
+         number, number, static_cast<long>(plan.settings.ns), static_cast<long>(plan.settings.ds));
+  Significant(out, rate);
+  if (!plan.label.empty()) {
+    out += " (";
+    out += HtmlEscaped(plan.label.c_str());
+    out += ')';
+  }
+  Append(out, "</h3>\n");
+  Format(out,
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"plan\" width=\"%.0f\" height=\"%.0f\" "
+         "viewBox=\"0 0 %.0f %.0f\" data-nc-end=\"%lld\">\n",
+         kWidth, kPlanHeight, kWidth, kPlanHeight, static_cast<long long>(end));
+  // The power axis, with its grid.
+  for (int tick = 0; tick <= 5; ++tick) {
+    const double y = PowerY(tick / 5.0);
+    Format(out, "<line class=\"gr\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
+                "<text class=\"r\" x=\"%.1f\" y=\"%.1f\">%.1f</text>\n",
+           kLeft, y, kRight, y, kLeft - 6, y + 4, tick / 5.0);
+  }
+  Format(out, "<text class=\"m\" transform=\"translate(%.1f %.1f) rotate(-90)\">power: chance of "
+              "finding bias</text>\n",
+         kLeft - 48, (kPlanTop + kPlanBottom) / 2);
+  // The nc axis, a tick a decade.
+  for (int power = 0; power <= static_cast<int>(axis.decades); ++power) {
+    const double x = axis.X(std::pow(10.0, power));
+    Format(out, "<line class=\"gr\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
+                "<text class=\"m\" x=\"%.1f\" y=\"%.1f\">",
+           x, kPlanTop, x, kPlanBottom, x, kPlanBottom + 16);
+    DecadeLabel(out, power);
+    Append(out, "</text>\n");
+  }
+  Format(out, "<text class=\"m\" x=\"%.1f\" y=\"%.1f\">customer sample size nc (log scale)</text>\n",
+         (kLeft + kRight) / 2, kPlanBottom + 34);
+  // The target.
+  const double targetY = PowerY(plan.settings.power);
+  Format(out, "<line class=\"tg\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"><title>target "
+              "power ",
+         kLeft, targetY, kRight, targetY);
+  Significant(out, plan.settings.power);
+  Format(out, "</title></line><text x=\"%.1f\" y=\"%.1f\">target ", kRight + 6, targetY + 4);
+  Significant(out, plan.settings.power);
+  Append(out, "</text>\n");
+  // Each criterion's saw, from its jumps: within a segment d* stays and
+  // power rises; at the next segment's start it drops.
+  for (int c = 0; c < kPlanCriteria; ++c) {
+    std::vector<PlanSegment> segments;
+    const std::int64_t last = CriterionEnd(plan, c);
+    PlanSegments(plan.settings, c, last, &segments);
+    Format(out, "<path class=\"%s\" data-criterion=\"%s\" d=\"", kCriterionClasses[c],
+           PlanCriterionNames[c]);
+    char move = 'M';
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      const std::int64_t from = segments[i].start;
+      if (from > last) break;
+      const std::int64_t to = i + 1 < segments.size() && segments[i + 1].start <= last + 1
+                                  ? segments[i + 1].start - 1
+                                  : last;
+      const std::int64_t d = segments[i].d;
+      std::int64_t previous = from - 1;
+      const bool wide = axis.X(static_cast<double>(to)) - axis.X(static_cast<double>(from)) >
+                        kSegmentPixels;
+      for (int k = 0; k <= (wide ? kSegmentPoints : 1); ++k) {
+        std::int64_t nc = to;
+        if (k == 0) {
+          nc = from;
+        } else if (wide && k < kSegmentPoints) {
+          nc = static_cast<std::int64_t>(std::llround(
+              std::pow(10.0, std::log10(static_cast<double>(from)) +
+                                 (std::log10(static_cast<double>(to)) -
+                                  std::log10(static_cast<double>(from))) *
+                                     k / kSegmentPoints)));
+        }
+        if (nc <= previous || nc > to) continue;
+        previous = nc;
+        out += move;
+        move = 'L';
+        Point(out, axis.X(static_cast<double>(nc)), PowerY(PlanPower(nc, d, rate)));
+      }
+    }
+    Append(out, "\"/>\n");
+    // Its answers, marked.
+    const PlanAnswer& answer = plan.result.answers[c];
+    if (answer.ncFirst > 0) {
+      Format(out, "<circle class=\"%s\" data-mark=\"first\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\"><title>%s: "
+                  "power ",
+             kCriterionKeys[c], axis.X(static_cast<double>(answer.ncFirst)),
+             PowerY(answer.powerFirst), PlanCriterionNames[c]);
+      Significant(out, answer.powerFirst);
+      Format(out, " first at nc = %lld</title></circle>\n", static_cast<long long>(answer.ncFirst));
+    }
+    if (answer.ncHolds > 0) {
+      const double holds = SawPower(segments, answer.ncHolds, rate);
+      const double x = axis.X(static_cast<double>(answer.ncHolds));
+      const double y = PowerY(holds);
+      Format(out, "<rect class=\"%s\" data-mark=\"holds\" x=\"%.1f\" y=\"%.1f\" width=\"8\" "
+                  "height=\"8\" transform=\"rotate(45 %.1f %.1f)\"><title>%s: power at least the "
+                  "target from nc = %lld on (up to %lld)</title></rect>\n",
+             kCriterionKeys[c], x - 4, y - 4, x, y, PlanCriterionNames[c],
+             static_cast<long long>(answer.ncHolds), static_cast<long long>(answer.ncChecked));
+    }
+    if (answer.ncFirst == 0 && answer.ncMost > 0) {
+      const double x = axis.X(static_cast<double>(answer.ncMost));
+      const double y = PowerY(answer.mostPower);
+      Format(out, "<path class=\"%s\" data-mark=\"most\" d=\"M%.1f,%.1fL%.1f,%.1fM%.1f,%.1fL%.1f,"
+                  "%.1f\"><title>%s: most power ",
+             kCriterionClasses[c], x - 4, y - 4, x + 4, y + 4, x - 4, y + 4, x + 4, y - 4,
+             PlanCriterionNames[c]);
+      Significant(out, answer.mostPower);
+      Format(out, " at nc = %lld, the target not reached</title></path>\n",
+             static_cast<long long>(answer.ncMost));
+    }
+  }
+  Frame(out, kPlanTop, kPlanBottom);
+  // The legend, above the plot.
+  double x = kLeft;
+  for (int c = 0; c < kPlanCriteria; ++c) {
+    Format(out, "<line class=\"%s\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/><text x=\"%.1f\" "
+                "y=\"18\">%s</text>",
+           kCriterionClasses[c], x, x + 20, x + 24, PlanCriterionNames[c]);
+    x += 90;
+  }
+  Format(out, "<circle class=\"ka\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" y=\"18\">first "
+              "nc at the target</text><rect class=\"ka\" x=\"%.1f\" y=\"10\" width=\"8\" "
+              "height=\"8\" transform=\"rotate(45 %.1f 14)\"/><text x=\"%.1f\" y=\"18\">holds "
+              "from</text>\n",
+         x + 4, x + 12, x + 146, x + 150, x + 160);
+  Append(out, "</svg></section>\n");
+}
+
+void PlanCell(std::string& out, std::int64_t value) {
+  if (value > 0) {
+    Format(out, "<td>%lld</td>", static_cast<long long>(value));
+  } else {
+    Append(out, "<td>-</td>");
+  }
+}
+
+}  // namespace
+
+std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& plans) {
+  std::string out;
+  const std::string name = HtmlEscaped(inputName);
+  Append(out, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n");
+  Append(out, "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n");
+  Append(out, "<title>BiasChk " BIASCHK_VERSION ": ");
+  out += name;
+  Append(out, "</title>\n<style>\n");
+  Append(out, kStyle);
+  Append(out, "</style>\n</head>\n<body>\n<h1>BiasChk " BIASCHK_VERSION "</h1>\n");
+  Append(out, "<p>How many items the customer must inspect, for a supplier's report, from <b>");
+  out += name;
+  Format(out, "</b>.</p>\n<p class=\"counts\">%zu %s.</p>\n", plans.size(),
+         plans.size() == 1 ? "plan" : "plans");
+  Append(out, "<h2>The plans</h2>\n<table>\n<thead><tr><th>plan</th><th>label</th><th>ns</th>"
+              "<th>ds</th><th>supplier rate</th><th>customer rate</th><th>target power</th>");
+  for (int c = 0; c < kPlanCriteria; ++c) {
+    Format(out, "<th>%s: first nc</th><th>holds from</th><th>limit level</th>",
+           PlanCriterionNames[c]);
+  }
+  Append(out, "</tr></thead>\n<tbody>\n");
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    const PagePlan& plan = plans[i];
+    Format(out, "<tr><td><a href=\"#plan-%zu\">%zu</a></td><td class=\"l\">", i + 1, i + 1);
+    out += HtmlEscaped(plan.label.c_str());
+    Format(out, "</td><td>%ld</td><td>%ld</td><td>", static_cast<long>(plan.settings.ns),
+           static_cast<long>(plan.settings.ds));
+    Significant(out, plan.result.supplierRate);
+    Append(out, "</td><td>");
+    Significant(out, plan.result.rate);
+    Append(out, "</td><td>");
+    Significant(out, plan.settings.power);
+    Append(out, "</td>");
+    for (int c = 0; c < kPlanCriteria; ++c) {
+      const PlanAnswer& answer = plan.result.answers[c];
+      PlanCell(out, answer.ncFirst);
+      PlanCell(out, answer.ncHolds);
+      Append(out, "<td>");
+      Significant(out, answer.limitLevel);
+      Append(out, "</td>");
+    }
+    Append(out, "</tr>\n");
+  }
+  Append(out, "</tbody>\n</table>\n<p class=\"note\">The criteria: ");
+  for (int c = 0; c < kPlanCriteria; ++c) {
+    Format(out, "%s%s", c > 0 ? "; " : "", kCriterionWords[c]);
+  }
+  Append(out, ". Power is the chance that a customer who inspects nc items finds enough "
+              "nonconforming (at least one) for the criterion, if their true rate is the plan's. "
+              "It falls each time one more is needed, so it is a saw: the first nc at the target "
+              "may be followed by a dip, and the target holds from a later nc. A limit level "
+              "above the criterion's bound means power tends to 0 as nc grows.</p>\n");
+  Append(out, "<h2>Each plan: power against nc</h2>\n");
+  for (std::size_t i = 0; i < plans.size(); ++i) PlanChart(out, i + 1, plans[i]);
   Append(out, "</body>\n</html>\n");
   return out;
 }
@@ -655,12 +909,19 @@ namespace {
 
 std::string gInputName;
 std::vector<PageTest> gTests;
+std::vector<PagePlan> gPlans;
 
 }  // namespace
 
 void StartPage(const char* inputName) {
   gInputName = inputName != nullptr ? inputName : "";
   gTests.clear();
+  gPlans.clear();
+}
+
+void AddPagePlan(const PlanSettings& settings, const PlanResult& result, const char* label) {
+  if (!PageOpen()) return;
+  gPlans.push_back(PagePlan{settings, result, label});
 }
 
 void AddPageTest(const ParameterSettings& settings, const TestResult& result, const char* label) {
@@ -670,7 +931,8 @@ void AddPageTest(const ParameterSettings& settings, const TestResult& result, co
 
 void WritePage() {
   if (!PageOpen()) return;
-  const std::string page = PageHtml(gInputName.c_str(), gTests);
+  const std::string page = gPlans.empty() ? PageHtml(gInputName.c_str(), gTests)
+                                          : PlanPageHtml(gInputName.c_str(), gPlans);
   PageBytes(page.data(), page.size());
   ClosePage();
   gTests.clear();

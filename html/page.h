@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "biastest/report.h"
+#include "planning/plan.h"
 
 // What the page shows of one test, taken from its figures once its report
 // is written.
@@ -40,11 +41,27 @@ PageTest PageTestOf(const ParameterSettings& settings, const TestResult& result,
 // The whole page for these tests, read from the named input.
 std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests);
 
+// What the page shows of one sample-size plan: as asked, and its answers.
+struct PagePlan {
+  PlanSettings settings;
+  PlanResult result;
+  std::string label;
+};
+
+// The page of a run of plans: a heading, a table of the plans' answers and
+// a chart per plan of each criterion's power against nc, the saw drawn from
+// its jumps, the target power as a line, the first nc and the nc from which
+// the target holds marked.
+std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& plans);
+
 // The run's page, when one is open in the text layer: StartPage at the start
 // of the run, AddPageTest after each test's report, WritePage at its normal
 // end, before the files are closed. Nothing when no page is open.
 void StartPage(const char* inputName);
 void AddPageTest(const ParameterSettings& settings, const TestResult& result,
+                 const char* label = "");
+// A plan in place of a test, for a run of plans (its page is PlanPageHtml).
+void AddPagePlan(const PlanSettings& settings, const PlanResult& result,
                  const char* label = "");
 void WritePage();
 

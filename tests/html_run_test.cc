@@ -110,13 +110,42 @@ TEST(HtmlRunTest, KeyboardAndTableRuns) {
   EXPECT_NE(std::string::npos, tablePage.find("Lot &lt;7731&gt;"));
 }
 
+// A plan's page, from the command line and from a table of plans; a page
+// refused beside a plan's other files touches none of them.
+TEST(HtmlRunTest, PlanRuns) {
+  ProgramRun one(Terminal::kNone);
+  ASSERT_TRUE(one.Start({"--plan", "ns=5000,ds=10,ratio=3", "--html", "p.html"}));
+  EXPECT_EQ(ExitStatus::Exited(0), one.Finish());
+  const std::string page = one.ReadFile("p.html");
+  EXPECT_NE(std::string::npos, page.find("from <b>the command line</b>"));
+  EXPECT_NE(std::string::npos, page.find("action: power 0.8005 first at nc = 1512"));
+
+  ProgramRun table(Terminal::kNone);
+  table.WriteFile("plans.csv", "label,ns,ds,ratio\nLot 1,5000,10,3\nLot 2,1000,2,3\n");
+  ASSERT_TRUE(table.Start({"-t", "plans.csv", "--plan", "--html", "p.html", "-q"}));
+  EXPECT_EQ(ExitStatus::Exited(0), table.Finish());
+  const std::string tablePage = table.ReadFile("p.html");
+  EXPECT_NE(std::string::npos, tablePage.find("<p class=\"counts\">2 plans.</p>"));
+  EXPECT_NE(std::string::npos, tablePage.find("id=\"plan-2\""));
+
+  ProgramRun refused(Terminal::kNone);
+  refused.WriteFile("keep.csv", "precious\n");
+  ASSERT_TRUE(refused.Start(
+      {"--plan", "ns=5000,ds=10,ratio=3", "--csv", "keep.csv", "--html", "nodir/p.html"}));
+  EXPECT_EQ(ExitStatus::Exited(2), refused.Finish());
+  EXPECT_EQ("biaschk: cannot write HTML file nodir/p.html: no such file or folder\n",
+            refused.Errors());
+  EXPECT_EQ("precious\n", refused.ReadFile("keep.csv"));
+  EXPECT_EQ(std::set<std::string>{"keep.csv"}, FolderEntries(refused.Folder()));
+}
+
 TEST(HtmlRunTest, CommandLines) {
   const struct {
     std::vector<std::string> args;
     std::string errors;
   } kCases[] = {
       {{"--html", "p.html"},
-       "biaschk: give --html with -b, -k or -t\n" + std::string(kUsageLines)},
+       "biaschk: give --html with -b, -k, -t or --plan\n" + std::string(kUsageLines)},
       {{"-b", "t.inp", "--html", "a.html", "--html", "b.html"},
        "biaschk: give --html only once\n" + std::string(kUsageLines)},
       {{"-b", "t.inp", "--html"},

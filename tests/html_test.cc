@@ -199,3 +199,63 @@ TEST(HtmlPage, LevelsBelowTheAxisAreDrawnAtItsEdgeWithAMark) {
 }
 
 }  // namespace
+
+namespace {
+
+// The number in a page's text right after the first occurrence of key from
+// at on; NaN when there is none.
+double NumberAfter(const std::string& page, const std::string& key, std::size_t at = 0) {
+  const std::size_t found = page.find(key, at);
+  if (found == std::string::npos) return NAN;
+  return std::strtod(page.c_str() + found + key.size(), nullptr);
+}
+
+// A plan's page: the ns = 5000, ds = 10, three-times-the-rate plan, whose
+// answers R's pbeta and pbinom give by brute force over every nc: ACTION's
+// power first reaches 0.8 at nc = 1512 (0.8005207) and holds from 1895.
+// Each mark, read back through the chart's log nc axis (x = 80 + 620
+// log10(nc) / log10(end)) and its power axis (y = 250 - 216 power), stands
+// within half a pixel of those figures.
+TEST(PlanPage, MarksTheAnswersWhereRPutsThem) {
+  PagePlan plan;
+  plan.settings = {5000, 10, true, 3.0, 0.0};
+  ComputePlan(plan.settings, &plan.result);
+  plan.label = "Lot <7731>";
+  const std::string page = PlanPageHtml("plans.csv", {plan});
+  EXPECT_NE(std::string::npos, page.find("<p class=\"counts\">1 plan.</p>"));
+  EXPECT_NE(std::string::npos, page.find("Lot &lt;7731&gt;"));
+  EXPECT_EQ(3u, Occurrences(page, "data-criterion=\""));
+  const double end = NumberAfter(page, "data-nc-end=\"");
+  ASSERT_GT(end, 1895);
+  const auto x = [end](double nc) { return 80 + 620 * std::log10(nc) / std::log10(end); };
+  const auto y = [](double power) { return 250 - 216 * power; };
+  const std::size_t first = page.find("data-mark=\"first\"");
+  ASSERT_NE(std::string::npos, first);
+  EXPECT_NEAR(x(1512), NumberAfter(page, "cx=\"", first), 0.5);
+  EXPECT_NEAR(y(0.8005207), NumberAfter(page, "cy=\"", first), 0.5);
+  EXPECT_NE(std::string::npos, page.find("action: power 0.8005 first at nc = 1512"));
+  const std::size_t holds = page.find("data-mark=\"holds\"");
+  ASSERT_NE(std::string::npos, holds);
+  EXPECT_NEAR(x(1895) - 4, NumberAfter(page, "x=\"", holds), 0.5);
+  EXPECT_NE(std::string::npos, page.find("action: power at least the target from nc = 1895"));
+  // The target line.
+  const std::size_t target = page.find("<line class=\"tg\"");
+  ASSERT_NE(std::string::npos, target);
+  EXPECT_NEAR(y(0.8), NumberAfter(page, "y1=\"", target), 0.5);
+}
+
+// A plan whose target is never reached marks its most power instead: for
+// ns = 1000, ds = 2 at three times the rate, EXACT's power is at most 0.281,
+// at nc = 5387 (R's brute force to 10^6).
+TEST(PlanPage, MarksTheMostPowerOfATargetNotReached) {
+  PagePlan plan;
+  plan.settings = {1000, 2, true, 3.0, 0.0};
+  ComputePlan(plan.settings, &plan.result);
+  const std::string page = PlanPageHtml("the command line", {plan});
+  EXPECT_EQ(1u, Occurrences(page, "data-mark=\"most\""));
+  EXPECT_NE(std::string::npos, page.find("exact: most power 0.28"));
+  EXPECT_NE(std::string::npos, page.find("at nc = 5387, the target not reached"));
+  EXPECT_EQ(2u, Occurrences(page, "data-mark=\"first\""));
+}
+
+}  // namespace
