@@ -587,12 +587,11 @@ PageTest PageTestOf(const ParameterSettings& settings, const TestResult& result,
   return test;
 }
 
-std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests) {
-  std::string out;
-  out.reserve(4096 + tests.size() * 1200);
-  std::size_t counts[3] = {0, 0, 0};
-  for (const PageTest& test : tests) ++counts[RangeIndex(test.h109Level)];
-  const std::string name = HtmlEscaped(inputName);
+namespace {
+
+// A page's start, up to its heading: the document's head with the style,
+// and BiasChk's name and version. name is the input's, escaped.
+void PageStart(std::string& out, const std::string& name) {
   Append(out, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n");
   Append(out, "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n");
   Append(out, "<title>BiasChk " BIASCHK_VERSION ": ");
@@ -600,6 +599,17 @@ std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests) 
   Append(out, "</title>\n<style>\n");
   Append(out, kStyle);
   Append(out, "</style>\n</head>\n<body>\n<h1>BiasChk " BIASCHK_VERSION "</h1>\n");
+}
+
+}  // namespace
+
+std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests) {
+  std::string out;
+  out.reserve(4096 + tests.size() * 1200);
+  std::size_t counts[3] = {0, 0, 0};
+  for (const PageTest& test : tests) ++counts[RangeIndex(test.h109Level)];
+  const std::string name = HtmlEscaped(inputName);
+  PageStart(out, name);
   Append(out, "<p>Tests for downward bias in a supplier's reported defect rate, from <b>");
   out += name;
   Format(out, "</b>.</p>\n<p class=\"counts\">%zu %s: ", tests.size(),
@@ -850,13 +860,7 @@ void PlanCell(std::string& out, std::int64_t value) {
 std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& plans) {
   std::string out;
   const std::string name = HtmlEscaped(inputName);
-  Append(out, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n");
-  Append(out, "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n");
-  Append(out, "<title>BiasChk " BIASCHK_VERSION ": ");
-  out += name;
-  Append(out, "</title>\n<style>\n");
-  Append(out, kStyle);
-  Append(out, "</style>\n</head>\n<body>\n<h1>BiasChk " BIASCHK_VERSION "</h1>\n");
+  PageStart(out, name);
   Append(out, "<p>How many items the customer must inspect, for a supplier's report, from <b>");
   out += name;
   Format(out, "</b>.</p>\n<p class=\"counts\">%zu %s.</p>\n", plans.size(),
