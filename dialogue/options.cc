@@ -215,7 +215,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
         }
         if (fields == nullptr) break;
         options->planFields = true;
-        const std::string fault = ReadPlanSpec(fields, &options->planSettings);
+        const std::string fault = ReadPlanFields(fields, &options->planSettings);
         if (!fault.empty()) {
           ErrorMessage({fault.c_str()});
           return kStatusUsage;

@@ -106,7 +106,7 @@ std::string TakePlanField(PlanField field, const char* text, std::size_t len,
   return "";
 }
 
-std::string ReadPlanSpec(const char* spec, PlanSettings* settings) {
+std::string ReadPlanFields(const char* fields, PlanSettings* settings) {
   *settings = PlanSettings();
   settings->byRatio = false;
   settings->ratio = 0;
@@ -114,7 +114,7 @@ std::string ReadPlanSpec(const char* spec, PlanSettings* settings) {
   // Each field's text, in the order the checks need them.
   std::string texts[kPlanFields];
   bool given[kPlanFields] = {};
-  const std::string whole = spec;
+  const std::string whole = fields;
   std::size_t at = 0;
   for (;;) {
     const std::size_t comma = whole.find(',', at);

@@ -22,6 +22,6 @@ std::string TakePlanField(PlanField field, const char* text, std::size_t len,
 
 // Reads the text after --plan into settings. "" when it is a plan; else the
 // whole error line after "biaschk: " ("--plan: ratio: ...").
-std::string ReadPlanSpec(const char* spec, PlanSettings* settings);
+std::string ReadPlanFields(const char* fields, PlanSettings* settings);
 
 #endif  // BIASCHK_DIALOGUE_PLANFIELDS_H_
