@@ -24,6 +24,8 @@ void Report(long line, const std::string& text) {
 
 }  // namespace
 
+bool CheckWarnsOnly() { return gWarnings; }
+
 void StartCheck(const char* file, bool warnings) {
   gFile = file;
   gErrors = 0;

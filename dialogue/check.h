@@ -19,6 +19,9 @@ constexpr std::size_t kMaxWholeInput = 64u << 20;
 // rest as warnings.
 void StartCheck(const char* file, bool warnings = false);
 
+// Whether the check under way only warns.
+bool CheckWarnsOnly();
+
 // One error at line. found, len bytes, is the text as it stands in the
 // input: shown in parentheses, its control characters written as \r, \n,
 // \t or \xHH, and cut short after a few dozen characters.

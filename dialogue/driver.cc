@@ -141,18 +141,32 @@ bool OpenWrittenFiles(const RunOptions& options, const char* outputName,
   return true;
 }
 
+// The table file named with -t, opened; -1, with its error line, when it
+// cannot be read.
+int OpenTableFile(const char* name) {
+  const char* why = nullptr;
+  const int stream = OpenInputFile(name, &why);
+  if (stream < 0) ErrorMessage({"cannot read table file ", name, Reason(why)});
+  return stream;
+}
+
+// Which figures beyond the printed ones each test computes: the converged
+// rows for --converged, the CSV, the bounds and the page; the bounds (which
+// take their quantiles from the converged rows) for the CSV and the page.
+void SetComputedFigures(const RunOptions& options) {
+  const bool page = options.htmlFile != nullptr;
+  SetConvergedThresholds(options.csvFile != nullptr || options.bounds || page, options.converged);
+  SetRateBounds(options.csvFile != nullptr || page, options.bounds);
+}
+
 // A run of the tests of a table: the whole table read and checked first,
 // then each test reported as a batch run reports it, without the prompts
 // and their echo lines, and the file-setup lines replaced by the table's
 // and the output file's names.
 int RunTable(const RunOptions& options) {
   const char* name = options.tableFile;
-  const char* why = nullptr;
-  const int stream = OpenInputFile(name, &why);
-  if (stream < 0) {
-    ErrorMessage({"cannot read table file ", name, Reason(why)});
-    return kStatusUsage;
-  }
+  const int stream = OpenTableFile(name);
+  if (stream < 0) return kStatusUsage;
   static TestTable table;
   const bool ok = ReadTestTable(name, stream, &table);
   CloseInputFile(stream);
@@ -167,11 +181,7 @@ int RunTable(const RunOptions& options) {
   }
   StartPage(name);
 
-  // The bounds take their quantiles from the converged rows.
-  // The page shows the converged rows and a bound beside the table's.
-  const bool page = options.htmlFile != nullptr;
-  SetConvergedThresholds(options.csvFile != nullptr || options.bounds || page, options.converged);
-  SetRateBounds(options.csvFile != nullptr || page, options.bounds);
+  SetComputedFigures(options);
   ShowBanner();
   ConsoleText("\n\n\tTable Input of Parameter Settings Selected...");
   ConsoleText("\n\n\tThe Table of Tests is: ");
@@ -217,14 +227,10 @@ int RunPlan(const RunOptions& options) {
   static PlanTable table;
   table.plans.clear();
   table.labels.clear();
-  const char* why = nullptr;
   if (options.tableFile != nullptr) {
     const char* name = options.tableFile;
-    const int stream = OpenInputFile(name, &why);
-    if (stream < 0) {
-      ErrorMessage({"cannot read table file ", name, Reason(why)});
-      return kStatusUsage;
-    }
+    const int stream = OpenTableFile(name);
+    if (stream < 0) return kStatusUsage;
     const bool ok = ReadPlanTable(name, stream, &table);
     CloseInputFile(stream);
     if (!ok) return kStatusUsage;
@@ -331,11 +337,7 @@ int RunBiasChk(const RunOptions& options) {
   }
   StartPage(options.batchFile != nullptr ? options.batchFile : "standard input");
 
-  // The bounds take their quantiles from the converged rows.
-  // The page shows the converged rows and a bound beside the table's.
-  const bool page = options.htmlFile != nullptr;
-  SetConvergedThresholds(options.csvFile != nullptr || options.bounds || page, options.converged);
-  SetRateBounds(options.csvFile != nullptr || page, options.bounds);
+  SetComputedFigures(options);
   ShowBanner();
   InputMode mode = InputMode::kKeyboard;
   if (options.batchFile != nullptr) {

@@ -69,10 +69,6 @@ std::string LineText(const Read& read) {
 long gLoneY = 0;
 char gLoneYText[2] = "y";
 
-// Only warnings, before a run that goes on: what the run tells itself (the
-// input that ends within a test) is left to it.
-bool gWarnings = false;
-
 void Error(long line, const std::string& what, const std::string& found) {
   if (gLoneY > 0) {
     const long loneY = gLoneY;
@@ -153,7 +149,8 @@ long CheckCount(Answers& a, const char* name, long value, const char* sampleName
   const Read read = ReadAnswer(a, kCountReadSize);
   if (read.ended) {
     *ended = true;
-    if (gWarnings) return value;
+    // Only warnings, before a run that goes on: the run tells this itself.
+    if (CheckWarnsOnly()) return value;
     Error(read.line,
           std::string(name) + ": the input ends within a test, whose "
                               "remaining counts would repeat the last answer",
@@ -198,7 +195,6 @@ long CheckCount(Answers& a, const char* name, long value, const char* sampleName
 bool CheckAnswers(const char* name, const char* text, std::size_t len,
                   bool outputNamed, bool warnings) {
   StartCheck(name, warnings);
-  gWarnings = warnings;
   gLoneY = 0;
   static Answers answers;
   Answers& a = answers;
