@@ -301,16 +301,12 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   // the console by an empty line. Texts that follow one another with no
   // computation between them are written as one: every text costs a pass
   // through the formatter, however short it is.
-  // The output file's form goes first: a break or an end signal that comes
-  // while the console's form is written finds the file holding the header
-  // the console shows.
   const FigureText ratio = Figure(result.ratio, 7);
-  OutfileText(outfile,
+  ReportForms(outfile,
               "\n\n*****************\n"
               "\nBiasChk results for %ld=ns, %ld=nc, %ld=ds, and %ld=dc."
               "\n\nThe observed sample size ratio of ns/nc = %s",
-              ns, nc, ds, dc, ratio.text);
-  ConsoleText("\n\n\n\tBiasChk results for %ld=ns, %ld=nc, %ld=ds, and %ld=dc."
+              "\n\n\n\tBiasChk results for %ld=ns, %ld=nc, %ld=ds, and %ld=dc."
               "\n\n\tThe observed sample size ratio of ns/nc = %s",
               ns, nc, ds, dc, ratio.text);
 

@@ -32,6 +32,13 @@ std::string gAnswers;
 
 void NumericToConsole(const char* text) { ConsoleText("%s", text); }
 
+// The end text, in its file and console forms as one item: the console
+// never shows it while the file lacks it, nor the other way round.
+void WriteEndText(OutFile* outfile) {
+  ReportForms(outfile, "\n\n*****************\n\nExiting BiasChk...",
+              "\n\nExiting BiasChk...\n\n");
+}
+
 void ShowBanner() {
   ConsoleText("\n\n     ***  BiasChk ...using H109 & Exact  ***");
   ConsoleText("\n         Tests for Downward Bias in Reported Defect Rates");
@@ -207,10 +214,7 @@ int RunTable(const RunOptions& options) {
     if (gTestLimit > 0 && ++tests >= gTestLimit) break;
   }
 
-  // The file's end text first, as a test's header: the console never
-  // shows what the file lacks.
-  OutfileText(outfile, "\n\n*****************\n\nExiting BiasChk...");
-  ConsoleText("\n\nExiting BiasChk...\n\n");
+  WriteEndText(outfile);
   WritePage();
   FinishOutputs();
   return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
@@ -411,10 +415,7 @@ int RunBiasChk(const RunOptions& options) {
     ErrorMessage({"the input ended before the first test: no test was run"});
   }
 
-  // The file's end text first, as a test's header: the console never
-  // shows what the file lacks.
-  OutfileText(outfile, "\n\n*****************\n\nExiting BiasChk...");
-  ConsoleText("\n\nExiting BiasChk...\n\n");
+  WriteEndText(outfile);
   // The files are written out and closed here, so that a failure to do so
   // still tells in the status; the page, which needs every test, first.
   WritePage();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -404,6 +405,51 @@ TEST_F(ReportRun, RowsWithAMessageAreSearchedEachTime) {
   EXPECT_EQ(Table(other.console), Table(console));
   EXPECT_EQ(Count(first.outfile, message), 0u);
 }
+
+#ifndef _WIN32
+// What the console and the output file held each time a break was taken up.
+struct AtBreak {
+  std::string console;
+  std::string outfile;
+};
+std::vector<AtBreak> gAtBreaks;
+std::string gConsoleFile, gReportFile;
+
+// Takes up a break as the question would, noting both streams as they stand,
+// and records the next break at once: every text of the report is then a
+// place where a break is taken.
+void NoteStreamsAndBreakAgain() {
+  ClearBreak();
+  FlushOutputs();
+  gAtBreaks.push_back({ReadFile(gConsoleFile), ReadFile(gReportFile)});
+  raise(SIGINT);
+}
+
+// Wherever a break comes, the console and the output file stand between the
+// same two report items: the file holds every item the console shows, and
+// no other. The header and the end text have two forms each, and are the
+// items where the two could part.
+TEST_F(ReportRun, ABreakFindsBothStreamsBetweenTheSameItems) {
+  ASSERT_TRUE(InstallBreakHandler());
+  gConsoleFile = dir_ + "/console.txt";
+  gReportFile = dir_ + "/report.out";
+  gAtBreaks.clear();
+  SetBreakTaker(NoteStreamsAndBreakAgain);
+  raise(SIGINT);
+  Run(100, 20, 2, 2);
+  SetBreakTaker(nullptr);
+  ClearBreak();
+  signal(SIGINT, SIG_DFL);
+  ASSERT_GT(gAtBreaks.size(), 5u);
+  for (std::size_t i = 0; i < gAtBreaks.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "break " << i);
+    for (const char* item : {"BiasChk results for", "observed sample size ratio",
+                             "observed significance level", "range", "Thresholds", "H109 :"}) {
+      EXPECT_EQ(Count(gAtBreaks[i].console, item), Count(gAtBreaks[i].outfile, item)) << item;
+    }
+  }
+}
+#endif
 
 }  // namespace
 

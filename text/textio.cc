@@ -600,6 +600,23 @@ void OutfileText(OutFile* outfile, const char* format, ...) {
   va_end(args);
 }
 
+namespace {
+
+// Writes one report item in its two forms. Both are appended before a write
+// can wait, and a break or an end signal is taken up before either: the
+// question or the end then finds the console and the file between the same
+// two items.
+void WriteItem(OutFile* outfile, const char* console, std::size_t consoleLen, const char* file,
+               std::size_t fileLen) {
+  Reserve(gConsole, consoleLen);
+  if (outfile != nullptr) Reserve(*outfile, fileLen);
+  Append(gConsole, console, consoleLen);
+  if (outfile != nullptr) Append(*outfile, file, fileLen);
+  EndItem(gConsole);
+}
+
+}  // namespace
+
 void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...) {
   EndIfSignalled();
   if (BreakPending()) TakeUpBreak();
@@ -610,11 +627,23 @@ void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...) {
   va_end(args);
   char indented[2 * kMaxText];
   const std::size_t consoleLen = Indent(indented, text, len, consoleTabs);
-  Reserve(gConsole, consoleLen);
-  if (outfile != nullptr) Reserve(*outfile, len);
-  Append(gConsole, indented, consoleLen);
-  if (outfile != nullptr) Append(*outfile, text, len);
-  EndItem(gConsole);
+  WriteItem(outfile, indented, consoleLen, text, len);
+}
+
+void ReportForms(OutFile* outfile, const char* fileFormat, const char* consoleFormat, ...) {
+  EndIfSignalled();
+  if (BreakPending()) TakeUpBreak();
+  char console[kMaxText];
+  char file[kMaxText];
+  va_list args;
+  va_start(args, consoleFormat);
+  va_list again;
+  va_copy(again, args);
+  const std::size_t consoleLen = FormatText(console, consoleFormat, args);
+  const std::size_t fileLen = outfile != nullptr ? FormatText(file, fileFormat, again) : 0;
+  va_end(again);
+  va_end(args);
+  WriteItem(outfile, console, consoleLen, file, fileLen);
 }
 
 OutFile* OpenOutfile(const char* name, const char** why) {

@@ -97,6 +97,12 @@ void OutfileText(OutFile* outfile, const char* format, ...)
 void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+// One report item whose two forms differ by more than their tabs, both
+// formatted from the same figures: fileFormat must take them as
+// consoleFormat does.
+void ReportForms(OutFile* outfile, const char* fileFormat, const char* consoleFormat, ...)
+    __attribute__((format(printf, 3, 4)));
+
 // Creates or empties the named file for the report; null when it cannot.
 // *why (when given) then tells what stands in the way when the program
 // itself refused the file: a device name (Windows), one of the run's inputs,
