@@ -166,6 +166,33 @@ void SetComputedFigures(const RunOptions& options) {
   SetRateBounds(options.csvFile != nullptr || page, options.bounds);
 }
 
+// The output file's first line and the console's account of the tests,
+// written once the files are settled, before the first test.
+void StartTests(OutFile* outfile) {
+  OutfileText(outfile, "Output file for BiasChk...");
+  ConsoleText("\n\n\tThis software performs both Exact and H109 type tests");
+  ConsoleText("\n\tfor Downward Bias in supplier provided defect rates.");
+}
+
+// One test, reported on every stream the run writes; label is its CSV and
+// page label ("" for none).
+void ReportTest(const ParameterSettings& settings, TestResult& result, OutFile* outfile,
+                const char* label) {
+  ReportLevels(settings, result, outfile);
+  ReportThresholds(settings, result, outfile);
+  ReportRateBounds(settings, result, outfile);
+  WriteCsvRow(settings, result, label);
+  AddPageTest(settings, result, label);
+}
+
+// The end of every run, once the page (which needs every result) is
+// written: every file written out and closed here, so that a failure to do
+// so still tells in the status.
+int CloseRun() {
+  FinishOutputs();
+  return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
+}
+
 // A run of the tests of a table: the whole table read and checked first,
 // then each test reported as a batch run reports it, without the prompts
 // and their echo lines, and the file-setup lines replaced by the table's
@@ -198,26 +225,18 @@ int RunTable(const RunOptions& options) {
   ConsoleText("\n\tThe BiasChk primary Output file is to be: ");
   ConsoleLongText(outputName.c_str());
   ConsoleText("\n");
-  OutfileText(outfile, "Output file for BiasChk...");
-
-  ConsoleText("\n\n\tThis software performs both Exact and H109 type tests");
-  ConsoleText("\n\tfor Downward Bias in supplier provided defect rates.");
+  StartTests(outfile);
 
   TestResult result = {};
   long tests = 0;
   for (const TableTest& test : table.tests) {
-    ReportLevels(test.settings, result, outfile);
-    ReportThresholds(test.settings, result, outfile);
-    ReportRateBounds(test.settings, result, outfile);
-    WriteCsvRow(test.settings, result, table.labels.c_str() + test.label);
-    AddPageTest(test.settings, result, table.labels.c_str() + test.label);
+    ReportTest(test.settings, result, outfile, table.labels.c_str() + test.label);
     if (gTestLimit > 0 && ++tests >= gTestLimit) break;
   }
 
   WriteEndText(outfile);
   WritePage();
-  FinishOutputs();
-  return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
+  return CloseRun();
 }
 
 // A long plan search looks in now and then, so that a break or an end
@@ -262,8 +281,98 @@ int RunPlan(const RunOptions& options) {
   SetPlanPoll(nullptr);
   WritePage();
   ClosePlanCsv();
-  FinishOutputs();
-  return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
+  return CloseRun();
+}
+
+// The input of a run of tests settled before anything shows: the batch
+// file named on the command line opened, and with --strict the answers read
+// whole and checked (a named batch file's answers looked through for
+// warnings without it). False, with its error line, when the run cannot go
+// on; a file opened for it is then closed again.
+bool SettleInput(const RunOptions& options, NamedBatchFile* named) {
+  if (options.batchFile != nullptr) {
+    const char* why = nullptr;
+    named->stream = OpenInputFile(options.batchFile, &why);
+    if (named->stream < 0) {
+      ErrorMessage({"cannot read batch input file ", options.batchFile, Reason(why)});
+      return false;
+    }
+  }
+  if (options.strict) {
+    const char* name = options.batchFile;
+    if (name != nullptr) {
+      static InFile whole;
+      AttachInFile(whole, named->stream);
+      if (!ReadWhole(whole, name, &gAnswers)) {
+        CloseInputFile(named->stream);
+        return false;
+      }
+      named->text = gAnswers.data();
+      named->textLength = gAnswers.size();
+    } else if (IsConsole(kStandardInputStream)) {
+      // Typed answers cannot be checked before they are typed.
+      ErrorMessage({"--strict with -k takes the answers piped, and standard "
+                    "input is a terminal"});
+      return false;
+    } else {
+      name = "standard input";
+      if (!ReadWhole(StandardInput, name, &gAnswers)) return false;
+      AttachInText(StandardInput, gAnswers.data(), gAnswers.size());
+    }
+    if (!CheckAnswers(name, gAnswers.data(), gAnswers.size(),
+                      options.outputFile != nullptr)) {
+      CloseInputFile(named->stream);
+      return false;
+    }
+  } else if (options.batchFile != nullptr && WarnOfAnswers(named->stream)) {
+    // What --strict would refuse is told as warnings, and the run goes on
+    // as it would without them, from the bytes read for them.
+    CheckAnswers(options.batchFile, gAnswers.data(), gAnswers.size(),
+                 options.outputFile != nullptr, true);
+    named->text = gAnswers.data();
+    named->textLength = gAnswers.size();
+  }
+  return true;
+}
+
+// The tests of the dialogue, each asked for and reported in turn, until the
+// user says no more or the input ends.
+void AnswerTests(InFile& infile, OutFile* outfile) {
+  ParameterSettings settings = {50, 5, 0, 1};
+  TestResult result = {};
+  bool endedBeforeATest = false;
+  for (long tests = 1;; ++tests) {
+    // Input that ends before a test's first answer ends the run there; input
+    // that ends within a test leaves it unreported: its counts would be
+    // answers nobody gave.
+    const int answered = EnterParameters(infile, settings);
+    if (answered == 0) {
+      endedBeforeATest = tests == 1;
+      break;
+    }
+    if (answered < kCountsOfATest) {
+      char number[24];
+      std::snprintf(number, sizeof number, "%ld", tests);
+      ErrorMessage({"the input ended within test ", number, ", at its ",
+                    kCountNames[answered], " answer: the test is not reported"});
+      MarkRecordsIncomplete();
+      break;
+    }
+    ReportTest(settings, result, outfile, "");
+
+    char answer = 'y';
+    ConsoleText("\n\n\tDo you want to specify additional tests [Y|n] ? ");
+    if (ReadPrompt(infile, kContinuationReadSize)) answer = LineBuffer[0];
+    // The input has ended before an n: nothing more can come, so the run
+    // ends as after n.
+    if (LastReadFoundEnd()) break;
+    if (answer == 'n' || answer == 'N') break;
+    if (gTestLimit > 0 && tests >= gTestLimit) break;
+  }
+
+  if (endedBeforeATest) {
+    ErrorMessage({"the input ended before the first test: no test was run"});
+  }
 }
 
 }  // namespace
@@ -292,48 +401,7 @@ int RunBiasChk(const RunOptions& options) {
   // back, as the dialogue does for names typed at it, would have a script
   // take a run on the wrong input for a success.
   NamedBatchFile named = {options.batchFile, -1, nullptr, 0};
-  if (options.batchFile != nullptr) {
-    const char* why = nullptr;
-    named.stream = OpenInputFile(options.batchFile, &why);
-    if (named.stream < 0) {
-      ErrorMessage({"cannot read batch input file ", options.batchFile, Reason(why)});
-      return kStatusUsage;
-    }
-  }
-  if (options.strict) {
-    const char* name = options.batchFile;
-    if (name != nullptr) {
-      static InFile whole;
-      AttachInFile(whole, named.stream);
-      if (!ReadWhole(whole, name, &gAnswers)) {
-        CloseInputFile(named.stream);
-        return kStatusUsage;
-      }
-      named.text = gAnswers.data();
-      named.textLength = gAnswers.size();
-    } else if (IsConsole(kStandardInputStream)) {
-      // Typed answers cannot be checked before they are typed.
-      ErrorMessage({"--strict with -k takes the answers piped, and standard "
-                    "input is a terminal"});
-      return kStatusUsage;
-    } else {
-      name = "standard input";
-      if (!ReadWhole(StandardInput, name, &gAnswers)) return kStatusUsage;
-      AttachInText(StandardInput, gAnswers.data(), gAnswers.size());
-    }
-    if (!CheckAnswers(name, gAnswers.data(), gAnswers.size(),
-                      options.outputFile != nullptr)) {
-      CloseInputFile(named.stream);
-      return kStatusUsage;
-    }
-  } else if (options.batchFile != nullptr && WarnOfAnswers(named.stream)) {
-    // What --strict would refuse is told as warnings, and the run goes on
-    // as it would without them, from the bytes read for them.
-    CheckAnswers(options.batchFile, gAnswers.data(), gAnswers.size(),
-                 options.outputFile != nullptr, true);
-    named.text = gAnswers.data();
-    named.textLength = gAnswers.size();
-  }
+  if (!SettleInput(options, &named)) return kStatusUsage;
   NamedOutputFile namedOutput = {options.outputFile, nullptr};
   if (!OpenWrittenFiles(options, options.outputFile, &namedOutput.outfile)) {
     CloseInputFile(named.stream);
@@ -370,57 +438,11 @@ int RunBiasChk(const RunOptions& options) {
       options.outputFile != nullptr ? &namedOutput : nullptr);
   InFile& infile = *files.infile;
   OutFile* outfile = files.outfile;
-  OutfileText(outfile, "Output file for BiasChk...");
-
-  ConsoleText("\n\n\tThis software performs both Exact and H109 type tests");
-  ConsoleText("\n\tfor Downward Bias in supplier provided defect rates.");
-
-  ParameterSettings settings = {50, 5, 0, 1};
-  TestResult result = {};
-  bool endedBeforeATest = false;
-  for (long tests = 1;; ++tests) {
-    // Input that ends before a test's first answer ends the run there; input
-    // that ends within a test leaves it unreported: its counts would be
-    // answers nobody gave.
-    const int answered = EnterParameters(infile, settings);
-    if (answered == 0) {
-      endedBeforeATest = tests == 1;
-      break;
-    }
-    if (answered < kCountsOfATest) {
-      char number[24];
-      std::snprintf(number, sizeof number, "%ld", tests);
-      ErrorMessage({"the input ended within test ", number, ", at its ",
-                    kCountNames[answered], " answer: the test is not reported"});
-      MarkRecordsIncomplete();
-      break;
-    }
-    ReportLevels(settings, result, outfile);
-    ReportThresholds(settings, result, outfile);
-    ReportRateBounds(settings, result, outfile);
-    WriteCsvRow(settings, result);
-    AddPageTest(settings, result);
-
-    char answer = 'y';
-    ConsoleText("\n\n\tDo you want to specify additional tests [Y|n] ? ");
-    if (ReadPrompt(infile, kContinuationReadSize)) answer = LineBuffer[0];
-    // The input has ended before an n: nothing more can come, so the run
-    // ends as after n.
-    if (LastReadFoundEnd()) break;
-    if (answer == 'n' || answer == 'N') break;
-    if (gTestLimit > 0 && tests >= gTestLimit) break;
-  }
-
-  if (endedBeforeATest) {
-    ErrorMessage({"the input ended before the first test: no test was run"});
-  }
-
+  StartTests(outfile);
+  AnswerTests(infile, outfile);
   WriteEndText(outfile);
-  // The files are written out and closed here, so that a failure to do so
-  // still tells in the status; the page, which needs every test, first.
   WritePage();
-  FinishOutputs();
-  return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
+  return CloseRun();
 }
 
 void FinishRun() {
