@@ -25,14 +25,20 @@ const char* const kColumns[] = {
     "h109_bound_95",      "h109_bound_99",
 };
 
-// One line under construction. The widest real number in shortest form
-// takes kShortestTextMax (24) characters and kShortestTextRoom (32) of room
-// to be written in, a count 11: room for many more columns than there are,
-// and for the longest label quoted with every character a quote.
+// One line under construction. Every field but the label is a column name,
+// a word or a number, and a number in shortest form takes kShortestTextMax
+// (24) characters and kShortestTextRoom (32) of room to be written in: with
+// its comma, no field needs more than kFieldRoom. The label, quoted with
+// every character a quote, takes 2 kMaxCsvLabel + 2 at most.
 // Only the length and the field count start set: the text is written before
 // it is read, and clearing its 2 KB cost some 500 instructions a row.
+constexpr std::size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
+constexpr std::size_t kFieldRoom = kShortestTextRoom + 1;
+constexpr std::size_t kFieldsRoom = 2048;
+static_assert(kColumnCount * kFieldRoom <= kFieldsRoom,
+              "a line must hold every column at its widest");
 struct CsvLine {
-  char text[2048 + 2 * kMaxCsvLabel + 2];
+  char text[kFieldsRoom + 2 * kMaxCsvLabel + 2];
   std::size_t len = 0;
   int fields = 0;
 };

@@ -1,6 +1,6 @@
 // libFuzzer target: the whole dialogue, in-process, over arbitrary bytes.
 //
-// The first byte sets up the run, by three of its bits:
+// The first byte sets up the run, a bit for each choice:
 //   0x01  set: keyboard mode, the rest of the input is standard input, mode
 //         key included, so the key loop, the batch file name line and every
 //         prompt are all fuzzed. Clear: batch mode, the rest is the content of

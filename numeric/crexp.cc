@@ -126,7 +126,9 @@ double EXPACCURATE(double x) {
   // exp(x) = 2^n exp(r), 0 <= r < ln(2): for x >= 0, n = k = floor(x/ln 2)
   // and r = x - k ln 2; for x < 0, n = -k with k = ceil(|x|/ln 2) and
   // r = k ln 2 - |x|. The estimate of k is put right by the exact
-  // comparisons (at most one step each way).
+  // comparisons: q's rounding error is far below one unit, so the estimate
+  // is k or one off, one fix at most is made and the loop always leaves by
+  // its break. The cap of four only bounds the loop; it is never reached.
   double q = (negative ? -x : x) * (1 / 0.6931471805599453);
   std::uint32_t k = static_cast<std::uint32_t>(q);
   if (negative) ++k;

@@ -7,12 +7,12 @@
 // every "\n" of the console, the output file and standard error becomes
 // CR LF; a CSV record is written as it is and ends in CR LF on every
 // platform (RFC 4180), so a line end inside a quoted field stays as it was
-// given. The one
-// "biaschk: " prefix of standard-error lines is here too.
+// given. The one "biaschk: " prefix of standard-error lines is here too.
 //
-// Every console text goes through ConsoleText and every read that can wait
-// goes through an InFile refill, so those two places are where pending output
-// is flushed, where a break is taken up and where an end signal ends the run.
+// Every console text goes through ConsoleText, ReportText or ReportForms, and
+// every read that can wait goes through an InFile refill, so those are the
+// places where pending output is flushed, where a break is taken up and where
+// an end signal ends the run.
 #ifndef BIASCHK_TEXT_TEXTIO_H_
 #define BIASCHK_TEXT_TEXTIO_H_
 
