@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "biastest/shortest.h"
+#include "html/general_text.h"
 #include "numeric/numeric.h"
 #include "text/textio.h"
 
@@ -110,9 +113,22 @@ void Point(std::string& out, double x, double y) {
   Coordinate(out, y);
 }
 
+// The decimal digits of a count.
+void Whole(std::string& out, long long value) {
+  char text[kShortestTextRoom];
+  out.append(text, IntegerText(text, value));
+}
+
+// value to precision significant digits, as "%#.*g" (trailingZeros) or
+// "%.*g" writes it.
+void General(std::string& out, double value, int precision, bool trailingZeros) {
+  char text[kGeneralTextRoom];
+  out.append(text, GeneralText(text, value, precision, trailingZeros));
+}
+
 // A level or ratio to 4 significant digits, trailing zeros kept, so that
 // 0.05010 and 0.04987 are told apart.
-void Significant(std::string& out, double value) { Format(out, "%#.4g", value); }
+void Significant(std::string& out, double value) { General(out, value, 4, true); }
 
 // A round value of a log axis, 10^power.
 void DecadeLabel(std::string& out, int power) {
@@ -154,15 +170,21 @@ long TickStep(long count) {
 }
 
 void TestTitle(std::string& out, std::size_t number, const PageTest& test) {
-  Format(out, "Test %zu", number);
+  out += "Test ";
+  Whole(out, static_cast<long long>(number));
   if (!test.label.empty()) {
     out += " (";
     out += HtmlEscaped(test.label.c_str());
     out += ')';
   }
-  Format(out, ": ns = %ld, nc = %ld, ds = %ld, dc = %ld", static_cast<long>(test.settings.ns),
-         static_cast<long>(test.settings.nc), static_cast<long>(test.settings.ds),
-         static_cast<long>(test.settings.dc));
+  out += ": ns = ";
+  Whole(out, test.settings.ns);
+  out += ", nc = ";
+  Whole(out, test.settings.nc);
+  out += ", ds = ";
+  Whole(out, test.settings.ds);
+  out += ", dc = ";
+  Whole(out, test.settings.dc);
 }
 
 // Horizontal level lines and their labels at the left, over a log axis.
@@ -262,7 +284,11 @@ void Overview(std::string& out, const std::vector<PageTest>& tests) {
     Coordinate(out, x);
     out += "\" cy=\"";
     Coordinate(out, y);
-    Format(out, "\" r=\"%g\" data-test=\"%zu\"><title>", radius, i + 1);
+    out += "\" r=\"";
+    General(out, radius, 6, false);
+    out += "\" data-test=\"";
+    Whole(out, static_cast<long long>(i + 1));
+    out += "\"><title>";
     TestTitle(out, i + 1, test);
     out += "; H109 level ";
     Significant(out, test.h109Level);
@@ -476,17 +502,28 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
 
 void TableRow(std::string& out, std::size_t number, const PageTest& test, bool charted) {
   const int range = RangeIndex(test.h109Level);
+  out += "<tr id=\"row-";
+  Whole(out, static_cast<long long>(number));
   if (charted) {
-    Format(out, "<tr id=\"row-%zu\"><td><a href=\"#test-%zu\">%zu</a></td><td class=\"l\">",
-           number, number, number);
+    out += "\"><td><a href=\"#test-";
+    Whole(out, static_cast<long long>(number));
+    out += "\">";
+    Whole(out, static_cast<long long>(number));
+    out += "</a></td><td class=\"l\">";
   } else {
-    Format(out, "<tr id=\"row-%zu\"><td>%zu</td><td class=\"l\">", number, number);
+    out += "\"><td>";
+    Whole(out, static_cast<long long>(number));
+    out += "</td><td class=\"l\">";
   }
   out += HtmlEscaped(test.label.c_str());
-  Format(out, "</td><td>%ld</td><td>%ld</td><td>%ld</td><td>%ld</td><td>",
-         static_cast<long>(test.settings.ns), static_cast<long>(test.settings.nc),
-         static_cast<long>(test.settings.ds), static_cast<long>(test.settings.dc));
-  Format(out, "%.6g", test.ratio);
+  const long long counts[] = {test.settings.ns, test.settings.nc, test.settings.ds,
+                              test.settings.dc};
+  for (long long count : counts) {
+    out += "</td><td>";
+    Whole(out, count);
+  }
+  out += "</td><td>";
+  General(out, test.ratio, 6, false);
   out += "</td><td>";
   if (test.settings.dc > 0) {
     Significant(out, test.exactLevel);

@@ -1,0 +1,141 @@
+// The "%g" text of a double from its shortest digits (method below).
+#include "html/general_text.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "biastest/shortest.h"
+
+namespace {
+
+// The digits of value rounded to precision significant digits, by the C
+// library's "%.*e", which rounds the exact binary value; the power of ten
+// of the first digit in exponent. Returns the count of digits.
+int LibraryDigits(double value, int precision, char* digits, int* exponent) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*e", precision - 1, value < 0 ? -value : value);
+  int count = 0;
+  const char* at = text;
+  for (; *at != 'e' && *at != '\0'; ++at) {
+    if (*at != '.') digits[count++] = *at;
+  }
+  *exponent = *at == 'e' ? std::atoi(at + 1) : 0;
+  return count;
+}
+
+}  // namespace
+
+// The shortest digits s of a double v are the shortest decimal in v's
+// rounding interval R. When s has more than precision + 1 significant
+// digits, R holds no decimal of precision + 1 digits, so none of the
+// midpoints between two decimals of precision digits: v and s, both in R,
+// round alike, and no tie can arise. When s has precision digits or fewer it
+// is the rounded v itself, v lying within half a unit of its last place of
+// it (a double's 53 bits hold more than 15 digits). When it has precision + 1
+// digits, a midpoint may lie between the two, and the digits are those of
+// the C library's "%e", which rounds the exact binary value; so they are for
+// a subnormal, whose few bits may hold fewer digits than asked for, and for
+// more than 15 digits.
+//
+// The text is then laid out as the C standard has it, not through "%g": the
+// GNU C library's "%#g" drops the zeros after a rounding that carries into
+// a new power of ten ("1.e+04" for 9999.999 to four digits).
+std::size_t GeneralText(char* text, double value, int precision, bool trailingZeros) {
+  if (precision < 1) precision = 1;  // as "%g" takes a precision of 0
+  if (precision > kGeneralTextMostDigits) precision = kGeneralTextMostDigits;
+  if (!std::isfinite(value)) {
+    const int n = std::snprintf(text, kGeneralTextRoom, "%g", value);
+    if (n < 0) return 0;
+    return static_cast<std::size_t>(n) < kGeneralTextRoom ? static_cast<std::size_t>(n)
+                                                          : kGeneralTextRoom - 1;
+  }
+  char shortest[kShortestTextRoom];
+  const std::size_t len = ShortestText(shortest, value);
+  shortest[len] = '\0';  // for the exponent's atoi
+  // The significant digits of the shortest text, and the power of ten of
+  // the first of them.
+  char digits[kShortestTextMax];
+  int count = 0;
+  bool point = false;
+  int integerDigits = 0;  // before the point, leading zeros left out
+  int leadingZeros = 0;   // after the point, before the first digit
+  std::size_t at = shortest[0] == '-' ? 1 : 0;
+  const bool negative = at == 1;
+  for (; at < len && shortest[at] != 'e'; ++at) {
+    const char c = shortest[at];
+    if (c == '.') {
+      point = true;
+    } else if (count == 0 && c == '0') {
+      if (point) ++leadingZeros;
+    } else {
+      digits[count++] = c;
+      if (!point) ++integerDigits;
+    }
+  }
+  char* p = text;
+  if (negative) *p++ = '-';
+  if (count == 0) {
+    // Zero, in the fixed form.
+    *p++ = '0';
+    if (trailingZeros) {
+      *p++ = '.';
+      for (int i = 1; i < precision; ++i) *p++ = '0';
+    }
+    return static_cast<std::size_t>(p - text);
+  }
+  int exponent = integerDigits > 0 ? integerDigits - 1 : -leadingZeros - 1;
+  if (at < len) exponent += std::atoi(shortest + at + 1);  // "e+XX", "e-XX"
+  while (digits[count - 1] == '0') --count;
+  if (count == precision + 1 || precision > 15 || std::fabs(value) < DBL_MIN) {
+    count = LibraryDigits(value, precision, digits, &exponent);
+  } else if (count > precision) {
+    // With more than precision + 1 digits, a 5 has more after it: up.
+    const bool up = digits[precision] >= '5';
+    count = precision;
+    if (up) {
+      int i = count - 1;
+      while (i >= 0 && digits[i] == '9') --i;
+      if (i < 0) {
+        digits[0] = '1';
+        count = 1;
+        ++exponent;
+      } else {
+        ++digits[i];
+        count = i + 1;
+      }
+    }
+  }
+  while (count < precision) digits[count++] = '0';
+  const bool fixed = exponent >= -4 && exponent < precision;
+  // The first digit after the point: in the fixed form the one past the
+  // integer part, in the exponent form the second.
+  const int firstAfter = fixed ? (exponent >= 0 ? exponent + 1 : 0) : 1;
+  int shown = count;
+  if (!trailingZeros) {
+    while (shown > firstAfter && digits[shown - 1] == '0') --shown;
+  }
+  if (fixed && exponent < 0) {
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = -1; i > exponent; --i) *p++ = '0';
+    std::memcpy(p, digits, static_cast<std::size_t>(shown));
+    return static_cast<std::size_t>(p + shown - text);
+  }
+  std::memcpy(p, digits, static_cast<std::size_t>(firstAfter));
+  p += firstAfter;
+  if (shown > firstAfter || trailingZeros) *p++ = '.';
+  std::memcpy(p, digits + firstAfter, static_cast<std::size_t>(shown - firstAfter));
+  p += shown - firstAfter;
+  if (!fixed) {
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    *p++ = 'e';
+    *p++ = exponent < 0 ? '-' : '+';
+    if (magnitude >= 100) *p++ = static_cast<char>('0' + magnitude / 100);
+    *p++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
+  }
+  return static_cast<std::size_t>(p - text);
+}

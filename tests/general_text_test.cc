@@ -1,0 +1,122 @@
+// The "%g" text of a double: byte for byte "%.*g" and "%#.*g" as the C
+// standard defines them over "%e" and "%f", which round the exact binary
+// value.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "html/general_text.h"
+
+namespace {
+
+// The text as the C standard defines "%g": with X the exponent of the "%e"
+// text at precision P, the "%f" text with P - 1 - X decimals when
+// P > X >= -4, the "%e" text with P - 1 otherwise; without "#" the zeros
+// ending the decimals left off, and a point left alone. Its "%e" and "%f"
+// round the exact binary value. (Not the library's own "%#g": the GNU C
+// library's drops the zeros of "1.000e+04" where 9999.999 rounds up.)
+std::string Library(double value, int precision, bool trailingZeros) {
+  char text[512];
+  if (!std::isfinite(value)) {
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+  }
+  std::snprintf(text, sizeof text, "%.*e", precision - 1, value);
+  const int x = std::atoi(std::strchr(text, 'e') + 1);
+  if (precision > x && x >= -4) {
+    std::snprintf(text, sizeof text, trailingZeros ? "%#.*f" : "%.*f", precision - 1 - x, value);
+  } else {
+    std::snprintf(text, sizeof text, trailingZeros ? "%#.*e" : "%.*e", precision - 1, value);
+  }
+  std::string out = text;
+  if (trailingZeros || out.find('.') == std::string::npos) return out;
+  const std::size_t e = out.find('e');
+  std::string mantissa = out.substr(0, e);
+  const std::string power = e == std::string::npos ? "" : out.substr(e);
+  while (mantissa.back() == '0') mantissa.pop_back();
+  if (mantissa.back() == '.') mantissa.pop_back();
+  return mantissa + power;
+}
+
+std::string Ours(double value, int precision, bool trailingZeros) {
+  char text[kGeneralTextRoom];
+  return std::string(text, GeneralText(text, value, precision, trailingZeros));
+}
+
+// Values at each turn of the text: zero and its sign, a tie of the decimal
+// at precision digits that is exact in binary, one that is not, a carry
+// into a new digit (and across the fixed form's end), each end of the fixed
+// form, the exponent's third digit, integers beyond 2^53, subnormals, and
+// the values the page writes (levels, ratios, a rate ratio's default).
+TEST(GeneralTextTest, EachTurnAsTheCLibraryWritesIt) {
+  const double kValues[] = {
+      0.0,     -0.0,    1.0,      -1.0,     0.5,      0.125,   0.00125,  2.5,
+      0.05010, 0.04987, 0.09983,  0.0909,   9.9995,   9.99949, 9.99951,  99995,
+      999950,  1e-4,    0.99995e-4, 9.9995e-5, 1e-5,   1234.5,  12345,    123456,
+      1e15,    1e16,    1e22,     1e23,     1.5e300,  1e-300,  5e-324,   2.2250738585072014e-308,
+      9007199254740993.0, 18446744073709551616.0, 0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3,
+      10.0,    100.0,   1000.0,   9999.5,   9999.4,   0.00099995, 4.35, 0.015, 1.005,
+      9999.999, 999.999, 2e9,     1.7976931348623157e308,
+  };
+  for (double value : kValues) {
+    for (int precision : {1, 2, 3, 4, 6, 15, 16, 17}) {
+      for (bool trailingZeros : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << Library(value, 17, false) << " at " << precision
+                                          << (trailingZeros ? " with #" : ""));
+        EXPECT_EQ(Library(value, precision, trailingZeros), Ours(value, precision, trailingZeros));
+        EXPECT_EQ(Library(-value, precision, trailingZeros), Ours(-value, precision, trailingZeros));
+      }
+    }
+  }
+}
+
+TEST(GeneralTextTest, InfinityAndNotANumber) {
+  const double kValues[] = {std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+  for (double value : kValues) {
+    EXPECT_EQ(Library(value, 4, true), Ours(value, 4, true));
+    EXPECT_EQ(Library(value, 6, false), Ours(value, 6, false));
+  }
+}
+
+// Random doubles of every exponent, and random decimals of few digits (near
+// which the ties and carries lie), at the page's precisions and others.
+TEST(GeneralTextTest, RandomValuesAsTheCLibraryWritesThem) {
+  std::mt19937_64 random(9101);
+  std::uniform_int_distribution<int> digits(1, 8);
+  std::uniform_int_distribution<int> powers(-12, 12);
+  long differ = 0;
+  for (int i = 0; i < 200000; ++i) {
+    double value;
+    if (i % 2 == 0) {
+      const std::uint64_t bits = random() & 0x7fffffffffffffffull;
+      std::memcpy(&value, &bits, sizeof value);
+      if (!std::isfinite(value)) continue;
+    } else {
+      const int n = digits(random);
+      const double mantissa = static_cast<double>(random() % static_cast<std::uint64_t>(std::pow(10, n)));
+      value = mantissa * std::pow(10.0, powers(random));
+    }
+    for (int precision : {4, 6, 3}) {
+      for (bool trailingZeros : {true, false}) {
+        if (Library(value, precision, trailingZeros) != Ours(value, precision, trailingZeros) &&
+            ++differ <= 5) {
+          ADD_FAILURE() << Library(value, 17, false) << " at " << precision << ": "
+                        << Library(value, precision, trailingZeros) << " against "
+                        << Ours(value, precision, trailingZeros);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(0, differ);
+}
+
+}  // namespace
