@@ -11,6 +11,9 @@
 
 namespace {
 
+const double kPowersOfTen[kDecimalsTextMost + 1] = {1,   1e1, 1e2, 1e3, 1e4,
+                                                    1e5, 1e6, 1e7, 1e8, 1e9};
+
 // The digits of value rounded to precision significant digits, by the C
 // library's "%.*e", which rounds the exact binary value; the power of ten
 // of the first digit in exponent. Returns the count of digits.
@@ -26,7 +29,101 @@ int LibraryDigits(double value, int precision, char* digits, int* exponent) {
   return count;
 }
 
+// The significant digits of the shortest text of a finite, nonzero value in
+// digits (trailing zeros left off), and the power of ten of the first of them
+// in exponent. Returns their count.
+int ShortestDigits(double value, char* digits, int* exponent) {
+  char shortest[kShortestTextRoom];
+  const std::size_t len = ShortestText(shortest, value);
+  shortest[len] = '\0';  // for the exponent's atoi
+  int count = 0;
+  bool point = false;
+  int integerDigits = 0;  // before the point, leading zeros left out
+  int leadingZeros = 0;   // after the point, before the first digit
+  std::size_t at = shortest[0] == '-' ? 1 : 0;
+  for (; at < len && shortest[at] != 'e'; ++at) {
+    const char c = shortest[at];
+    if (c == '.') {
+      point = true;
+    } else if (count == 0 && c == '0') {
+      if (point) ++leadingZeros;
+    } else {
+      digits[count++] = c;
+      if (!point) ++integerDigits;
+    }
+  }
+  *exponent = integerDigits > 0 ? integerDigits - 1 : -leadingZeros - 1;
+  if (at < len) *exponent += std::atoi(shortest + at + 1);  // "e+XX", "e-XX"
+  while (count > 0 && digits[count - 1] == '0') --count;
+  return count;
+}
+
+// Rounds the count digits up in their last place kept, keep of them (the
+// digits past it more than half a unit of it); returns the count left, the
+// trailing zeros of a carry left off, and moves exponent on a carry out of
+// the first digit.
+int RoundUp(char* digits, int keep, int* exponent) {
+  int i = keep - 1;
+  while (i >= 0 && digits[i] == '9') --i;
+  if (i < 0) {
+    digits[0] = '1';
+    ++*exponent;
+    return 1;
+  }
+  ++digits[i];
+  return i + 1;
+}
+
 }  // namespace
+
+// The same argument as GeneralText's below, at a fixed place: when the
+// shortest digits s go on past one more decimal than asked for, v and s round
+// alike; when they end at or before the last decimal, s is the rounded v,
+// the place being far above v's last bit while v is below 2^52 10^-decimals.
+// Otherwise, and for larger values, the C library writes it.
+std::size_t DecimalsText(char* text, double value, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > kDecimalsTextMost) decimals = kDecimalsTextMost;
+  char digits[kShortestTextMax + 1];
+  int exponent = 0;
+  const bool finite = std::isfinite(value);
+  const int count = finite && value != 0 ? ShortestDigits(value, digits, &exponent) : 0;
+  // The decimals the shortest digits run to.
+  const int places = count - 1 - exponent;
+  if (!finite || std::fabs(value) >= 4e15 / kPowersOfTen[decimals] || places == decimals + 1) {
+    const int n = std::snprintf(text, kDecimalsTextRoom, "%.*f", decimals, value);
+    if (n < 0) return 0;
+    return static_cast<std::size_t>(n) < kDecimalsTextRoom ? static_cast<std::size_t>(n)
+                                                           : kDecimalsTextRoom - 1;
+  }
+  // The digits kept: those down to the last decimal.
+  int kept = count;
+  if (places > decimals) {
+    kept = count - (places - decimals);
+    const bool up = kept >= 0 && digits[kept] >= '5';
+    if (kept < 0) {
+      kept = 0;  // below half of the last place: zero
+    } else if (up) {
+      kept = RoundUp(digits, kept, &exponent);
+    } else {
+      while (kept > 0 && digits[kept - 1] == '0') --kept;
+    }
+  }
+  char* p = text;
+  if (std::signbit(value)) *p++ = '-';
+  // Digit i stands at the power exponent - i; a power the digits do not
+  // reach is a zero.
+  const auto digitAt = [&](int power) {
+    const int i = exponent - power;
+    return i >= 0 && i < kept ? digits[i] : '0';
+  };
+  for (int power = exponent > 0 ? exponent : 0; power >= 0; --power) *p++ = digitAt(power);
+  if (decimals > 0) {
+    *p++ = '.';
+    for (int power = -1; power >= -decimals; --power) *p++ = digitAt(power);
+  }
+  return static_cast<std::size_t>(p - text);
+}
 
 // The shortest digits s of a double v are the shortest decimal in v's
 // rounding interval R. When s has more than precision + 1 significant
@@ -52,31 +149,11 @@ std::size_t GeneralText(char* text, double value, int precision, bool trailingZe
     return static_cast<std::size_t>(n) < kGeneralTextRoom ? static_cast<std::size_t>(n)
                                                           : kGeneralTextRoom - 1;
   }
-  char shortest[kShortestTextRoom];
-  const std::size_t len = ShortestText(shortest, value);
-  shortest[len] = '\0';  // for the exponent's atoi
-  // The significant digits of the shortest text, and the power of ten of
-  // the first of them.
-  char digits[kShortestTextMax];
-  int count = 0;
-  bool point = false;
-  int integerDigits = 0;  // before the point, leading zeros left out
-  int leadingZeros = 0;   // after the point, before the first digit
-  std::size_t at = shortest[0] == '-' ? 1 : 0;
-  const bool negative = at == 1;
-  for (; at < len && shortest[at] != 'e'; ++at) {
-    const char c = shortest[at];
-    if (c == '.') {
-      point = true;
-    } else if (count == 0 && c == '0') {
-      if (point) ++leadingZeros;
-    } else {
-      digits[count++] = c;
-      if (!point) ++integerDigits;
-    }
-  }
+  char digits[kShortestTextMax + 1];
+  int exponent = 0;
+  int count = value != 0 ? ShortestDigits(value, digits, &exponent) : 0;
   char* p = text;
-  if (negative) *p++ = '-';
+  if (std::signbit(value)) *p++ = '-';
   if (count == 0) {
     // Zero, in the fixed form.
     *p++ = '0';
@@ -86,27 +163,11 @@ std::size_t GeneralText(char* text, double value, int precision, bool trailingZe
     }
     return static_cast<std::size_t>(p - text);
   }
-  int exponent = integerDigits > 0 ? integerDigits - 1 : -leadingZeros - 1;
-  if (at < len) exponent += std::atoi(shortest + at + 1);  // "e+XX", "e-XX"
-  while (digits[count - 1] == '0') --count;
   if (count == precision + 1 || precision > 15 || std::fabs(value) < DBL_MIN) {
     count = LibraryDigits(value, precision, digits, &exponent);
   } else if (count > precision) {
     // With more than precision + 1 digits, a 5 has more after it: up.
-    const bool up = digits[precision] >= '5';
-    count = precision;
-    if (up) {
-      int i = count - 1;
-      while (i >= 0 && digits[i] == '9') --i;
-      if (i < 0) {
-        digits[0] = '1';
-        count = 1;
-        ++exponent;
-      } else {
-        ++digits[i];
-        count = i + 1;
-      }
-    }
+    count = digits[precision] >= '5' ? RoundUp(digits, precision, &exponent) : precision;
   }
   while (count < precision) digits[count++] = '0';
   const bool fixed = exponent >= -4 && exponent < precision;

@@ -1,5 +1,5 @@
-// A double to a number of significant digits, byte for byte as printf's
-// "%.*g" or "%#.*g" writes it, at a tenth of its cost.
+// A double to a number of significant digits or of decimals, byte for byte
+// as printf's "%.*g", "%#.*g" and "%.*f" write it, at a tenth of its cost.
 #ifndef BIASCHK_HTML_GENERAL_TEXT_H_
 #define BIASCHK_HTML_GENERAL_TEXT_H_
 
@@ -21,5 +21,16 @@ constexpr std::size_t kGeneralTextRoom = 40;
 // otherwise; without trailingZeros the zeros ending the digits after the
 // point left off, and the point with them. Writes no NUL; returns the length.
 std::size_t GeneralText(char* text, double value, int precision, bool trailingZeros);
+
+// The most decimals DecimalsText writes.
+constexpr int kDecimalsTextMost = 9;
+
+// Writes value with decimals decimals (0 to kDecimalsTextMost; more are taken
+// as that many) as snprintf's "%.*f" does: rounded to nearest from the exact
+// binary value, ties to even, "-" before a negative value, a negative zero's
+// and one that rounds to zero included. text has room for the longest text
+// of a double (kDecimalsTextRoom). Writes no NUL; returns the length.
+constexpr std::size_t kDecimalsTextRoom = 330;
+std::size_t DecimalsText(char* text, double value, int decimals);
 
 #endif  // BIASCHK_HTML_GENERAL_TEXT_H_

@@ -119,4 +119,63 @@ TEST(GeneralTextTest, RandomValuesAsTheCLibraryWritesThem) {
   EXPECT_EQ(0, differ);
 }
 
+std::string LibraryDecimals(double value, int decimals) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string OurDecimals(double value, int decimals) {
+  char text[kDecimalsTextRoom];
+  return std::string(text, DecimalsText(text, value, decimals));
+}
+
+// Decimals as the C library's "%.*f" writes them: ties exact in binary
+// (0.25, 0.125, 2.5), ties that are not (0.15, 1.005), a carry through nines
+// into a new digit, values that round to zero on either side, the page's
+// coordinates, values beyond the fast path's reach and the special ones.
+TEST(DecimalsTextTest, EachTurnAsTheCLibraryWritesIt) {
+  const double kValues[] = {
+      0.0,    -0.0,   0.04,    -0.04,  0.05,     0.25,   0.125,  2.5,   3.5,    0.15,
+      1.005,  9.95,   9.96,    99.99,  999.951,  0.061,  0.0049, 1e-9,  5e-10,  123.45,
+      12.0,   417.5,  -6.25,   1e14,   4.5e14,   3.9e14, 1e15,   1e22,  1e300,  5e-324,
+      1.0 / 3, 2.0 / 3, 4.35, 1234567.891, 9007199254740993.0,
+      std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+  };
+  for (double value : kValues) {
+    for (int decimals : {0, 1, 2, 3, 6, 9}) {
+      SCOPED_TRACE(::testing::Message() << LibraryDecimals(value, 20) << " to " << decimals);
+      EXPECT_EQ(LibraryDecimals(value, decimals), OurDecimals(value, decimals));
+      EXPECT_EQ(LibraryDecimals(-value, decimals), OurDecimals(-value, decimals));
+    }
+  }
+}
+
+// Random coordinates and decimals of few digits around the places kept.
+TEST(DecimalsTextTest, RandomValuesAsTheCLibraryWritesThem) {
+  std::mt19937_64 random(9101);
+  std::uniform_real_distribution<double> coordinates(-50, 1200);
+  std::uniform_int_distribution<int> digits(1, 7);
+  std::uniform_int_distribution<int> powers(-6, 3);
+  long differ = 0;
+  for (int i = 0; i < 200000; ++i) {
+    double value;
+    if (i % 2 == 0) {
+      value = coordinates(random);
+    } else {
+      const int n = digits(random);
+      value = static_cast<double>(random() % static_cast<std::uint64_t>(std::pow(10, n))) *
+              std::pow(10.0, powers(random));
+    }
+    for (int decimals : {1, 0, 3}) {
+      if (LibraryDecimals(value, decimals) != OurDecimals(value, decimals) && ++differ <= 5) {
+        ADD_FAILURE() << LibraryDecimals(value, 20) << " to " << decimals << ": "
+                      << LibraryDecimals(value, decimals) << " against "
+                      << OurDecimals(value, decimals);
+      }
+    }
+  }
+  EXPECT_EQ(0, differ);
+}
+
 }  // namespace
