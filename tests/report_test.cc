@@ -171,9 +171,9 @@ TEST_F(ReportRun, WorkedLevelsAndRanges) {
       std::snprintf(fine, sizeof fine, "%.5f", report.result.h109Level);
       EXPECT_STREQ(fine, row.h109Fine);
     }
-    EXPECT_EQ(Contains(console, kNormalText), row.range == Range::kNormal);
-    EXPECT_EQ(Contains(console, kWarningText), row.range == Range::kWarning);
-    EXPECT_EQ(Contains(console, kActionText), row.range == Range::kAction);
+    EXPECT_EQ(row.range == Range::kNormal, Contains(console, kNormalText));
+    EXPECT_EQ(row.range == Range::kWarning, Contains(console, kWarningText));
+    EXPECT_EQ(row.range == Range::kAction, Contains(console, kActionText));
   }
   EXPECT_TRUE(gMessages.empty());
 }
@@ -245,11 +245,11 @@ TEST_F(ReportRun, WorkedThresholdRowsWhateverNsAndNc) {
   for (const ThresholdRow& row : kThresholdRows) {
     SCOPED_TRACE(::testing::Message() << "ds = " << row.ds << ", dc = " << row.dc);
     std::string table = Table(Run(50, 5, row.ds, row.dc).console);
-    EXPECT_EQ(table,
-              "\n\n\tThresholds"
+    EXPECT_EQ("\n\n\tThresholds"
               "\n\tfor ns/nc:   1%       5%      10%      25%      50%" +
-                  TableLine("EXACT:", row.exact) + TableLine("H109 :", row.h109));
-    EXPECT_EQ(Table(Run(1000, 7, row.ds, row.dc).console), table);
+                  TableLine("EXACT:", row.exact) + TableLine("H109 :", row.h109),
+              table);
+    EXPECT_EQ(table, Table(Run(1000, 7, row.ds, row.dc).console));
   }
   EXPECT_EQ(Table(Run(1, 1, 0, 1).console), Table(Run(50, 5, 0, 1).console));
   EXPECT_TRUE(gMessages.empty());
@@ -258,8 +258,7 @@ TEST_F(ReportRun, WorkedThresholdRowsWhateverNsAndNc) {
 // The whole report of the start-up settings, an ACTION result.
 TEST_F(ReportRun, StartUpSettingsWholeText) {
   Report report = Run(50, 5, 0, 1);
-  EXPECT_EQ(report.console,
-            "\n\n\n\tBiasChk results for 50=ns, 5=nc, 0=ds, and 1=dc."
+  EXPECT_EQ("\n\n\n\tBiasChk results for 50=ns, 5=nc, 0=ds, and 1=dc."
             "\n\n\tThe observed sample size ratio of ns/nc =  10.000"
             "\n\t\t...has EXACT observed significance level =  0.091"
             "\n\t\t...and H109  observed significance level =  0.012"
@@ -268,9 +267,9 @@ TEST_F(ReportRun, StartUpSettingsWholeText) {
             "\n\n\tThresholds"
             "\n\tfor ns/nc:   1%       5%      10%      25%      50%"
             "\n\tEXACT:   99.000   19.000    9.000    3.000    1.000"
-            "\n\tH109 :   11.372    3.376    1.846    0.675    0.195");
-  EXPECT_EQ(report.outfile,
-            "\n\n*****************\n"
+            "\n\tH109 :   11.372    3.376    1.846    0.675    0.195",
+            report.console);
+  EXPECT_EQ("\n\n*****************\n"
             "\nBiasChk results for 50=ns, 5=nc, 0=ds, and 1=dc."
             "\n\nThe observed sample size ratio of ns/nc =  10.000"
             "\n...has EXACT observed significance level =  0.091"
@@ -280,16 +279,16 @@ TEST_F(ReportRun, StartUpSettingsWholeText) {
             "\n\nThresholds"
             "\nfor ns/nc:   1%       5%      10%      25%      50%"
             "\nEXACT:   99.000   19.000    9.000    3.000    1.000"
-            "\nH109 :   11.372    3.376    1.846    0.675    0.195");
-  EXPECT_EQ(Run(50, 5, 0, 1, false).console, report.console);
+            "\nH109 :   11.372    3.376    1.846    0.675    0.195",
+            report.outfile);
+  EXPECT_EQ(report.console, Run(50, 5, 0, 1, false).console);
 }
 
 // dc = 0: no EXACT level, the note and the ruled lines, and a default row.
 TEST_F(ReportRun, NoCustomerNonconformanceWholeText) {
   Report report = Run(50, 5, 0, 0);
   const std::string rule(52, '=');
-  EXPECT_EQ(report.console,
-            "\n\n\n\tBiasChk results for 50=ns, 5=nc, 0=ds, and 0=dc."
+  EXPECT_EQ("\n\n\n\tBiasChk results for 50=ns, 5=nc, 0=ds, and 0=dc."
             "\n\n\tThe observed sample size ratio of ns/nc =  10.000"
             "\n\t\tH109  observed significance level =  0.195"
             "\n\tNOTE: This level is actually useless because dc = 0."
@@ -300,9 +299,9 @@ TEST_F(ReportRun, NoCustomerNonconformanceWholeText) {
             "\n\n\tThresholds"
             "\n\tfor ns/nc:   1%       5%      10%      25%      50%"
             "\n\tEXACT: 9999.999 9999.999 9999.999 9999.999 9999.999"
-            "\n\tH109 : 3979.881  161.448   39.863    5.828    1.000");
-  EXPECT_EQ(report.outfile,
-            "\n\n*****************\n"
+            "\n\tH109 : 3979.881  161.448   39.863    5.828    1.000",
+            report.console);
+  EXPECT_EQ("\n\n*****************\n"
             "\nBiasChk results for 50=ns, 5=nc, 0=ds, and 0=dc."
             "\n\nThe observed sample size ratio of ns/nc =  10.000"
             "\nH109  observed significance level =  0.195"
@@ -314,8 +313,9 @@ TEST_F(ReportRun, NoCustomerNonconformanceWholeText) {
             "\n\nThresholds"
             "\nfor ns/nc:   1%       5%      10%      25%      50%"
             "\nEXACT: 9999.999 9999.999 9999.999 9999.999 9999.999"
-            "\nH109 : 3979.881  161.448   39.863    5.828    1.000");
-  EXPECT_EQ(Run(50, 5, 0, 0, false).console, report.console);
+            "\nH109 : 3979.881  161.448   39.863    5.828    1.000",
+            report.outfile);
+  EXPECT_EQ(report.console, Run(50, 5, 0, 0, false).console);
 }
 
 // The threshold tables of ds = 0 .. 70, dc = 0 .. 50 as the fixed-budget
@@ -454,14 +454,14 @@ TEST_F(ReportRun, RowsWithAMessageAreSearchedEachTime) {
       Count(console.substr(0, console.find("\n\n\tThis result")), message);
   EXPECT_GT(exactMessages, 0u);
   EXPECT_GT(Count(console.substr(heading, h109Row - heading), message), 0u);
-  EXPECT_EQ(again.console, first.console);
+  EXPECT_EQ(first.console, again.console);
   // The range line ends the levels, whose messages depend on ns and nc.
   const auto rowMessages = [&](const std::string& text) {
     return Count(text.substr(text.find("\n\n\tThis result")), message);
   };
-  EXPECT_EQ(rowMessages(other.console), rowMessages(console));
-  EXPECT_EQ(Table(other.console), Table(console));
-  EXPECT_EQ(Count(first.outfile, message), 0u);
+  EXPECT_EQ(rowMessages(console), rowMessages(other.console));
+  EXPECT_EQ(Table(console), Table(other.console));
+  EXPECT_EQ(0u, Count(first.outfile, message));
 }
 
 #ifndef _WIN32
@@ -684,7 +684,7 @@ TEST_F(ConvergedReportRun, ReusedRowsCarryTheConvergedOnes) {
       }
     }
   }
-  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(0, differ);
   EXPECT_TRUE(gMessages.empty());
 }
 
