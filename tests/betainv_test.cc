@@ -112,7 +112,7 @@ TEST_F(BetaInverse, SilentWhereBetaiSpeaks) {
     double x = BETAINV(c.level, c.a, c.b);
     EXPECT_TRUE(gMessages.empty()) << "a = " << c.a << ", b = " << c.b;
     BETAI(c.a, c.b, x);
-    EXPECT_EQ(gMessages, std::vector<std::string>{kNoConvergence})
+    EXPECT_EQ(std::vector<std::string>{kNoConvergence}, gMessages)
         << "a = " << c.a << ", b = " << c.b;
   }
 }
@@ -159,7 +159,7 @@ TEST_F(BetaInverse, LevelsOutsideTheOpenIntervalAndBadShapes) {
       EXPECT_TRUE(std::isnan(got))
           << "level " << c.level << ", a = " << c.a << ", b = " << c.b;
     } else {
-      EXPECT_EQ(got, c.expected)
+      EXPECT_EQ(c.expected, got)
           << "level " << c.level << ", a = " << c.a << ", b = " << c.b;
     }
   }

@@ -46,8 +46,8 @@ TEST_P(LineEnds, CopyWithCrLfWritesEachLineEndAsCrLf) {
   const std::string& text = GetParam().text;
   std::string to(2 * text.size() + 1, '#');
   const std::size_t n = CopyWithCrLf(&to[0], text.data(), text.size());
-  EXPECT_EQ(to.substr(0, n), Plain(text));
-  EXPECT_EQ(to[2 * text.size()], '#');  // nothing past its room
+  EXPECT_EQ(Plain(text), to.substr(0, n));
+  EXPECT_EQ('#', to[2 * text.size()]);  // nothing past its room
 }
 
 TEST_P(LineEnds, FindByteFindsTheFirstLineEnd) {
@@ -55,9 +55,9 @@ TEST_P(LineEnds, FindByteFindsTheFirstLineEnd) {
   const char* found = FindByte(text.data(), text.size(), '\n');
   const std::size_t at = text.find('\n');
   if (at == std::string::npos) {
-    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(nullptr, found);
   } else {
-    EXPECT_EQ(found, text.data() + at);
+    EXPECT_EQ(text.data() + at, found);
   }
 }
 
@@ -86,12 +86,12 @@ TEST(LineEnds, RandomTextsAtEveryOffset) {
     const std::size_t shift = static_cast<std::size_t>(round % 8);
     std::string to(shift + 2 * len + 1, '#');
     const std::size_t n = CopyWithCrLf(&to[shift], start, len);
-    ASSERT_EQ(to.substr(shift, n), Plain(text)) << "round " << round;
-    ASSERT_EQ(to.back(), '#') << "round " << round;
+    ASSERT_EQ(Plain(text), to.substr(shift, n)) << "round " << round;
+    ASSERT_EQ('#', to.back()) << "round " << round;
 
     const char* found = FindByte(start, len, '\n');
     const std::size_t at = text.find('\n');
-    ASSERT_EQ(found, at == std::string::npos ? nullptr : start + at) << "round " << round;
+    ASSERT_EQ(at == std::string::npos ? nullptr : start + at, found) << "round " << round;
   }
 }
 

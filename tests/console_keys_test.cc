@@ -45,7 +45,7 @@ const EventCase kEventCases[] = {
 TEST(KeyCodeOfConsoleKey, PcKeyCodes) {
   for (const EventCase& c : kEventCases) {
     int code = KeyCodeOfConsoleKey(c.key);
-    EXPECT_EQ(code, c.code) << c.what << std::hex << ": 0x" << code;
+    EXPECT_EQ(c.code, code) << c.what << std::hex << ": 0x" << code;
   }
 }
 
@@ -57,12 +57,12 @@ TEST(KeyCodeOfConsoleKey, SameAsTheCharacterTable) {
     unsigned char c = static_cast<unsigned char>(*at);
     int expected = KeyCodeOfCharacter(c);
     ConsoleKey key = {true, 0, static_cast<unsigned>(ScanCode(expected)), c};
-    EXPECT_EQ(KeyCodeOfConsoleKey(key), expected) << *at;
+    EXPECT_EQ(expected, KeyCodeOfConsoleKey(key)) << *at;
   }
   for (unsigned char c : {kCharCtrlC, kCharEsc, kCharTab, kCharReturn, kCharBackspace}) {
     int expected = KeyCodeOfCharacter(c);
     ConsoleKey key = {true, 0, static_cast<unsigned>(ScanCode(expected)), c};
-    EXPECT_EQ(KeyCodeOfConsoleKey(key), expected) << std::hex << int{c};
+    EXPECT_EQ(expected, KeyCodeOfConsoleKey(key)) << std::hex << int{c};
   }
 }
 
@@ -86,7 +86,7 @@ const SkippedCase kSkippedCases[] = {
 
 TEST(KeyCodeOfConsoleKey, ReleasesAndModifiersAreNoKeystrokes) {
   for (const SkippedCase& c : kSkippedCases) {
-    EXPECT_EQ(KeyCodeOfConsoleKey(c.key), kNotAKeystroke) << c.what;
+    EXPECT_EQ(kNotAKeystroke, KeyCodeOfConsoleKey(c.key)) << c.what;
   }
 }
 

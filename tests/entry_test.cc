@@ -36,8 +36,8 @@ class Input : public ::testing::Test {
       int fds[2];
       ASSERT_TRUE(MakePipe(fds));
       ASSERT_LT(text.size(), 60000u);
-      ASSERT_EQ(write(fds[1], text.data(), text.size()),
-                static_cast<ssize_t>(text.size()));
+      ASSERT_EQ(static_cast<ssize_t>(text.size()),
+                write(fds[1], text.data(), text.size()));
       close(fds[1]);
       fd_ = fds[0];
     } else {
@@ -123,7 +123,7 @@ TEST_F(Input, ReadPromptFollowsTheReadRule) {
       for (std::size_t i = 0; i < c.reads.size(); ++i) {
         int size = c.reads[i].size != 0 ? c.reads[i].size : c.size;
         bool answer = ReadPrompt(in_, size);
-        EXPECT_EQ(answer, c.reads[i].answer) << "read " << i + 1;
+        EXPECT_EQ(c.reads[i].answer, answer) << "read " << i + 1;
         EXPECT_STREQ(LineBuffer, c.reads[i].buffer) << "read " << i + 1;
       }
     }
@@ -165,7 +165,7 @@ TEST_F(Input, ReadPromptEndsAtANulByte) {
 TEST_F(Input, LineEndSplitAcrossArrivals) {
   int fds[2];
   ASSERT_TRUE(MakePipe(fds));
-  ASSERT_EQ(write(fds[1], "12\r", 3), 3);
+  ASSERT_EQ(3, write(fds[1], "12\r", 3));
   std::thread writer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ssize_t n = write(fds[1], "\n34\n", 4);
@@ -184,19 +184,19 @@ TEST_F(Input, LineEndSplitAcrossArrivals) {
 TEST_F(Input, LineEndSplitAcrossBufferRefill) {
   const std::size_t fill = sizeof in_.buf - 1;
   Feed(std::string(fill, 'a') + "\r\nb\rc");
-  for (std::size_t i = 0; i < fill; ++i) ASSERT_EQ(GetChar(in_), 'a');
-  EXPECT_EQ(GetChar(in_), '\n');
-  EXPECT_EQ(GetChar(in_), 'b');
-  EXPECT_EQ(GetChar(in_), '\r');
-  EXPECT_EQ(GetChar(in_), 'c');
-  EXPECT_EQ(GetChar(in_), kEndOfInput);
-  EXPECT_EQ(GetChar(in_), kEndOfInput);
+  for (std::size_t i = 0; i < fill; ++i) ASSERT_EQ('a', GetChar(in_));
+  EXPECT_EQ('\n', GetChar(in_));
+  EXPECT_EQ('b', GetChar(in_));
+  EXPECT_EQ('\r', GetChar(in_));
+  EXPECT_EQ('c', GetChar(in_));
+  EXPECT_EQ(kEndOfInput, GetChar(in_));
+  EXPECT_EQ(kEndOfInput, GetChar(in_));
 
   Feed(std::string(fill, 'a') + "\rb");
-  for (std::size_t i = 0; i < fill; ++i) ASSERT_EQ(GetChar(in_), 'a');
-  EXPECT_EQ(GetChar(in_), '\r');
-  EXPECT_EQ(GetChar(in_), 'b');
-  EXPECT_EQ(GetChar(in_), kEndOfInput);
+  for (std::size_t i = 0; i < fill; ++i) ASSERT_EQ('a', GetChar(in_));
+  EXPECT_EQ('\r', GetChar(in_));
+  EXPECT_EQ('b', GetChar(in_));
+  EXPECT_EQ(kEndOfInput, GetChar(in_));
 }
 
 struct ParseCase {
@@ -218,8 +218,8 @@ const ParseCase kParseCases[] = {
 TEST(ParseCount, TakesSignAndDigitsAfterWhiteSpace) {
   for (const ParseCase& c : kParseCases) {
     long value = 42;
-    EXPECT_EQ(ParseCount(c.text, &value), c.number) << '"' << c.text << '"';
-    EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    EXPECT_EQ(c.number, ParseCount(c.text, &value)) << '"' << c.text << '"';
+    EXPECT_EQ(c.value, value) << '"' << c.text << '"';
   }
 }
 
@@ -259,7 +259,7 @@ TEST_F(Input, ReadWholeLineKeepsAtMost255Characters) {
     Feed(c.input);
     std::strcpy(LineBuffer, c.before);
     ReadWholeLine(in_);
-    EXPECT_EQ(std::string(LineBuffer), c.line);
+    EXPECT_EQ(c.line, std::string(LineBuffer));
     ReadPrompt(in_, kOutputNameReadSize);
     EXPECT_STREQ(LineBuffer, c.nextRead);
   }
@@ -272,7 +272,7 @@ TEST(HoldsAnswer, JudgesTheFirstCharacterOnly) {
   };
   for (const auto& c : cases) {
     std::strcpy(LineBuffer, c.first);
-    EXPECT_EQ(HoldsAnswer(), c.second) << '"' << c.first << '"';
+    EXPECT_EQ(c.second, HoldsAnswer()) << '"' << c.first << '"';
   }
   ClearLineBuffer();
   EXPECT_FALSE(HoldsAnswer());

@@ -90,7 +90,7 @@ TEST_P(Example, GivesItsCommittedOutputFile) {
 
   WriteFile(folder_ + "/" + name + ".inp", input);
   WriteFile(folder_ + "/keys", "b\n" + name + "\n");
-  ASSERT_EQ(RunBatch(folder_, folder_ + "/keys"), 0);
+  ASSERT_EQ(0, RunBatch(folder_, folder_ + "/keys"));
 
   const std::string got = ReadFile(folder_ + "/" + name + ".out");
   EXPECT_TRUE(got == expected)
@@ -110,7 +110,7 @@ TEST_P(Example, GivesItsCommittedCsv) {
   WriteFile(folder_ + "/keys", "");
   const std::string batch = name + ".inp";
   const std::string csv = name + ".csv";
-  ASSERT_EQ(RunBatch(folder_, folder_ + "/keys", csv.c_str(), batch.c_str()), 0);
+  ASSERT_EQ(0, RunBatch(folder_, folder_ + "/keys", csv.c_str(), batch.c_str()));
   EXPECT_TRUE(ReadFile(folder_ + "/" + csv) == expected)
       << csv << " differs from the committed one";
 }
@@ -150,12 +150,12 @@ TEST(Examples, EveryBatchFileIsCheckedAndHasItsOutput) {
     const std::string::size_type dot = file.rfind(".inp");
     if (dot == std::string::npos || dot + 4 != file.size()) continue;
     const std::string name = file.substr(0, dot);
-    EXPECT_EQ(listed.count(name), 1u) << file << " is not in kExamples";
-    EXPECT_EQ(files.count(name + ".out"), 1u) << file << " has no " << name << ".out";
-    EXPECT_EQ(files.count(name + ".csv"), 1u) << file << " has no " << name << ".csv";
+    EXPECT_EQ(1u, listed.count(name)) << file << " is not in kExamples";
+    EXPECT_EQ(1u, files.count(name + ".out")) << file << " has no " << name << ".out";
+    EXPECT_EQ(1u, files.count(name + ".csv")) << file << " has no " << name << ".csv";
   }
   for (const std::string& name : listed) {
-    EXPECT_EQ(files.count(name + ".inp"), 1u) << name << ".inp is missing";
+    EXPECT_EQ(1u, files.count(name + ".inp")) << name << ".inp is missing";
   }
 }
 

@@ -99,11 +99,11 @@ TEST(FixedText, HardValuesAtEveryWidth) {
   // Padding up to the widest field and none beyond the text.
   for (int width = 0; width <= kFixedWidthMax; ++width) {
     for (double value : {0.5, -2.25, 9999.999, 27448.841, 1e20}) {
-      EXPECT_EQ(Fixed(value, width), Printed(value, width))
+      EXPECT_EQ(Printed(value, width), Fixed(value, width))
           << "value " << value << ", width " << width;
     }
   }
-  EXPECT_EQ(mismatches.count(), 0);
+  EXPECT_EQ(0, mismatches.count());
 }
 
 TEST(FixedText, WorkedTexts) {
@@ -120,7 +120,7 @@ TEST(FixedText, WorkedTexts) {
       {2000000000.0, 7, "2000000000.000"},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(Fixed(c.value, c.width), c.text) << c.value;
+    EXPECT_EQ(c.text, Fixed(c.value, c.width)) << c.value;
   }
 }
 
@@ -136,7 +136,7 @@ TEST_P(FixedTextSweep, RandomBitPatterns) {
   std::mt19937_64 random(9101 + GetParam());
   Mismatches mismatches;
   for (int i = 0; i < 500000; ++i) mismatches.CheckInTurn(FromBits(random()));
-  EXPECT_EQ(mismatches.count(), 0);
+  EXPECT_EQ(0, mismatches.count());
 }
 
 // Decimals with four places ending in 5, the ties of a three-decimal
@@ -158,7 +158,7 @@ TEST_P(FixedTextSweep, RandomNearAndExactTies) {
     mismatches.CheckInTurn(exact);
     mismatches.CheckInTurn(-exact);
   }
-  EXPECT_EQ(mismatches.count(), 0);
+  EXPECT_EQ(0, mismatches.count());
 }
 
 // The magnitudes the report prints (levels, ratios, thresholds), densely:
@@ -170,7 +170,7 @@ TEST_P(FixedTextSweep, RandomReportMagnitudes) {
   for (int i = 0; i < 250000; ++i) {
     mismatches.CheckInTurn(std::pow(10.0, exponent(random)));
   }
-  EXPECT_EQ(mismatches.count(), 0);
+  EXPECT_EQ(0, mismatches.count());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, FixedTextSweep, ::testing::Range(0, kSweepShards));

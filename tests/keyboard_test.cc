@@ -48,9 +48,9 @@ TEST(KeyCodeOf, PcKeyCodes) {
   for (const KeyCase& c : kKeyCases) {
     int code = KeyCodeOf(c.bytes.data(), static_cast<int>(c.bytes.size()));
     if (c.code >= 0) {
-      EXPECT_EQ(code, c.code) << c.what << std::hex << ": 0x" << code;
+      EXPECT_EQ(c.code, code) << c.what << std::hex << ": 0x" << code;
     } else {
-      EXPECT_EQ(ScanCode(code), 0) << c.what << std::hex << ": 0x" << code;
+      EXPECT_EQ(0, ScanCode(code)) << c.what << std::hex << ": 0x" << code;
     }
   }
 }

@@ -39,7 +39,7 @@ const CharacterCase kCharacterCases[] = {
 
 TEST(KeyCodeOfCharacter, PcKeyCodes) {
   for (const CharacterCase& c : kCharacterCases) {
-    EXPECT_EQ(KeyCodeOfCharacter(c.character), c.code)
+    EXPECT_EQ(c.code, KeyCodeOfCharacter(c.character))
         << c.what << std::hex << ": 0x" << KeyCodeOfCharacter(c.character);
   }
 }

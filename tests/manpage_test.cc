@@ -26,7 +26,7 @@ TEST(ManPage, FormatsWithoutWarnings) {
   if (!HaveGroff()) GTEST_SKIP() << "groff is not installed";
   const std::string page = ManPage();
   ASSERT_FALSE(page.empty()) << "cannot place the manual page from " << __FILE__;
-  ASSERT_EQ(access(page.c_str(), R_OK), 0) << page;
+  ASSERT_EQ(0, access(page.c_str(), R_OK)) << page;
 
   const std::string command = "groff -man -ww -z '" + page + "' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
@@ -37,7 +37,7 @@ TEST(ManPage, FormatsWithoutWarnings) {
   int status = pclose(pipe);
 
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-  EXPECT_EQ(output, "");
+  EXPECT_EQ("", output);
 }
 
 }  // namespace

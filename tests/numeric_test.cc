@@ -90,7 +90,7 @@ const WorkedValue kWorkedValues[] = {
 
 TEST_F(Numeric, WorkedValuesToTheirStatedPlaces) {
   for (const WorkedValue& w : kWorkedValues) {
-    EXPECT_EQ(Rounded(w.compute(), w.printed), w.printed) << w.what;
+    EXPECT_EQ(w.printed, Rounded(w.compute(), w.printed)) << w.what;
   }
   EXPECT_TRUE(gMessages.empty());
 }
@@ -106,7 +106,7 @@ TEST_F(Numeric, LoggamOfOneAndTwoIsNearZero) {
 
 TEST_F(Numeric, NormqIsExactlyZeroAtTheCentreAndOutsideTheOpenInterval) {
   for (double p : {0.5, 0.0, 1.0, -0.1, 1.5, -0.0}) {
-    EXPECT_EQ(NORMQ(p), 0.0) << "p = " << p;
+    EXPECT_EQ(0.0, NORMQ(p)) << "p = " << p;
   }
 }
 
@@ -124,8 +124,8 @@ const double kShapes[] = {0.5, 1, 1.5, 2, 2.5, 3, 10.5, 100.5, 1000.5};
 TEST_F(Numeric, BetaiAtTheEndsIsZeroAndOneWithoutMessage) {
   for (double a : kShapes) {
     for (double b : kShapes) {
-      EXPECT_EQ(BETAI(a, b, 0), 0.0) << a << ", " << b;
-      EXPECT_EQ(BETAI(a, b, 1), 1.0) << a << ", " << b;
+      EXPECT_EQ(0.0, BETAI(a, b, 0)) << a << ", " << b;
+      EXPECT_EQ(1.0, BETAI(a, b, 1)) << a << ", " << b;
     }
   }
   EXPECT_TRUE(gMessages.empty());
@@ -134,18 +134,18 @@ TEST_F(Numeric, BetaiAtTheEndsIsZeroAndOneWithoutMessage) {
 TEST_F(Numeric, BetaiAnswersBadXWithItsMessageAndZeroEveryTime) {
   for (double x : {-1e-9, 1.0000001, -1.0, 2.0}) {
     gMessages.clear();
-    EXPECT_EQ(BETAI(3, 2, x), 0.0) << "x = " << x;
-    EXPECT_EQ(gMessages, std::vector<std::string>{kBadX}) << "x = " << x;
+    EXPECT_EQ(0.0, BETAI(3, 2, x)) << "x = " << x;
+    EXPECT_EQ(std::vector<std::string>{kBadX}, gMessages) << "x = " << x;
   }
   gMessages.clear();
   BETAI(3, 2, -0.5);
   BETAI(3, 2, 1.5);
-  EXPECT_EQ(gMessages.size(), 2u);
+  EXPECT_EQ(2u, gMessages.size());
 }
 
 TEST_F(Numeric, NonConvergenceIsReportedOncePerCall) {
   double level = BETAI(100000.5, 100000.5, 0.5);
-  EXPECT_EQ(gMessages, std::vector<std::string>{kNoConvergence});
+  EXPECT_EQ(std::vector<std::string>{kNoConvergence}, gMessages);
   // The value carried on past the budget is still a level near the centre.
   EXPECT_NEAR(level, 0.5, 1e-6);
 
@@ -157,8 +157,8 @@ TEST_F(Numeric, NonConvergenceIsReportedOncePerCall) {
 
 TEST_F(Numeric, BetaqOfTheUniformIsTheLevelItself) {
   for (double alpha : {0.01, 0.05, 0.1, 0.25, 0.5, 0.96, 1e-7}) {
-    EXPECT_EQ(BETAQ(alpha, 1, 1), alpha);
-    EXPECT_EQ(BETAQPLAIN(alpha, 1, 1), alpha);
+    EXPECT_EQ(alpha, BETAQ(alpha, 1, 1));
+    EXPECT_EQ(alpha, BETAQPLAIN(alpha, 1, 1));
   }
 }
 
@@ -267,7 +267,7 @@ TEST_F(Numeric, BetailWithPrecomputedLogsIsBetaiBitForBit) {
         EXPECT_TRUE(fast == plain)
             << "a = " << a << ", b = " << b << ", x = " << x << ": " << fast
             << " != " << plain;
-        EXPECT_EQ(gMessages, plainMessages);
+        EXPECT_EQ(plainMessages, gMessages);
       }
     }
   }
@@ -287,7 +287,7 @@ TEST_F(Numeric, BetaqIsBetaqplainBitForBit) {
         EXPECT_TRUE(fast == plain)
             << "alpha = " << alpha << ", a = " << a << ", b = " << b << ": "
             << fast << " != " << plain;
-        EXPECT_EQ(gMessages.size(), plainMessages);
+        EXPECT_EQ(plainMessages, gMessages.size());
         EXPECT_GE(fast, 0);
         EXPECT_LE(fast, 1);
         if (plainMessages > 0) ++searchesPastTheBudget;
@@ -298,7 +298,7 @@ TEST_F(Numeric, BetaqIsBetaqplainBitForBit) {
         for (bool tell : {true, false}) {
           gMessages.clear();
           const BetaPoint point = BETAQPOINT(alpha, a, b, logs, tell);
-          EXPECT_EQ(gMessages.size(), tell ? plainMessages : 0u);
+          EXPECT_EQ(tell ? plainMessages : 0u, gMessages.size());
           EXPECT_TRUE(point.x == plain)
               << "alpha = " << alpha << ", a = " << a << ", b = " << b
               << ", tell = " << tell << ": " << point.x << " != " << plain;

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "numeric/numeric.h"
 #include "tests/csv_table.h"
 #include "tests/program_run.h"
 #include "tests/program_texts.h"
@@ -425,46 +424,63 @@ int FewestDigits(double value) {
   return 17;
 }
 
-// A real figure of the CSV file: it reads back to the double the program
-// computed, with no digit more than that takes, and rounds to the figure
-// the report printed.
-void ExpectFigure(const std::string& field, double computed, const std::string& printed) {
+// A real figure of the CSV file: a number with no digit more than its double
+// takes to read back, which rounds to the figure the report printed. Its
+// value, read back, is returned.
+double CheckedFigure(const std::string& field, const std::string& printed) {
   SCOPED_TRACE("field " + field);
   char* end = nullptr;
   const double value = std::strtod(field.c_str(), &end);
-  ASSERT_TRUE(!field.empty() && *end == '\0');
-  EXPECT_EQ(computed, value);
+  EXPECT_TRUE(!field.empty() && *end == '\0');
   EXPECT_EQ(FewestDigits(value), SignificantDigits(field));
   EXPECT_EQ(printed, Format("%.3f", value));
+  return value;
 }
 
-void NoMessages(const char*) {}
-
-// Threshold entries as the table computes them: (1 - q)/q, or the row's
-// default where the search finds no q above 0.
-double Threshold(double level, double a, double b, bool search, double fallback) {
-  const double q = search ? BETAQ(level, a, b) : 0;
-  return q > 0 ? (1 - q) / q : fallback;
+// A figure the design gives as arithmetic on the counts: the very double.
+void ExpectFigure(const std::string& field, double expected, const std::string& printed) {
+  EXPECT_EQ(expected, CheckedFigure(field, printed)) << "field " << field;
 }
 
-// The same from the quantile carried to convergence.
-double ConvergedThreshold(double level, double a, double b) {
-  const double q = BETAINV(level, a, b);
-  return (1 - q) / q;
+// A figure against its reference, within a relative tolerance.
+void ExpectFigureNear(const std::string& field, double reference, double tolerance,
+                      const std::string& printed) {
+  const double value = CheckedFigure(field, printed);
+  EXPECT_LE(std::fabs(value - reference), tolerance * std::fabs(reference))
+      << "field " << field << ": " << value << " against " << reference;
 }
 
-// Tests over every range, dc = 0, a threshold wider than its field, the
-// largest and a very small ratio, and counts for which the continued
-// fraction does not converge in its 100 steps.
+// The figures of each test, worked out at high precision by
+// tools/make-search-table: the levels, the search's rows, the converged rows.
+struct Figures {
+  long ns, nc, ds, dc;
+  double exactLevel, h109Level;
+  double exact[5], h109[5];
+  double convergedExact[5], convergedH109[5];
+};
+
+const Figures kFigures[] = {
+#include "figures_reference.inc"
+};
+
+// The program's incomplete beta stops its fraction at a relative 3e-7: the
+// levels are within 1e-6 of the exact ones, the converged thresholds within
+// the 1e-6 their search promises. The fixed-budget search's thresholds,
+// run on values that far off, move by up to about 1e-6 (the generator
+// checks it); 2e-6 is allowed.
+const double kLevelTolerance = 1e-6;
+const double kConvergedTolerance = 1e-6;
+const double kSearchTolerance = 2e-6;
+
+// The references cover every range, dc = 0, a threshold wider than its
+// field, the largest and a very small ratio, counts for which the continued
+// fraction does not converge in its 100 steps, and dc = 0 with many ds, where
+// the converged quantile takes more than one step from the search's answer.
 TEST(OptionsTest, CsvRowsHoldThePrintedFigures) {
-  const long kTests[][4] = {
-      {50, 5, 0, 1},   {50, 5, 0, 0},     {40, 1, 0, 0},   {100, 20, 2, 2},
-      {100, 50, 3, 3}, {200, 20, 5, 3},   {15, 1, 2, 1},   {4, 5, 0, 3},
-      {14, 4, 4, 3},   {27, 5, 1, 1},     {100, 20, 2, 0}, {999999, 1, 0, 1},
-      {1, 999999, 0, 1}, {100000, 100000, 50000, 50000},
-  };
   std::string content = "lots\n";
-  for (const auto& t : kTests) content += Format("%ld\n%ld\n%ld\n%ld\n\n", t[0], t[1], t[2], t[3]);
+  for (const Figures& t : kFigures) {
+    content += Format("%ld\n%ld\n%ld\n%ld\n\n", t.ns, t.nc, t.ds, t.dc);
+  }
   content.back() = 'n';
   content += "\n";
 
@@ -476,55 +492,59 @@ TEST(OptionsTest, CsvRowsHoldThePrintedFigures) {
   CsvTable csv;
   ASSERT_TRUE(ReadCsvTable(run.ReadFile("lots.csv"), &csv));
   const std::vector<PrintedReport> reports = ReportsOf(run.ReadFile("lots.out"));
-  const std::size_t tests = sizeof kTests / sizeof kTests[0];
+  const std::size_t tests = sizeof kFigures / sizeof kFigures[0];
   ASSERT_EQ(tests, reports.size());
   ASSERT_EQ(tests, csv.rows.size());
   EXPECT_EQ(kHeader, csv.header);
 
-  SetNumericMessageSink(NoMessages);
   for (std::size_t i = 0; i < tests; ++i) {
     auto field = [&](const std::string& column) { return csv.Field(i, column); };
     const PrintedReport& r = reports[i];
-    SCOPED_TRACE(Format("test %ld/%ld/%ld/%ld", r.ns, r.nc, r.ds, r.dc));
+    const Figures& ref = kFigures[i];
+    SCOPED_TRACE(Format("test %ld/%ld/%ld/%ld", ref.ns, ref.nc, ref.ds, ref.dc));
     ASSERT_EQ(kHeader.size(), csv.rows[i].size());
-    EXPECT_EQ(Format("%ld", r.ns), field("ns"));
-    EXPECT_EQ(Format("%ld", r.nc), field("nc"));
-    EXPECT_EQ(Format("%ld", r.ds), field("ds"));
-    EXPECT_EQ(Format("%ld", r.dc), field("dc"));
+    EXPECT_EQ(ref.ns, r.ns);
+    EXPECT_EQ(ref.nc, r.nc);
+    EXPECT_EQ(ref.ds, r.ds);
+    EXPECT_EQ(ref.dc, r.dc);
+    EXPECT_EQ(Format("%ld", ref.ns), field("ns"));
+    EXPECT_EQ(Format("%ld", ref.nc), field("nc"));
+    EXPECT_EQ(Format("%ld", ref.ds), field("ds"));
+    EXPECT_EQ(Format("%ld", ref.dc), field("dc"));
 
-    const double ns = r.ns, nc = r.nc, ds = r.ds, dc = r.dc;
-    const double ratio = ns / nc;
+    const double ratio = static_cast<double>(ref.ns) / static_cast<double>(ref.nc);
     const double p = 1 / (ratio + 1);
     ExpectFigure(field("ratio"), ratio, r.ratio);
     ExpectFigure(field("p"), p, Format("%.3f", p));
-    if (r.dc > 0) {
-      ExpectFigure(field("exact_level"), BETAI(dc, ds + 1, p), r.exact);
+    if (ref.dc > 0) {
+      ExpectFigureNear(field("exact_level"), ref.exactLevel, kLevelTolerance, r.exact);
     } else {
       EXPECT_EQ("", r.exact);
       EXPECT_EQ("", field("exact_level"));
     }
-    ExpectFigure(field("h109_level"), BETAI(dc + 0.5, ds + 0.5, p), r.h109);
+    ExpectFigureNear(field("h109_level"), ref.h109Level, kLevelTolerance, r.h109);
     EXPECT_EQ(r.range, field("range"));
     ASSERT_EQ(5u, r.exactRow.size());
     ASSERT_EQ(5u, r.h109Row.size());
-    const double levels[] = {0.01, 0.05, 0.10, 0.25, 0.50};
     for (int column = 0; column < 5; ++column) {
       const std::string percent = kPercents[column];
-      ExpectFigure(field("exact_" + percent), Threshold(levels[column], dc, ds + 1, r.dc > 0, 9999.999),
-                   r.exactRow[column]);
-      ExpectFigure(field("h109_" + percent), Threshold(levels[column], dc + 0.5, ds + 0.5, true, 999.999),
-                   r.h109Row[column]);
-      const double h109 = ConvergedThreshold(levels[column], dc + 0.5, ds + 0.5);
-      ExpectFigure(field("converged_h109_" + percent), h109, Format("%.3f", h109));
-      if (r.dc > 0) {
-        const double exact = ConvergedThreshold(levels[column], dc, ds + 1);
-        ExpectFigure(field("converged_exact_" + percent), exact, Format("%.3f", exact));
+      if (ref.dc > 0) {
+        ExpectFigureNear(field("exact_" + percent), ref.exact[column], kSearchTolerance,
+                         r.exactRow[column]);
+        const std::string converged = field("converged_exact_" + percent);
+        ExpectFigureNear(converged, ref.convergedExact[column], kConvergedTolerance,
+                         Format("%.3f", std::strtod(converged.c_str(), nullptr)));
       } else {
+        ExpectFigure(field("exact_" + percent), 9999.999, r.exactRow[column]);
         EXPECT_EQ("", field("converged_exact_" + percent));
       }
+      ExpectFigureNear(field("h109_" + percent), ref.h109[column], kSearchTolerance,
+                       r.h109Row[column]);
+      const std::string converged = field("converged_h109_" + percent);
+      ExpectFigureNear(converged, ref.convergedH109[column], kConvergedTolerance,
+                       Format("%.3f", std::strtod(converged.c_str(), nullptr)));
     }
   }
-  SetNumericMessageSink(nullptr);
 }
 
 // --converged changes the threshold table and nothing else: the output file

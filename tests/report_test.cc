@@ -171,9 +171,9 @@ TEST_F(ReportRun, WorkedLevelsAndRanges) {
       std::snprintf(fine, sizeof fine, "%.5f", report.result.h109Level);
       EXPECT_STREQ(fine, row.h109Fine);
     }
-    EXPECT_EQ(Contains(console, kNormalText), row.range == Range::kNormal);
-    EXPECT_EQ(Contains(console, kWarningText), row.range == Range::kWarning);
-    EXPECT_EQ(Contains(console, kActionText), row.range == Range::kAction);
+    EXPECT_EQ(row.range == Range::kNormal, Contains(console, kNormalText));
+    EXPECT_EQ(row.range == Range::kWarning, Contains(console, kWarningText));
+    EXPECT_EQ(row.range == Range::kAction, Contains(console, kActionText));
   }
   EXPECT_TRUE(gMessages.empty());
 }
@@ -245,11 +245,11 @@ TEST_F(ReportRun, WorkedThresholdRowsWhateverNsAndNc) {
   for (const ThresholdRow& row : kThresholdRows) {
     SCOPED_TRACE(::testing::Message() << "ds = " << row.ds << ", dc = " << row.dc);
     std::string table = Table(Run(50, 5, row.ds, row.dc).console);
-    EXPECT_EQ(table,
-              "\n\n\tThresholds"
+    EXPECT_EQ("\n\n\tThresholds"
               "\n\tfor ns/nc:   1%       5%      10%      25%      50%" +
-                  TableLine("EXACT:", row.exact) + TableLine("H109 :", row.h109));
-    EXPECT_EQ(Table(Run(1000, 7, row.ds, row.dc).console), table);
+                  TableLine("EXACT:", row.exact) + TableLine("H109 :", row.h109),
+              table);
+    EXPECT_EQ(table, Table(Run(1000, 7, row.ds, row.dc).console));
   }
   EXPECT_EQ(Table(Run(1, 1, 0, 1).console), Table(Run(50, 5, 0, 1).console));
   EXPECT_TRUE(gMessages.empty());
@@ -258,8 +258,7 @@ TEST_F(ReportRun, WorkedThresholdRowsWhateverNsAndNc) {
 // The whole report of the start-up settings, an ACTION result.
 TEST_F(ReportRun, StartUpSettingsWholeText) {
   Report report = Run(50, 5, 0, 1);
-  EXPECT_EQ(report.console,
-            "\n\n\n\tBiasChk results for 50=ns, 5=nc, 0=ds, and 1=dc."
+  EXPECT_EQ("\n\n\n\tBiasChk results for 50=ns, 5=nc, 0=ds, and 1=dc."
             "\n\n\tThe observed sample size ratio of ns/nc =  10.000"
             "\n\t\t...has EXACT observed significance level =  0.091"
             "\n\t\t...and H109  observed significance level =  0.012"
@@ -268,9 +267,9 @@ TEST_F(ReportRun, StartUpSettingsWholeText) {
             "\n\n\tThresholds"
             "\n\tfor ns/nc:   1%       5%      10%      25%      50%"
             "\n\tEXACT:   99.000   19.000    9.000    3.000    1.000"
-            "\n\tH109 :   11.372    3.376    1.846    0.675    0.195");
-  EXPECT_EQ(report.outfile,
-            "\n\n*****************\n"
+            "\n\tH109 :   11.372    3.376    1.846    0.675    0.195",
+            report.console);
+  EXPECT_EQ("\n\n*****************\n"
             "\nBiasChk results for 50=ns, 5=nc, 0=ds, and 1=dc."
             "\n\nThe observed sample size ratio of ns/nc =  10.000"
             "\n...has EXACT observed significance level =  0.091"
@@ -280,16 +279,16 @@ TEST_F(ReportRun, StartUpSettingsWholeText) {
             "\n\nThresholds"
             "\nfor ns/nc:   1%       5%      10%      25%      50%"
             "\nEXACT:   99.000   19.000    9.000    3.000    1.000"
-            "\nH109 :   11.372    3.376    1.846    0.675    0.195");
-  EXPECT_EQ(Run(50, 5, 0, 1, false).console, report.console);
+            "\nH109 :   11.372    3.376    1.846    0.675    0.195",
+            report.outfile);
+  EXPECT_EQ(report.console, Run(50, 5, 0, 1, false).console);
 }
 
 // dc = 0: no EXACT level, the note and the ruled lines, and a default row.
 TEST_F(ReportRun, NoCustomerNonconformanceWholeText) {
   Report report = Run(50, 5, 0, 0);
   const std::string rule(52, '=');
-  EXPECT_EQ(report.console,
-            "\n\n\n\tBiasChk results for 50=ns, 5=nc, 0=ds, and 0=dc."
+  EXPECT_EQ("\n\n\n\tBiasChk results for 50=ns, 5=nc, 0=ds, and 0=dc."
             "\n\n\tThe observed sample size ratio of ns/nc =  10.000"
             "\n\t\tH109  observed significance level =  0.195"
             "\n\tNOTE: This level is actually useless because dc = 0."
@@ -300,9 +299,9 @@ TEST_F(ReportRun, NoCustomerNonconformanceWholeText) {
             "\n\n\tThresholds"
             "\n\tfor ns/nc:   1%       5%      10%      25%      50%"
             "\n\tEXACT: 9999.999 9999.999 9999.999 9999.999 9999.999"
-            "\n\tH109 : 3979.881  161.448   39.863    5.828    1.000");
-  EXPECT_EQ(report.outfile,
-            "\n\n*****************\n"
+            "\n\tH109 : 3979.881  161.448   39.863    5.828    1.000",
+            report.console);
+  EXPECT_EQ("\n\n*****************\n"
             "\nBiasChk results for 50=ns, 5=nc, 0=ds, and 0=dc."
             "\n\nThe observed sample size ratio of ns/nc =  10.000"
             "\nH109  observed significance level =  0.195"
@@ -314,55 +313,114 @@ TEST_F(ReportRun, NoCustomerNonconformanceWholeText) {
             "\n\nThresholds"
             "\nfor ns/nc:   1%       5%      10%      25%      50%"
             "\nEXACT: 9999.999 9999.999 9999.999 9999.999 9999.999"
-            "\nH109 : 3979.881  161.448   39.863    5.828    1.000");
-  EXPECT_EQ(Run(50, 5, 0, 0, false).console, report.console);
+            "\nH109 : 3979.881  161.448   39.863    5.828    1.000",
+            report.outfile);
+  EXPECT_EQ(report.console, Run(50, 5, 0, 0, false).console);
 }
 
-// The threshold table as a fresh search of each row prints it.
-std::string SearchedTable(std::int32_t ds, std::int32_t dc) {
-  char text[512];
-  int len = std::snprintf(text, sizeof text,
-                          "\n\n\tThresholds"
-                          "\n\tfor ns/nc:   1%%       5%%      10%%      25%%      50%%");
-  const char* labels[] = {"EXACT:", "H109 :"};
-  const double shapes[2][2] = {{double(dc), ds + 1.0}, {dc + 0.5, ds + 0.5}};
-  const double fallback[2] = {9999.999, 999.999};
-  for (int r = 0; r < 2; ++r) {
-    len += std::snprintf(text + len, sizeof text - len, "\n\t%s", labels[r]);
-    for (double level : ThresholdLevels) {
-      double q = r == 0 && dc == 0 ? 0 : BETAQ(level, shapes[r][0], shapes[r][1]);
-      double entry = q > 0 ? (1 - q) / q : fallback[r];
-      len += std::snprintf(text + len, sizeof text - len, " %8.3lf", entry);
+// The threshold tables of ds = 0 .. 70, dc = 0 .. 50 as the fixed-budget
+// search prints them when its incomplete beta is exact, worked out by
+// tools/make-search-table; and the few entries whose last digits depend on
+// where the program's fraction stops, each with the span it may print in.
+struct SearchReference {
+  std::int32_t ds, dc;
+  const char* exact;
+  const char* h109;
+};
+const SearchReference kSearchReferences[] = {
+#define SEARCH_REFERENCE_ROWS
+#include "search_reference.inc"
+#undef SEARCH_REFERENCE_ROWS
+};
+const std::int32_t kReferenceDs = 70, kReferenceDc = 50;
+
+struct SearchSpread {
+  std::int32_t ds, dc;
+  int row, column;
+  double lowest, highest;
+};
+const SearchSpread kSearchSpreads[] = {
+#define SEARCH_REFERENCE_SPREADS
+#include "search_reference.inc"
+#undef SEARCH_REFERENCE_SPREADS
+};
+
+std::vector<std::string> Entries(const std::string& row) {
+  std::istringstream in(row);
+  std::vector<std::string> entries;
+  for (std::string entry; in >> entry;) entries.push_back(entry);
+  return entries;
+}
+
+// What is wrong with a printed table against the reference of its ds and dc;
+// empty when nothing is.
+std::string TableAgainstReference(const std::string& table, std::int32_t ds, std::int32_t dc) {
+  const SearchReference& ref = kSearchReferences[ds * (kReferenceDc + 1) + dc];
+  if (ref.ds != ds || ref.dc != dc) return "no reference";
+  const std::string heading =
+      "\n\n\tThresholds"
+      "\n\tfor ns/nc:   1%       5%      10%      25%      50%";
+  const std::string exactLabel = "\n\tEXACT:", h109Label = "\n\tH109 :";
+  const std::string want = heading + exactLabel + ref.exact + h109Label + ref.h109;
+  if (table == want) return "";
+  // Where the table differs, it may only be in entries with a spread.
+  const std::size_t h109At = table.find(h109Label);
+  if (table.compare(0, heading.size() + exactLabel.size(), heading + exactLabel) != 0 ||
+      h109At == std::string::npos) {
+    return "\nprinted:" + table + "\nreference:" + want;
+  }
+  const std::size_t exactAt = heading.size() + exactLabel.size();
+  const std::string printedRows[2] = {table.substr(exactAt, h109At - exactAt),
+                                      table.substr(h109At + h109Label.size())};
+  const char* const refRows[2] = {ref.exact, ref.h109};
+  for (int row = 0; row < 2; ++row) {
+    const std::vector<std::string> printed = Entries(printedRows[row]);
+    const std::vector<std::string> reference = Entries(refRows[row]);
+    std::string layout;
+    for (const std::string& entry : printed) layout += " " + Field(entry, 8);
+    if (printed.size() != reference.size() || layout != printedRows[row]) {
+      return "\nprinted:" + table + "\nreference:" + want;
+    }
+    for (int column = 0; column < kThresholdColumns; ++column) {
+      if (printed[column] == reference[column]) continue;
+      const double value = std::strtod(printed[column].c_str(), nullptr);
+      bool within = false;
+      for (const SearchSpread& spread : kSearchSpreads) {
+        within = within || (spread.ds == ds && spread.dc == dc && spread.row == row &&
+                            spread.column == column && spread.lowest <= value &&
+                            value <= spread.highest);
+      }
+      if (!within) return "\nprinted:" + table + "\nreference:" + want;
     }
   }
-  return text;
+  return "";
 }
 
 // A batch that repeats its shapes takes rows kept from earlier tests. Every
 // pair of a grid large enough that kept rows give way to others, twice over:
 // each row, searched or reused, has the bits of a search of its own (the H109
-// row, left in the result) and prints its digits (both rows).
+// row, left in the result), and both rows print the reference's digits.
 TEST_F(ReportRun, ReusedRowsAreTheSearchedOnes) {
   long differ = 0;
   for (int pass = 0; pass < 2; ++pass) {
-    for (std::int32_t ds = 0; ds <= 70; ++ds) {
-      for (std::int32_t dc = 0; dc <= 50; ++dc) {
+    for (std::int32_t ds = 0; ds <= kReferenceDs; ++ds) {
+      for (std::int32_t dc = 0; dc <= kReferenceDc; ++dc) {
         Report report = Run(5000, 1000, ds, dc, false);
-        const std::string want = SearchedTable(ds, dc);
-        bool same = Table(report.console) == want;
+        std::string wrong = TableAgainstReference(Table(report.console), ds, dc);
         const TestResult& result = report.result;
         for (int i = 0; i < kThresholdColumns; ++i) {
           double q = BETAQ(ThresholdLevels[i], result.h109A, result.h109B);
-          same = same && std::memcmp(&q, &result.quantileRow[i], sizeof q) == 0;
+          if (std::memcmp(&q, &result.quantileRow[i], sizeof q) != 0) {
+            wrong += "\nH109 column " + std::to_string(i) + " not the bits of its search";
+          }
         }
-        if (!same && ++differ <= 5) {
-          ADD_FAILURE() << "pass " << pass << ", ds = " << ds << ", dc = " << dc
-                        << ":" << Table(report.console) << "\nsearched:" << want;
+        if (!wrong.empty() && ++differ <= 5) {
+          ADD_FAILURE() << "pass " << pass << ", ds = " << ds << ", dc = " << dc << ":" << wrong;
         }
       }
     }
   }
-  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(0, differ);
   EXPECT_TRUE(gMessages.empty());
 }
 
@@ -396,14 +454,14 @@ TEST_F(ReportRun, RowsWithAMessageAreSearchedEachTime) {
       Count(console.substr(0, console.find("\n\n\tThis result")), message);
   EXPECT_GT(exactMessages, 0u);
   EXPECT_GT(Count(console.substr(heading, h109Row - heading), message), 0u);
-  EXPECT_EQ(again.console, first.console);
+  EXPECT_EQ(first.console, again.console);
   // The range line ends the levels, whose messages depend on ns and nc.
   const auto rowMessages = [&](const std::string& text) {
     return Count(text.substr(text.find("\n\n\tThis result")), message);
   };
-  EXPECT_EQ(rowMessages(other.console), rowMessages(console));
-  EXPECT_EQ(Table(other.console), Table(console));
-  EXPECT_EQ(Count(first.outfile, message), 0u);
+  EXPECT_EQ(rowMessages(console), rowMessages(other.console));
+  EXPECT_EQ(Table(console), Table(other.console));
+  EXPECT_EQ(0u, Count(first.outfile, message));
 }
 
 #ifndef _WIN32
@@ -626,7 +684,7 @@ TEST_F(ConvergedReportRun, ReusedRowsCarryTheConvergedOnes) {
       }
     }
   }
-  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(0, differ);
   EXPECT_TRUE(gMessages.empty());
 }
 

@@ -118,14 +118,14 @@ TEST(ShortestText, EdgeValues) {
   mismatches.Check(std::numeric_limits<double>::quiet_NaN());
   mismatches.Check(-std::numeric_limits<double>::quiet_NaN());
   mismatches.Check(-0.0);
-  EXPECT_EQ(mismatches.count(), 0);
+  EXPECT_EQ(0, mismatches.count());
   // What the CSV file shows of them.
-  EXPECT_EQ(Shortest(-0.0), "-0");
-  EXPECT_EQ(Shortest(2000000.0), "2e+06");
-  EXPECT_EQ(Shortest(1200000.0), "1200000");
-  EXPECT_EQ(Shortest(0x1p60), "1152921504606846976");
-  EXPECT_EQ(Shortest(std::numeric_limits<double>::infinity()), "inf");
-  EXPECT_EQ(Shortest(-std::numeric_limits<double>::infinity()), "-inf");
+  EXPECT_EQ("-0", Shortest(-0.0));
+  EXPECT_EQ("2e+06", Shortest(2000000.0));
+  EXPECT_EQ("1200000", Shortest(1200000.0));
+  EXPECT_EQ("1152921504606846976", Shortest(0x1p60));
+  EXPECT_EQ("inf", Shortest(std::numeric_limits<double>::infinity()));
+  EXPECT_EQ("-inf", Shortest(-std::numeric_limits<double>::infinity()));
 }
 
 // Every power of two and of ten with its neighbours: each binade's edge,
@@ -139,7 +139,7 @@ TEST(ShortestText, PowersOfTwoAndTen) {
     std::snprintf(text, sizeof text, "1e%d", e);
     mismatches.CheckAround(std::strtod(text, nullptr));
   }
-  EXPECT_EQ(mismatches.count(), 0);
+  EXPECT_EQ(0, mismatches.count());
 }
 
 // Integers m 10^z, whose fixed text and scientific text are of about the
@@ -150,7 +150,7 @@ TEST(ShortestText, IntegersWithTrailingZeros) {
   for (int z = 0; z <= 25; ++z, scale *= 10) {
     for (int m = 1; m <= 1000; ++m) mismatches.CheckAround(m * scale);
   }
-  EXPECT_EQ(mismatches.count(), 0);
+  EXPECT_EQ(0, mismatches.count());
 }
 
 // The random sweeps run in shards of their own seeds, so that the test
@@ -165,7 +165,7 @@ TEST_P(ShortestTextSweep, RandomBitPatterns) {
   std::mt19937_64 random(4711 + GetParam());
   Mismatches mismatches;
   for (int i = 0; i < 500000; ++i) mismatches.Check(FromBits(random()));
-  EXPECT_EQ(mismatches.count(), 0);
+  EXPECT_EQ(0, mismatches.count());
 }
 
 // The CSV file's magnitudes, 1e-6 to 1e6, at full precision; and decimals of
@@ -186,7 +186,7 @@ TEST_P(ShortestTextSweep, RandomCsvMagnitudes) {
                   place(random));
     mismatches.Check(std::strtod(text, nullptr));
   }
-  EXPECT_EQ(mismatches.count(), 0);
+  EXPECT_EQ(0, mismatches.count());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, ShortestTextSweep, ::testing::Range(0, kSweepShards));
@@ -203,7 +203,7 @@ TEST(IntegerText, AsToChars) {
     char want[24];
     std::size_t len = IntegerText(got, value);
     std::to_chars_result done = std::to_chars(want, want + sizeof want, value);
-    EXPECT_EQ(std::string(got, len), std::string(want, done.ptr)) << value;
+    EXPECT_EQ(std::string(want, done.ptr), std::string(got, len)) << value;
   }
 }
 
