@@ -325,13 +325,16 @@ bool ReadRecord(Reader& r, char separator, const Header* columns,
   record.allEmpty = true;
   for (bool& has : record.has) has = false;
   if (header != nullptr) StartHeader(header);
+  // The line a field begins on, taken before its first byte is read: an
+  // empty field's first byte is the line end that closes it.
+  long fieldLine = r.line;
   int c = NextOutside(r);
   if (c == kEndOfInput) return false;
   if (c == kRecordEnd) return true;
   for (;;) {  // a field a round; c is its first byte, or what ends it
     field.text.clear();
     field.length = 0;
-    field.line = r.line;
+    field.line = fieldLine;
     field.quoteFault = false;
     bool fault = false;
     if (c == '"') {
@@ -396,6 +399,7 @@ bool ReadRecord(Reader& r, char separator, const Header* columns,
     }
     ++record.fields;
     if (c != separator) return true;
+    fieldLine = r.line;
     c = NextOutside(r);
   }
 }

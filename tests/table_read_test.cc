@@ -196,9 +196,8 @@ TEST(ReadTestTable, FaultsAndTheirLines) {
   EXPECT_GT(300u, read.errors.size()) << read.errors;
 }
 
-// An empty field at the end of a row is told at the line after its own:
-// the reader takes the field's line once it has read the line end that
-// closes the field. Disabled until the reader is mended.
+// An empty field at the end of a row is told at its own line, not at the
+// line after it, whose line end closes the field.
 const Case kEmptyLastFields[] = {
     {"an empty count at the end of its row", "ns,nc,ds,dc\n1,1,0,\n2,2,0,0\n", "",
      "2: column dc: empty: a count is needed ()\n"},
@@ -206,7 +205,7 @@ const Case kEmptyLastFields[] = {
      "2: column 5: a field beyond the header's 4 columns ()\n"},
 };
 
-TEST(ReadTestTable, DISABLED_EmptyLastFieldToldAtItsOwnLine) {
+TEST(ReadTestTable, EmptyLastFieldToldAtItsOwnLine) {
   for (const Case& c : kEmptyLastFields) ExpectFault(c);
 }
 
