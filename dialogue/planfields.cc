@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "biastest/shortest.h"
 #include "dialogue/check.h"
+#include "text/shortest_digits.h"
 
 const char* const PlanFieldNames[kPlanFields] = {"ns",   "ds",    "ratio",
                                                  "rate", "power", "max_nc"};

@@ -4,12 +4,14 @@
 #include "text/textio.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/bytes.h"
 #include "platform/platform.h"
+#include "text/shortest_digits.h"
 #include "text/shown.h"
 
 namespace {
@@ -227,22 +229,6 @@ void Append(OutFile& out, const char* text, std::size_t len) {
   }
 }
 
-// Appends the decimal digits of value, with a minus sign when negative.
-std::size_t PutLong(char* text, long value) {
-  char digits[24];
-  int count = 0;
-  unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value)
-                                      : static_cast<unsigned long>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  std::size_t len = 0;
-  if (value < 0) text[len++] = '-';
-  while (count > 0) text[len++] = digits[--count];
-  return len;
-}
-
 // Copies up to count characters of from into text at len, within the room
 // a text has; returns the new length.
 std::size_t PutText(char* text, std::size_t len, const char* from,
@@ -276,8 +262,9 @@ bool FormatPlain(char* text, const char* format, va_list args, std::size_t* leng
       len = PutText(text, len, word, std::strlen(word));
       at = percent + 2;
     } else if (percent[1] == 'l' && percent[2] == 'd') {
-      char number[24];
-      len = PutText(text, len, number, PutLong(number, va_arg(args, long)));
+      char number[kShortestTextRoom];
+      const std::int64_t value = va_arg(args, long);
+      len = PutText(text, len, number, IntegerText(number, value));
       at = percent + 3;
     } else {
       return false;
