@@ -32,20 +32,6 @@ bool SameName(const char* a, const char* b) {
 
 }  // namespace
 
-// A file's name without its folder: what follows the last '/' or '\\'
-// (a folder separator on Windows, rare in a POSIX name) and a Windows drive.
-const char* WithoutFolder(const char* path) {
-  const char* name = path;
-  if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-      path[1] == ':') {
-    name = path + 2;
-  }
-  for (const char* at = name; *at != '\0'; ++at) {
-    if (*at == '/' || *at == '\\') name = at + 1;
-  }
-  return name;
-}
-
 // A text of any length on the console, a piece at a time: one console text
 // has a bounded length, a path given on the command line has none.
 void ConsoleLongText(const char* name) {

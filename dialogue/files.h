@@ -45,9 +45,6 @@ struct NamedOutputFile {
   OutFile* outfile;
 };
 
-// The name of a file without its folder (and without a Windows drive).
-const char* WithoutFolder(const char* path);
-
 // A text of any length on the console (a path given on the command line).
 void ConsoleLongText(const char* text);
 

@@ -24,6 +24,7 @@
 #include "dialogue/check.h"
 #include "dialogue/files.h"
 #include "dialogue/planfields.h"
+#include "platform/platform.h"
 #include "text/textio.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "platform/bytes.h"
 #include "platform/platform.h"
+#include "text/line_ends.h"
 #include "text/shortest_digits.h"
 #include "text/shown.h"
 
