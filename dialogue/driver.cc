@@ -129,8 +129,8 @@ bool OpenWrittenFiles(const RunOptions& options, const char* outputName,
       options.csvFile != nullptr && !csvToStandardOutput ? options.csvFile : nullptr;
   const char* failed = nullptr;
   const char* why = nullptr;
-  if (!OpenNamedOutputs(outputName, outfile, csvName, &failed, &why, options.curveFile,
-                        options.htmlFile)) {
+  if (!OpenNamedOutputFiles(outputName, outfile, csvName, &failed, &why, options.curveFile,
+                            options.htmlFile)) {
     ErrorMessage({failed == csvName                ? "cannot write CSV file "
                   : failed == options.curveFile ? "cannot write curve file "
                   : failed == options.htmlFile  ? "cannot write HTML file "

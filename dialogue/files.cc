@@ -1,5 +1,6 @@
 // File setup: the batch input file named at the console, the output file
-// named by the first answer, and their fallbacks.
+// named by the first answer, their fallbacks, and the rule of which files
+// may be the run's outputs.
 #include "dialogue/files.h"
 
 #include <cstdio>
@@ -30,7 +31,32 @@ bool SameName(const char* a, const char* b) {
   return lower(*a) == lower(*b);
 }
 
+// Which files may be which: no output may be one of the run's inputs,
+// another file the run writes, the console's standard output, a file the
+// program holds for itself or one another run is writing, nor a name that
+// stands for a device where every folder has one (NUL on Windows), which
+// would send the report to the device. A device opened by its own path (the
+// null device, a terminal) is no record to lose and may be any of them.
+const char* OutputRefusal(const OutputFacts& facts) {
+  if (facts.deviceName) return "a device name, not a file";
+  if (facts.heldElsewhere) return "another run is writing it";
+  if (facts.device) return nullptr;
+  if (facts.input) return "it is the file the answers come from";
+  if (facts.otherOutput) return "the run writes it already";
+  if (facts.consoleOutput) return "it is standard output, where the console goes";
+  if (facts.ownFile) return "the program holds it open for itself";
+  return nullptr;
+}
+
 }  // namespace
+
+bool OpenNamedOutputFiles(const char* outfileName, OutFile** outfile, const char* recordsName,
+                          const char** failed, const char** why, const char* sideRecordsName,
+                          const char* pageName) {
+  SetOutputRule(OutputRefusal);
+  return OpenNamedOutputs(outfileName, outfile, recordsName, failed, why, sideRecordsName,
+                          pageName);
+}
 
 // A text of any length on the console, a piece at a time: one console text
 // has a bounded length, a path given on the command line has none.
@@ -169,6 +195,7 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
   ConsoleText("\n\tThe BiasChk primary Output file is to be: %s\n",
               ShownText(outputFileName).c_str());
   const char* why = nullptr;
+  SetOutputRule(OutputRefusal);
   setup.outfile = OpenOutfile(outputFileName, &why);
   if (setup.outfile == nullptr) {
     // The run goes on, but its records are not the ones asked for.

@@ -45,6 +45,13 @@ struct NamedOutputFile {
   OutFile* outfile;
 };
 
+// The files named on the command line, had as one (OpenNamedOutputs), under
+// the rule of which files may be the run's outputs; *why then words the
+// rule's refusal.
+bool OpenNamedOutputFiles(const char* outfileName, OutFile** outfile, const char* recordsName,
+                          const char** failed, const char** why,
+                          const char* sideRecordsName = nullptr, const char* pageName = nullptr);
+
 // A text of any length on the console (a path given on the command line).
 void ConsoleLongText(const char* text);
 

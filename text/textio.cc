@@ -78,20 +78,16 @@ bool gEnding = false;
 // The files the run reads from: no output may be one of them.
 std::vector<FileIdentity> gInputs;
 
-void TakeUpBreak() {
+// A break or an end signal that the platform has recorded, handed to the
+// taker at a place where it may be taken up; none while the outputs are
+// written out for the end, nor when nothing is pending.
+void TakeUpInterruption() {
+  if (gEnding || (PendingEndSignal() == 0 && !BreakPending())) return;
   if (gBreakTaker != nullptr) {
     gBreakTaker();
   } else {
     ClearBreak();
   }
-}
-
-// A break or an end signal that cut a write or an open short: the end
-// signal ends the run, the break asks its question; then the work goes on.
-void TakeUpInterruption() {
-  if (gEnding) return;
-  EndIfSignalled();
-  if (BreakPending()) TakeUpBreak();
 }
 
 void WriteFailed(OutFile& out, IoResult result, int error) {
@@ -341,30 +337,36 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.volume == b.volume && a.file == b.file;
 }
 
-// Whether a file may not be written as out: it is one of the run's inputs,
-// another file the run writes, the console's standard output or a file the
-// program holds for itself. A device (/dev/null, a terminal) is no record to
-// lose and may be any of them.
-const char* ClashOf(const FileIdentity& identity, const OutFile& out) {
+OutputRule gOutputRule = nullptr;
+
+// What the rule says of facts about a file to be written as out; null when
+// it may be.
+const char* RuleOn(const OutputFacts& facts) {
+  return gOutputRule != nullptr ? gOutputRule(facts) : nullptr;
+}
+
+// What the rule says of the file known by identity, to be written as out.
+const char* RuleOnFile(const FileIdentity& identity, const OutFile& out, bool device) {
+  OutputFacts facts = {};
+  facts.device = device;
   for (const FileIdentity& input : gInputs) {
-    if (SameFile(input, identity)) return "it is the file the answers come from";
+    if (SameFile(input, identity)) facts.input = true;
   }
   for (const OutFile* other : {&gOutfile, &gRecords, &gSideRecords, &gPage}) {
     FileIdentity otherIdentity;
     if (other != &out && other->fd >= 0 && IdentityOf(other->fd, &otherIdentity) &&
         SameFile(otherIdentity, identity)) {
-      return "the run writes it already";
+      facts.otherOutput = true;
     }
   }
   // A quiet console writes nothing there: standard output is then free for
   // the report or the records.
   FileIdentity console;
-  if (!gQuiet && !IsDevice(kStandardOutputStream) &&
-      IdentityOf(kStandardOutputStream, &console) && SameFile(console, identity)) {
-    return "it is standard output, where the console goes";
-  }
-  if (IsOwnFile(identity)) return "the program holds it open for itself";
-  return nullptr;
+  facts.consoleOutput = !gQuiet && !IsDevice(kStandardOutputStream) &&
+                        IdentityOf(kStandardOutputStream, &console) &&
+                        SameFile(console, identity);
+  facts.ownFile = IsOwnFile(identity);
+  return RuleOn(facts);
 }
 
 // Lets go of a stream that was had but not yet written: closed, and removed
@@ -378,26 +380,23 @@ void ReleaseFileStream(OutFile& out) {
 }
 
 // A file stream by name, had for writing but not emptied: opened (made when
-// missing), known to be none of the files it may not be, and held against
-// other runs. False, with what stands in the way in *why, when it cannot be
-// had; nothing is then left made.
+// missing), allowed by the rule as a name and as the file opened, and held
+// against other runs. False, with the rule's refusal in *why, when it cannot
+// be had; nothing is then left made.
 // The system's error when it refused the last file a claim opened.
 int gOpenError = 0;
 
 bool ClaimFileStream(OutFile& out, const char* name, const char** why) {
   CloseFileStream(out);
   gOpenError = 0;
-  // A name that stands for a device where every folder has one (NUL on
-  // Windows) would send the report to the device.
-  if (IsDeviceName(name)) {
-    *why = "a device name, not a file";
-    return false;
-  }
+  OutputFacts facts = {};
+  facts.deviceName = IsDeviceName(name);
+  if (facts.deviceName && (*why = RuleOn(facts)) != nullptr) return false;
   // Told by name first, before the open's hold could refuse the file for
   // being another output, then by the open file, which is what is
   // written in the end.
   FileIdentity identity;
-  if (IdentityOfName(name, &identity) && (*why = ClashOf(identity, out)) != nullptr) {
+  if (IdentityOfName(name, &identity) && (*why = RuleOnFile(identity, out, false)) != nullptr) {
     return false;
   }
   int fd = -1;
@@ -408,7 +407,9 @@ bool ClaimFileStream(OutFile& out, const char* name, const char** why) {
     TakeUpInterruption();
   }
   if (result == IoResult::kHeld) {
-    *why = "another run is writing it";
+    facts = {};
+    facts.heldElsewhere = true;
+    *why = RuleOn(facts);
     return false;
   }
   if (result != IoResult::kDone) {
@@ -418,8 +419,7 @@ bool ClaimFileStream(OutFile& out, const char* name, const char** why) {
   out.fd = fd;
   out.name = name;
   out.created = created;
-  if (!IsDevice(fd) && IdentityOf(fd, &identity) &&
-      (*why = ClashOf(identity, out)) != nullptr) {
+  if (IdentityOf(fd, &identity) && (*why = RuleOnFile(identity, out, IsDevice(fd))) != nullptr) {
     ReleaseFileStream(out);
     return false;
   }
@@ -462,10 +462,7 @@ int NextByte(InFile& in) {
     }
     if (in.waits) {
       FlushOutputs();
-      while (!WaitForInput(in.fd)) {
-        EndIfSignalled();
-        TakeUpBreak();
-      }
+      while (!WaitForInput(in.fd)) TakeUpInterruption();
     }
     std::size_t n = ReadBytes(in.fd, in.buf, sizeof in.buf);
     if (n == 0) {
@@ -572,8 +569,7 @@ int GetChar(InFile& in) {
 }
 
 void ConsoleText(const char* format, ...) {
-  EndIfSignalled();
-  if (BreakPending()) TakeUpBreak();
+  TakeUpInterruption();
   va_list args;
   va_start(args, format);
   FormatInto(gConsole, format, args);
@@ -606,8 +602,7 @@ void WriteItem(OutFile* outfile, const char* console, std::size_t consoleLen, co
 }  // namespace
 
 void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...) {
-  EndIfSignalled();
-  if (BreakPending()) TakeUpBreak();
+  TakeUpInterruption();
   char text[kMaxText];
   va_list args;
   va_start(args, format);
@@ -619,8 +614,7 @@ void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...) {
 }
 
 void ReportForms(OutFile* outfile, const char* fileFormat, const char* consoleFormat, ...) {
-  EndIfSignalled();
-  if (BreakPending()) TakeUpBreak();
+  TakeUpInterruption();
   char console[kMaxText];
   char file[kMaxText];
   va_list args;
@@ -820,12 +814,4 @@ void StartConsole(bool quiet) {
 
 void SetBreakTaker(BreakTaker taker) { gBreakTaker = taker; }
 
-void EndIfSignalled() {
-  int sig = PendingEndSignal();
-  if (sig == 0 || gEnding) return;
-  // The terminal back first; then the files before the console, which
-  // nobody may read and which must not hold up the record.
-  RestoreConsole();
-  FinishOutputs();
-  EndBySignal(sig);
-}
+void SetOutputRule(OutputRule rule) { gOutputRule = rule; }
