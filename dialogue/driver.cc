@@ -9,12 +9,12 @@
 #include "biastest/csv.h"
 #include "biastest/report.h"
 #include "dialogue/breakkey.h"
-#include "dialogue/check.h"
-#include "dialogue/entry.h"
 #include "dialogue/files.h"
 #include "dialogue/keyboard.h"
+#include "dialogue/parameter_entry.h"
 #include "dialogue/strict.h"
 #include "dialogue/table.h"
+#include "dialogue/whole_input_check.h"
 #include "html/page.h"
 #include "numeric/numeric.h"
 #include "planning/output.h"
@@ -79,14 +79,6 @@ bool AskInputMode(InputMode* mode) {
 // "--csv -": the CSV on standard output, and nothing else there.
 bool CsvToStandardOutput(const RunOptions& options) {
   return options.csvFile != nullptr && std::strcmp(options.csvFile, "-") == 0;
-}
-
-// What the program refused a file for, as the end of an error line; nothing
-// when the system did.
-std::string gReason;
-const char* Reason(const char* why) {
-  gReason = why != nullptr ? std::string(": ") + why : std::string();
-  return gReason.c_str();
 }
 
 // The names of the counts, in the order they are asked for.

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "dialogue/entry.h"
+#include "dialogue/parameter_entry.h"
 #include "platform/platform.h"
 #include "text/shown.h"
 #include "text/textio.h"
@@ -58,6 +58,16 @@ bool OpenNamedOutputFiles(const char* outfileName, OutFile** outfile, const char
                           pageName);
 }
 
+const char* Reason(const char* why) {
+  // Two may stand in one line: each call has a text of its own until the
+  // next but one.
+  static std::string texts[2];
+  static int next = 0;
+  std::string& text = texts[next++ % 2];
+  text = why != nullptr ? std::string(": ") + why : std::string();
+  return text.c_str();
+}
+
 // A text of any length on the console, a piece at a time: one console text
 // has a bounded length, a path given on the command line has none.
 void ConsoleLongText(const char* name) {
@@ -77,16 +87,6 @@ void ConsoleLongText(const char* name) {
 
 namespace {
 
-// What the program refused a file for, as part of a warning; nothing when
-// the system did.
-const char* Reason(const char* why) {
-  static char text[2][96];
-  static int next = 0;
-  if (why == nullptr) return "";
-  char* reason = text[next++ % 2];
-  std::snprintf(reason, sizeof text[0], " (%s)", why);
-  return reason;
-}
 
 }  // namespace
 

@@ -52,6 +52,12 @@ bool OpenNamedOutputFiles(const char* outfileName, OutFile** outfile, const char
                           const char** failed, const char** why,
                           const char* sideRecordsName = nullptr, const char* pageName = nullptr);
 
+// What stands in the way of a file, as it ends a line that tells it:
+// ": " and why, or nothing when why is null (the line then ends as it
+// stands). The text lasts until the call after next, so that two may stand
+// in one line.
+const char* Reason(const char* why);
+
 // A text of any length on the console (a path given on the command line).
 void ConsoleLongText(const char* text);
 

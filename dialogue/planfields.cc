@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dialogue/check.h"
+#include "dialogue/whole_input_check.h"
 #include "text/shortest_digits.h"
 
 const char* const PlanFieldNames[kPlanFields] = {"ns",   "ds",    "ratio",

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "dialogue/check.h"
-#include "dialogue/entry.h"
 #include "dialogue/files.h"
+#include "dialogue/parameter_entry.h"
+#include "dialogue/whole_input_check.h"
 #include "text/textio.h"
 
 namespace {

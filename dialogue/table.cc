@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "biastest/csv.h"
-#include "dialogue/check.h"
 #include "dialogue/files.h"
 #include "dialogue/planfields.h"
+#include "dialogue/whole_input_check.h"
 #include "platform/platform.h"
 #include "text/textio.h"
 

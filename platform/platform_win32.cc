@@ -20,6 +20,7 @@
 // At the console, prompts are answered through the line editor of
 // line_editor_win32.cc.
 #include "platform/platform.h"
+#include "platform/platform_win32.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -320,7 +320,8 @@ OutFile ImmediateStream(int stream) {
   return out;
 }
 
-void ErrorText(OutFile& err, const char* text, std::size_t len) {
+// Appends a piece of a standard-error line.
+void AppendErrorPiece(OutFile& err, const char* text, std::size_t len) {
   Reserve(err, len);
   Append(err, text, len);
 }
@@ -753,14 +754,14 @@ void ErrorMessage(std::initializer_list<const char*> pieces) {
   OutFile err = ImmediateStream(kStandardErrorStream);
   err.immediate = false;  // one line, one write
   const char prefix[] = "biaschk: ";
-  ErrorText(err, prefix, sizeof prefix - 1);
+  AppendErrorPiece(err, prefix, sizeof prefix - 1);
   // The pieces hold names and texts from outside: shown, they cannot drive
   // the terminal (the program's own words hold no control to write out).
   for (const char* piece : pieces) {
     const std::string shown = ShownText(piece, std::strlen(piece));
-    ErrorText(err, shown.data(), shown.size());
+    AppendErrorPiece(err, shown.data(), shown.size());
   }
-  ErrorText(err, "\n", 1);
+  AppendErrorPiece(err, "\n", 1);
   Flush(err);
 }
 

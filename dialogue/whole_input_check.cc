@@ -1,8 +1,8 @@
 // The error lines of the whole-input checks, each through the text layer's
 // one standard-error writer.
-#include "dialogue/check.h"
+#include "dialogue/whole_input_check.h"
 
-#include "dialogue/entry.h"
+#include "dialogue/parameter_entry.h"
 #include "text/shown.h"
 #include "text/textio.h"
 

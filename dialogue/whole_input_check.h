@@ -2,8 +2,8 @@
 // table of tests, a batch file under --strict): one line each on standard
 // error, "FILE:LINE: what is wrong (the text found)", the first kShownErrors
 // of them, then one line with the count of the rest.
-#ifndef BIASCHK_DIALOGUE_CHECK_H_
-#define BIASCHK_DIALOGUE_CHECK_H_
+#ifndef BIASCHK_DIALOGUE_WHOLE_INPUT_CHECK_H_
+#define BIASCHK_DIALOGUE_WHOLE_INPUT_CHECK_H_
 
 #include <cstddef>
 #include <string>
@@ -49,4 +49,4 @@ std::string CountBoundFault(long long value, const char* sampleName,
 // errors there were in all.
 long EndCheck();
 
-#endif  // BIASCHK_DIALOGUE_CHECK_H_
+#endif  // BIASCHK_DIALOGUE_WHOLE_INPUT_CHECK_H_
