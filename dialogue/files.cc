@@ -15,7 +15,6 @@
 namespace {
 
 const char kDefaultBase[] = "biaschk";
-const char kDefaultOutput[] = "biaschk.out";
 const int kMaxBase = 8;
 
 InFile gBatchInput;
@@ -204,21 +203,21 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
     ConsoleText("\tCannot write to Output filename : %s\n", ShownText(outputFileName).c_str());
     setup.outfile = OpenOutfile(kDefaultOutput, &why);
     if (setup.outfile == nullptr) {
-      ConsoleText("\tCannot write to Output filename : biaschk.out\n");
+      ConsoleText("\tCannot write to Output filename : %s\n", kDefaultOutput);
       if (std::strcmp(outputFileName, kDefaultOutput) == 0) {
         FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst),
                          ": there is no output file, the results go to the "
                          "console only"});
       } else {
         FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst),
-                         " nor biaschk.out", Reason(why),
+                         " nor ", kDefaultOutput, Reason(why),
                          ": there is no output file, the results go to the "
                          "console only"});
       }
     } else {
-      ConsoleText("\t...using default Outfile name : biaschk.out\n");
+      ConsoleText("\t...using default Outfile name : %s\n", kDefaultOutput);
       FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst),
-                       ": writing biaschk.out instead"});
+                       ": writing ", kDefaultOutput, " instead"});
       std::strcpy(outputFileName, kDefaultOutput);
     }
   }

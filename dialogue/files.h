@@ -9,6 +9,9 @@ struct OutFile;
 
 enum class InputMode { kKeyboard, kBatch };
 
+// The output file when the one named cannot be written.
+constexpr char kDefaultOutput[] = "biaschk.out";
+
 // File names hold at most 12 characters: a base name of at most 8, a dot and
 // a three-letter extension.
 constexpr int kFileNameSize = 13;

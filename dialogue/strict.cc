@@ -118,8 +118,8 @@ void CheckOutputName(const Read& read, bool outputNamed, bool warnings) {
   while (at < text.size() && IsWhiteSpace(text[at])) ++at;
   if (word.empty()) {
     Error(read.line,
-          "output file name: blanks only: the output file would be "
-          "biaschk.out, not the default",
+          std::string("output file name: blanks only: the output file would be ") +
+              kDefaultOutput + ", not the default",
           text);
     return;
   }

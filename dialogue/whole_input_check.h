@@ -33,6 +33,10 @@ void CheckError(long line, const std::string& what, const std::string& found);
 // the end of the input).
 void CheckErrorWithoutText(long line, const std::string& what);
 
+// The blanks (space, tab) around the field text[*start .. *end): *start
+// moved past those before it, *end back before those after it.
+void TrimBlanks(const char* text, std::size_t* start, std::size_t* end);
+
 // A count as the checks take it: blanks (space, tab) around it allowed, then
 // decimal digits only, no sign. "" when it is one, with its value in *value
 // (held at one past 2000000000 when it is larger); else what is wrong.

@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/keycodes.h"
 #include "platform/platform.h"
 #include "text/line_ends.h"
 #include "text/shortest_digits.h"
 #include "text/shown.h"
 
 namespace {
-
-const int kCtrlZ = 26;
 
 // Room for the longest text formatted in one go: five "%8.3lf" fields of the
 // largest finite double take a little over 1600 characters.
@@ -552,7 +551,7 @@ int GetChar(InFile& in) {
     ErrorMessage({in.name, ":", line.c_str(), ": a NUL byte, which no text holds: the input "
                   "ends there"});
   }
-  if (c == kCtrlZ || c == '\0') {
+  if (c == kCharCtrlZ || c == '\0') {
     in.ended = true;
     in.pos = in.len;
     return kEndOfInput;
