@@ -74,7 +74,7 @@ bool gIncomplete = false;
 // comes now no longer asks or ends anything.
 bool gEnding = false;
 
-// The files the run reads from: no output may be one of them.
+// The files the run reads from, as the output rule is told (OutputFacts).
 std::vector<FileIdentity> gInputs;
 
 // A break or an end signal that the platform has recorded, handed to the
