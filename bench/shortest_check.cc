@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "biastest/shortest.h"
+#include "text/shortest_digits.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "biastest/fixed.h"
 #include "numeric/numeric.h"
 #include "text/textio.h"
+#include "text/three_decimals.h"
 
 const double BoundLevels[kBoundColumns] = {0.10, 0.05, 0.01};
 

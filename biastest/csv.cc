@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "biastest/shortest.h"
+#include "text/shortest_digits.h"
 #include "text/textio.h"
 
 namespace {

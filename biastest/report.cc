@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "biastest/fixed.h"
 #include "numeric/crmath.h"
 #include "numeric/numeric.h"
 #include "text/textio.h"
+#include "text/three_decimals.h"
 
 const double ThresholdLevels[kThresholdColumns] = {0.01, 0.05, 0.10, 0.25,
                                                    0.50};

@@ -13,10 +13,17 @@ namespace {
 
 bool gInQuestion = false;
 
+// What the text layer hands a recorded break or end signal to: the end
+// signal ends the run, the break asks its question; then the work goes on.
+void TakeUpInterruption() {
+  EndIfSignalled();
+  if (BreakPending()) TakeBreak();
+}
+
 }  // namespace
 
 bool InstallBreakKey() {
-  SetBreakTaker(TakeBreak);
+  SetBreakTaker(TakeUpInterruption);
   return InstallBreakHandler();
 }
 
@@ -48,4 +55,14 @@ void TakeBreak() {
 void EndRun(int status) {
   FinishOutputs();
   std::exit(status);
+}
+
+void EndIfSignalled() {
+  int sig = PendingEndSignal();
+  if (sig == 0) return;
+  // The terminal back first; then the files before the console, which
+  // nobody may read and which must not hold up the record.
+  RestoreConsole();
+  FinishOutputs();
+  EndBySignal(sig);
 }

@@ -3,8 +3,9 @@
 #ifndef BIASCHK_DIALOGUE_BREAKKEY_H_
 #define BIASCHK_DIALOGUE_BREAKKEY_H_
 
-// Puts the break handling in force: the platform's handler records breaks,
-// and the text layer takes them up with TakeBreak. False when the handler
+// Puts the break handling in force: the platform's handler records breaks
+// and end signals, and the text layer hands them here (SetBreakTaker): an
+// end signal to EndIfSignalled, a break to TakeBreak. False when the handler
 // could not be installed.
 bool InstallBreakKey();
 
@@ -12,6 +13,11 @@ bool InstallBreakKey();
 // status 1, any other key returns to the interrupted work. Without a terminal
 // nobody can answer, and the break counts as Esc.
 void TakeBreak();
+
+// When an end signal has arrived: writes out and closes the output file,
+// writes out the console, puts the terminal back and ends the process by that
+// signal. Returns when none has.
+void EndIfSignalled();
 
 // Ends the process with status, the output file written out and closed.
 [[noreturn]] void EndRun(int status);

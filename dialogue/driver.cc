@@ -9,12 +9,12 @@
 #include "biastest/csv.h"
 #include "biastest/report.h"
 #include "dialogue/breakkey.h"
-#include "dialogue/check.h"
-#include "dialogue/entry.h"
 #include "dialogue/files.h"
 #include "dialogue/keyboard.h"
+#include "dialogue/parameter_entry.h"
 #include "dialogue/strict.h"
 #include "dialogue/table.h"
+#include "dialogue/whole_input_check.h"
 #include "html/page.h"
 #include "numeric/numeric.h"
 #include "planning/output.h"
@@ -81,14 +81,6 @@ bool CsvToStandardOutput(const RunOptions& options) {
   return options.csvFile != nullptr && std::strcmp(options.csvFile, "-") == 0;
 }
 
-// What the program refused a file for, as the end of an error line; nothing
-// when the system did.
-std::string gReason;
-const char* Reason(const char* why) {
-  gReason = why != nullptr ? std::string(": ") + why : std::string();
-  return gReason.c_str();
-}
-
 // The names of the counts, in the order they are asked for.
 const char* const kCountNames[kCountsOfATest] = {"ns", "nc", "ds", "dc"};
 
@@ -129,8 +121,8 @@ bool OpenWrittenFiles(const RunOptions& options, const char* outputName,
       options.csvFile != nullptr && !csvToStandardOutput ? options.csvFile : nullptr;
   const char* failed = nullptr;
   const char* why = nullptr;
-  if (!OpenNamedOutputs(outputName, outfile, csvName, &failed, &why, options.curveFile,
-                        options.htmlFile)) {
+  if (!OpenNamedOutputFiles(outputName, outfile, csvName, &failed, &why, options.curveFile,
+                            options.htmlFile)) {
     ErrorMessage({failed == csvName                ? "cannot write CSV file "
                   : failed == options.curveFile ? "cannot write curve file "
                   : failed == options.htmlFile  ? "cannot write HTML file "

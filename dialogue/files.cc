@@ -1,12 +1,13 @@
 // File setup: the batch input file named at the console, the output file
-// named by the first answer, and their fallbacks.
+// named by the first answer, their fallbacks, and the rule of which files
+// may be the run's outputs.
 #include "dialogue/files.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "dialogue/entry.h"
+#include "dialogue/parameter_entry.h"
 #include "platform/platform.h"
 #include "text/shown.h"
 #include "text/textio.h"
@@ -14,7 +15,6 @@
 namespace {
 
 const char kDefaultBase[] = "biaschk";
-const char kDefaultOutput[] = "biaschk.out";
 const int kMaxBase = 8;
 
 InFile gBatchInput;
@@ -30,20 +30,41 @@ bool SameName(const char* a, const char* b) {
   return lower(*a) == lower(*b);
 }
 
+// Which files may be which: no output may be one of the run's inputs,
+// another file the run writes, the console's standard output, a file the
+// program holds for itself or one another run is writing, nor a name that
+// stands for a device where every folder has one (NUL on Windows), which
+// would send the report to the device. A device opened by its own path (the
+// null device, a terminal) is no record to lose and may be any of them.
+const char* OutputRefusal(const OutputFacts& facts) {
+  if (facts.deviceName) return "a device name, not a file";
+  if (facts.heldElsewhere) return "another run is writing it";
+  if (facts.device) return nullptr;
+  if (facts.input) return "it is the file the answers come from";
+  if (facts.otherOutput) return "the run writes it already";
+  if (facts.consoleOutput) return "it is standard output, where the console goes";
+  if (facts.ownFile) return "the program holds it open for itself";
+  return nullptr;
+}
+
 }  // namespace
 
-// A file's name without its folder: what follows the last '/' or '\\'
-// (a folder separator on Windows, rare in a POSIX name) and a Windows drive.
-const char* WithoutFolder(const char* path) {
-  const char* name = path;
-  if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-      path[1] == ':') {
-    name = path + 2;
-  }
-  for (const char* at = name; *at != '\0'; ++at) {
-    if (*at == '/' || *at == '\\') name = at + 1;
-  }
-  return name;
+bool OpenNamedOutputFiles(const char* outfileName, OutFile** outfile, const char* recordsName,
+                          const char** failed, const char** why, const char* sideRecordsName,
+                          const char* pageName) {
+  SetOutputRule(OutputRefusal);
+  return OpenNamedOutputs(outfileName, outfile, recordsName, failed, why, sideRecordsName,
+                          pageName);
+}
+
+const char* Reason(const char* why) {
+  // Two may stand in one line: each call has a text of its own until the
+  // next but one.
+  static std::string texts[2];
+  static int next = 0;
+  std::string& text = texts[next++ % 2];
+  text = why != nullptr ? std::string(": ") + why : std::string();
+  return text.c_str();
 }
 
 // A text of any length on the console, a piece at a time: one console text
@@ -65,16 +86,6 @@ void ConsoleLongText(const char* name) {
 
 namespace {
 
-// What the program refused a file for, as part of a warning; nothing when
-// the system did.
-const char* Reason(const char* why) {
-  static char text[2][96];
-  static int next = 0;
-  if (why == nullptr) return "";
-  char* reason = text[next++ % 2];
-  std::snprintf(reason, sizeof text[0], " (%s)", why);
-  return reason;
-}
 
 }  // namespace
 
@@ -183,6 +194,7 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
   ConsoleText("\n\tThe BiasChk primary Output file is to be: %s\n",
               ShownText(outputFileName).c_str());
   const char* why = nullptr;
+  SetOutputRule(OutputRefusal);
   setup.outfile = OpenOutfile(outputFileName, &why);
   if (setup.outfile == nullptr) {
     // The run goes on, but its records are not the ones asked for.
@@ -191,21 +203,21 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
     ConsoleText("\tCannot write to Output filename : %s\n", ShownText(outputFileName).c_str());
     setup.outfile = OpenOutfile(kDefaultOutput, &why);
     if (setup.outfile == nullptr) {
-      ConsoleText("\tCannot write to Output filename : biaschk.out\n");
+      ConsoleText("\tCannot write to Output filename : %s\n", kDefaultOutput);
       if (std::strcmp(outputFileName, kDefaultOutput) == 0) {
         FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst),
                          ": there is no output file, the results go to the "
                          "console only"});
       } else {
         FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst),
-                         " nor biaschk.out", Reason(why),
+                         " nor ", kDefaultOutput, Reason(why),
                          ": there is no output file, the results go to the "
                          "console only"});
       }
     } else {
-      ConsoleText("\t...using default Outfile name : biaschk.out\n");
+      ConsoleText("\t...using default Outfile name : %s\n", kDefaultOutput);
       FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst),
-                       ": writing biaschk.out instead"});
+                       ": writing ", kDefaultOutput, " instead"});
       std::strcpy(outputFileName, kDefaultOutput);
     }
   }

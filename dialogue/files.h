@@ -9,6 +9,9 @@ struct OutFile;
 
 enum class InputMode { kKeyboard, kBatch };
 
+// The output file when the one named cannot be written.
+constexpr char kDefaultOutput[] = "biaschk.out";
+
 // File names hold at most 12 characters: a base name of at most 8, a dot and
 // a three-letter extension.
 constexpr int kFileNameSize = 13;
@@ -45,8 +48,18 @@ struct NamedOutputFile {
   OutFile* outfile;
 };
 
-// The name of a file without its folder (and without a Windows drive).
-const char* WithoutFolder(const char* path);
+// The files named on the command line, had as one (OpenNamedOutputs), under
+// the rule of which files may be the run's outputs; *why then words the
+// rule's refusal.
+bool OpenNamedOutputFiles(const char* outfileName, OutFile** outfile, const char* recordsName,
+                          const char** failed, const char** why,
+                          const char* sideRecordsName = nullptr, const char* pageName = nullptr);
+
+// What stands in the way of a file, as it ends a line that tells it:
+// ": " and why, or nothing when why is null (the line then ends as it
+// stands). The text lasts until the call after next, so that two may stand
+// in one line.
+const char* Reason(const char* why);
 
 // A text of any length on the console (a path given on the command line).
 void ConsoleLongText(const char* text);

@@ -125,6 +125,14 @@ int UsageError(const char* what, const char* subject, const char* after = "") {
   return kStatusUsage;
 }
 
+// Whether value is the option of one of kLongOptions that takes no value.
+bool TakesNoValue(int value) {
+  for (const option* known = kLongOptions; known->name != nullptr; ++known) {
+    if (known->val == value && known->has_arg == no_argument) return true;
+  }
+  return false;
+}
+
 const char* NameOf(int option) {
   switch (option) {
     case 'b':
@@ -230,9 +238,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
       default:
         // An option the program knows, given a value it takes none of
         // (--help=x), or one it does not know at all.
-        if (optopt == 'k' || optopt == 'h' || optopt == kVersionOption ||
-            optopt == kConvergedOption || optopt == kBoundsOption ||
-            optopt == kStrictOption || optopt == 'q') {
+        if (TakesNoValue(optopt)) {
           return UsageError("this option takes no value: ", argv[optind - 1]);
         }
         if (optopt != 0) {

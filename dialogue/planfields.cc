@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "biastest/shortest.h"
-#include "dialogue/check.h"
+#include "dialogue/whole_input_check.h"
+#include "text/shortest_digits.h"
 
 const char* const PlanFieldNames[kPlanFields] = {"ns",   "ds",    "ratio",
                                                  "rate", "power", "max_nc"};
@@ -18,8 +18,7 @@ namespace {
 // when the text is not one.
 bool RealOf(const char* text, std::size_t len, double* value) {
   std::size_t start = 0, end = len;
-  while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
-  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  TrimBlanks(text, &start, &end);
   std::size_t i = start;
   std::size_t digits = 0;
   while (i < end && text[i] >= '0' && text[i] <= '9') ++i, ++digits;

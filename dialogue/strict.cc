@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "dialogue/check.h"
-#include "dialogue/entry.h"
 #include "dialogue/files.h"
+#include "dialogue/parameter_entry.h"
+#include "dialogue/whole_input_check.h"
 #include "text/textio.h"
 
 namespace {
@@ -118,8 +118,8 @@ void CheckOutputName(const Read& read, bool outputNamed, bool warnings) {
   while (at < text.size() && IsWhiteSpace(text[at])) ++at;
   if (word.empty()) {
     Error(read.line,
-          "output file name: blanks only: the output file would be "
-          "biaschk.out, not the default",
+          std::string("output file name: blanks only: the output file would be ") +
+              kDefaultOutput + ", not the default",
           text);
     return;
   }

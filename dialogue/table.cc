@@ -21,9 +21,10 @@
 #include <vector>
 
 #include "biastest/csv.h"
-#include "dialogue/check.h"
 #include "dialogue/files.h"
 #include "dialogue/planfields.h"
+#include "dialogue/whole_input_check.h"
+#include "platform/platform.h"
 #include "text/textio.h"
 
 namespace {
@@ -234,8 +235,7 @@ struct Record {
 // A header name's role: its name in any letter case, blanks around it.
 Role RoleOf(const std::string& name) {
   std::size_t start = 0, end = name.size();
-  while (start < end && (name[start] == ' ' || name[start] == '\t')) ++start;
-  while (end > start && (name[end - 1] == ' ' || name[end - 1] == '\t')) --end;
+  TrimBlanks(name.data(), &start, &end);
   for (int role = 0; role < kOther; ++role) {
     if (!RoleOfTable(role)) continue;
     const char* wanted = kRoleNames[role];

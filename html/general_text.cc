@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "biastest/shortest.h"
+#include "text/shortest_digits.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "biastest/shortest.h"
+#include "text/shortest_digits.h"
 #include "html/general_text.h"
 #include "numeric/numeric.h"
 #include "text/textio.h"

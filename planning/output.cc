@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "biastest/fixed.h"
-#include "biastest/shortest.h"
+#include "text/shortest_digits.h"
 #include "text/textio.h"
+#include "text/three_decimals.h"
 
 namespace {
 

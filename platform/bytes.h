@@ -1,5 +1,6 @@
-// Finding and converting line ends in the text the program writes, for the
-// text layer's busiest loops: a test's report is some 2,000 characters.
+// Finding a byte in the text the program writes, for the text layer's
+// busiest loops (a test's report is some 2,000 characters), and the
+// word-at-a-time tests that the text layer's line-end copy shares.
 //
 // On POSIX FindByte is the C library's memchr. On Windows it is our own,
 // eight bytes at a time: the msvcrt.dll that programs get under Wine looks at
@@ -53,34 +54,6 @@ inline const char* FindByte(const char* text, std::size_t len, char byte) {
 #else
   return static_cast<const char*>(std::memchr(text, byte, len));
 #endif
-}
-
-// Copies text's len bytes to to with each "\n" written as CR LF; returns the
-// bytes written, at most 2 len (to has room for them). Eight bytes at a time:
-// a word is stored whole, then the part after its first line end is
-// overwritten by the next store (within the room: n + 8 <= 2 at + 8 <= 2 len).
-inline std::size_t CopyWithCrLf(char* to, const char* text, std::size_t len) {
-  std::size_t n = 0;
-  std::size_t at = 0;
-  while (at + 8 <= len) {
-    std::memcpy(to + n, text + at, 8);
-    const std::uint64_t marks = ByteMarks(LoadWord(text + at), '\n');
-    if (marks == 0) {
-      n += 8;
-      at += 8;
-      continue;
-    }
-    const std::size_t before = FirstMarked(marks);
-    n += before;
-    to[n++] = '\r';
-    to[n++] = '\n';
-    at += before + 1;
-  }
-  for (; at < len; ++at) {
-    if (text[at] == '\n') to[n++] = '\r';
-    to[n++] = text[at];
-  }
-  return n;
 }
 
 #endif  // BIASCHK_PLATFORM_BYTES_H_

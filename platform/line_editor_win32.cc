@@ -5,6 +5,7 @@
 
 #include "platform/keycodes.h"
 #include "platform/platform.h"
+#include "platform/platform_win32.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
-// Windows side: the line editor that answers prompts typed at the console,
-// and what it needs of the rest of the Windows side (platform_win32.cc).
+// Windows side: the line editor that answers prompts typed at the console.
 //
 // Keys are read as key events, echoed to the console itself (never into a
 // redirected standard output) and Backspace takes back a character. A break
@@ -11,17 +10,6 @@
 #include <windows.h>
 
 #include <cstddef>
-
-// From platform_win32.cc. Whether a break or an end signal is pending.
-bool ConsoleInterrupted();
-// The console's output handle, opened on first use; may be invalid.
-HANDLE ConsoleOutput();
-// Sets the console's input mode, keeping the mode it had for RestoreConsole.
-bool ChangeConsoleMode(HANDLE console, DWORD clear, DWORD set);
-// Waits for the console's next input record and reads it. 1: a key event,
-// in *key; 0: another record, or a wake-up with nothing read; -1: the
-// console has gone.
-int NextConsoleKeyEvent(HANDLE console, KEY_EVENT_RECORD* key);
 
 // Lets the user type one line at the console. True when a line is ready to
 // be read or the console has gone; false when a break or an end signal came

@@ -111,6 +111,12 @@ bool IsDevice(int stream);
 // COM1 to COM9, LPT1 to LPT9, with any extension). Never on POSIX.
 bool IsDeviceName(const char* name);
 
+// The name of a file without its folder: what follows the last folder
+// separator, and without a drive ("C:") before it. Both sides take '/' and
+// '\\' as separators and a letter with ':' as a drive, so that a path written
+// for either system yields the same name on both.
+const char* WithoutFolder(const char* path);
+
 // What makes a file the same file, whatever name it was opened by: device
 // and inode on POSIX, volume serial and file index on Windows. False when it
 // cannot be told.

@@ -20,6 +20,7 @@
 // At the console, prompts are answered through the line editor of
 // line_editor_win32.cc.
 #include "platform/platform.h"
+#include "platform/platform_win32.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -381,6 +382,19 @@ bool IsDeviceName(const char* name) {
   }
   return len == 4 && (std::strncmp(stem, "COM", 3) == 0 || std::strncmp(stem, "LPT", 3) == 0) &&
          stem[3] >= '1' && stem[3] <= '9';
+}
+
+// A drive letter, then folders separated by '\\' or '/' (Windows takes both).
+const char* WithoutFolder(const char* path) {
+  const char* name = path;
+  if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+      path[1] == ':') {
+    name = path + 2;
+  }
+  for (const char* at = name; *at != '\0'; ++at) {
+    if (*at == '/' || *at == '\\') name = at + 1;
+  }
+  return name;
 }
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "dialogue/entry.h"
 #include "dialogue/files.h"
+#include "dialogue/parameter_entry.h"
 
 namespace {
 

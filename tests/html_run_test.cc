@@ -240,7 +240,7 @@ TEST(HtmlRunTest, TheOutputFileNamedInTheBatchFileIsThePage) {
   run.WriteFile("t.inp", kBatch);
   ASSERT_TRUE(run.Start({"-b", "t.inp", "--html", "t.out"}));
   EXPECT_EQ(ExitStatus::Exited(3), run.Finish(6 * kWaitMs));
-  EXPECT_EQ("biaschk: cannot write output file t.out (the run writes it already): writing "
+  EXPECT_EQ("biaschk: cannot write output file t.out: the run writes it already: writing "
             "biaschk.out instead\n",
             run.Errors());
   EXPECT_EQ(0u, run.ReadFile("t.out").find("<!DOCTYPE html>"));

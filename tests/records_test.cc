@@ -262,12 +262,12 @@ TEST(RecordsTest, AFileIsNeverTwoFiles) {
        {"results.inp", "other.csv"}},
       {"the output file is the batch file", "x.out", xFile, {"-b", "x.out"}, "",
        ExitStatus::Exited(3),
-       "biaschk: cannot write output file x.out (it is the file the answers come from): "
+       "biaschk: cannot write output file x.out: it is the file the answers come from: "
        "writing biaschk.out instead\n",
        {"x.out", "biaschk.out"}},
       {"the output file is the CSV", "results.inp", worked,
        {"-b", "results.inp", "--csv", "results.out"}, "", ExitStatus::Exited(3),
-       "biaschk: cannot write output file results.out (the run writes it already): writing "
+       "biaschk: cannot write output file results.out: the run writes it already: writing "
        "biaschk.out instead\n",
        {"results.inp", "results.out", "biaschk.out"}},
   };
@@ -402,7 +402,7 @@ TEST(RecordsTest, TwoRunsOneFile) {
       {"the same CSV", {"-k", "--csv", "r.csv"}, ExitStatus::Exited(2),
        "biaschk: cannot write CSV file r.csv: another run is writing it\n"},
       {"the same output file", {"-k"}, ExitStatus::Exited(3),
-       "biaschk: cannot write output file rep.out (another run is writing it): writing "
+       "biaschk: cannot write output file rep.out: another run is writing it: writing "
        "biaschk.out instead\n"},
   };
   for (const Case& c : kCases) {

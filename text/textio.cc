@@ -4,17 +4,19 @@
 #include "text/textio.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/keycodes.h"
 #include "platform/platform.h"
+#include "text/line_ends.h"
+#include "text/shortest_digits.h"
 #include "text/shown.h"
 
 namespace {
-
-const int kCtrlZ = 26;
 
 // Room for the longest text formatted in one go: five "%8.3lf" fields of the
 // largest finite double take a little over 1600 characters.
@@ -72,23 +74,19 @@ bool gIncomplete = false;
 // comes now no longer asks or ends anything.
 bool gEnding = false;
 
-// The files the run reads from: no output may be one of them.
+// The files the run reads from, as the output rule is told (OutputFacts).
 std::vector<FileIdentity> gInputs;
 
-void TakeUpBreak() {
+// A break or an end signal that the platform has recorded, handed to the
+// taker at a place where it may be taken up; none while the outputs are
+// written out for the end, nor when nothing is pending.
+void TakeUpInterruption() {
+  if (gEnding || (PendingEndSignal() == 0 && !BreakPending())) return;
   if (gBreakTaker != nullptr) {
     gBreakTaker();
   } else {
     ClearBreak();
   }
-}
-
-// A break or an end signal that cut a write or an open short: the end
-// signal ends the run, the break asks its question; then the work goes on.
-void TakeUpInterruption() {
-  if (gEnding) return;
-  EndIfSignalled();
-  if (BreakPending()) TakeUpBreak();
 }
 
 void WriteFailed(OutFile& out, IoResult result, int error) {
@@ -227,22 +225,6 @@ void Append(OutFile& out, const char* text, std::size_t len) {
   }
 }
 
-// Appends the decimal digits of value, with a minus sign when negative.
-std::size_t PutLong(char* text, long value) {
-  char digits[24];
-  int count = 0;
-  unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value)
-                                      : static_cast<unsigned long>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  std::size_t len = 0;
-  if (value < 0) text[len++] = '-';
-  while (count > 0) text[len++] = digits[--count];
-  return len;
-}
-
 // Copies up to count characters of from into text at len, within the room
 // a text has; returns the new length.
 std::size_t PutText(char* text, std::size_t len, const char* from,
@@ -276,8 +258,9 @@ bool FormatPlain(char* text, const char* format, va_list args, std::size_t* leng
       len = PutText(text, len, word, std::strlen(word));
       at = percent + 2;
     } else if (percent[1] == 'l' && percent[2] == 'd') {
-      char number[24];
-      len = PutText(text, len, number, PutLong(number, va_arg(args, long)));
+      char number[kShortestTextRoom];
+      const std::int64_t value = va_arg(args, long);
+      len = PutText(text, len, number, IntegerText(number, value));
       at = percent + 3;
     } else {
       return false;
@@ -336,7 +319,8 @@ OutFile ImmediateStream(int stream) {
   return out;
 }
 
-void ErrorText(OutFile& err, const char* text, std::size_t len) {
+// Appends a piece of a standard-error line.
+void AppendErrorPiece(OutFile& err, const char* text, std::size_t len) {
   Reserve(err, len);
   Append(err, text, len);
 }
@@ -353,30 +337,36 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.volume == b.volume && a.file == b.file;
 }
 
-// Whether a file may not be written as out: it is one of the run's inputs,
-// another file the run writes, the console's standard output or a file the
-// program holds for itself. A device (/dev/null, a terminal) is no record to
-// lose and may be any of them.
-const char* ClashOf(const FileIdentity& identity, const OutFile& out) {
+OutputRule gOutputRule = nullptr;
+
+// What the rule says of facts about a file to be written as out; null when
+// it may be.
+const char* RuleOn(const OutputFacts& facts) {
+  return gOutputRule != nullptr ? gOutputRule(facts) : nullptr;
+}
+
+// What the rule says of the file known by identity, to be written as out.
+const char* RuleOnFile(const FileIdentity& identity, const OutFile& out, bool device) {
+  OutputFacts facts = {};
+  facts.device = device;
   for (const FileIdentity& input : gInputs) {
-    if (SameFile(input, identity)) return "it is the file the answers come from";
+    if (SameFile(input, identity)) facts.input = true;
   }
   for (const OutFile* other : {&gOutfile, &gRecords, &gSideRecords, &gPage}) {
     FileIdentity otherIdentity;
     if (other != &out && other->fd >= 0 && IdentityOf(other->fd, &otherIdentity) &&
         SameFile(otherIdentity, identity)) {
-      return "the run writes it already";
+      facts.otherOutput = true;
     }
   }
   // A quiet console writes nothing there: standard output is then free for
   // the report or the records.
   FileIdentity console;
-  if (!gQuiet && !IsDevice(kStandardOutputStream) &&
-      IdentityOf(kStandardOutputStream, &console) && SameFile(console, identity)) {
-    return "it is standard output, where the console goes";
-  }
-  if (IsOwnFile(identity)) return "the program holds it open for itself";
-  return nullptr;
+  facts.consoleOutput = !gQuiet && !IsDevice(kStandardOutputStream) &&
+                        IdentityOf(kStandardOutputStream, &console) &&
+                        SameFile(console, identity);
+  facts.ownFile = IsOwnFile(identity);
+  return RuleOn(facts);
 }
 
 // Lets go of a stream that was had but not yet written: closed, and removed
@@ -390,26 +380,23 @@ void ReleaseFileStream(OutFile& out) {
 }
 
 // A file stream by name, had for writing but not emptied: opened (made when
-// missing), known to be none of the files it may not be, and held against
-// other runs. False, with what stands in the way in *why, when it cannot be
-// had; nothing is then left made.
+// missing), allowed by the rule as a name and as the file opened, and held
+// against other runs. False, with the rule's refusal in *why, when it cannot
+// be had; nothing is then left made.
 // The system's error when it refused the last file a claim opened.
 int gOpenError = 0;
 
 bool ClaimFileStream(OutFile& out, const char* name, const char** why) {
   CloseFileStream(out);
   gOpenError = 0;
-  // A name that stands for a device where every folder has one (NUL on
-  // Windows) would send the report to the device.
-  if (IsDeviceName(name)) {
-    *why = "a device name, not a file";
-    return false;
-  }
+  OutputFacts facts = {};
+  facts.deviceName = IsDeviceName(name);
+  if (facts.deviceName && (*why = RuleOn(facts)) != nullptr) return false;
   // Told by name first, before the open's hold could refuse the file for
   // being another output, then by the open file, which is what is
   // written in the end.
   FileIdentity identity;
-  if (IdentityOfName(name, &identity) && (*why = ClashOf(identity, out)) != nullptr) {
+  if (IdentityOfName(name, &identity) && (*why = RuleOnFile(identity, out, false)) != nullptr) {
     return false;
   }
   int fd = -1;
@@ -420,7 +407,9 @@ bool ClaimFileStream(OutFile& out, const char* name, const char** why) {
     TakeUpInterruption();
   }
   if (result == IoResult::kHeld) {
-    *why = "another run is writing it";
+    facts = {};
+    facts.heldElsewhere = true;
+    *why = RuleOn(facts);
     return false;
   }
   if (result != IoResult::kDone) {
@@ -430,8 +419,7 @@ bool ClaimFileStream(OutFile& out, const char* name, const char** why) {
   out.fd = fd;
   out.name = name;
   out.created = created;
-  if (!IsDevice(fd) && IdentityOf(fd, &identity) &&
-      (*why = ClashOf(identity, out)) != nullptr) {
+  if (IdentityOf(fd, &identity) && (*why = RuleOnFile(identity, out, IsDevice(fd))) != nullptr) {
     ReleaseFileStream(out);
     return false;
   }
@@ -474,10 +462,7 @@ int NextByte(InFile& in) {
     }
     if (in.waits) {
       FlushOutputs();
-      while (!WaitForInput(in.fd)) {
-        EndIfSignalled();
-        TakeUpBreak();
-      }
+      while (!WaitForInput(in.fd)) TakeUpInterruption();
     }
     std::size_t n = ReadBytes(in.fd, in.buf, sizeof in.buf);
     if (n == 0) {
@@ -566,7 +551,7 @@ int GetChar(InFile& in) {
     ErrorMessage({in.name, ":", line.c_str(), ": a NUL byte, which no text holds: the input "
                   "ends there"});
   }
-  if (c == kCtrlZ || c == '\0') {
+  if (c == kCharCtrlZ || c == '\0') {
     in.ended = true;
     in.pos = in.len;
     return kEndOfInput;
@@ -584,8 +569,7 @@ int GetChar(InFile& in) {
 }
 
 void ConsoleText(const char* format, ...) {
-  EndIfSignalled();
-  if (BreakPending()) TakeUpBreak();
+  TakeUpInterruption();
   va_list args;
   va_start(args, format);
   FormatInto(gConsole, format, args);
@@ -618,8 +602,7 @@ void WriteItem(OutFile* outfile, const char* console, std::size_t consoleLen, co
 }  // namespace
 
 void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...) {
-  EndIfSignalled();
-  if (BreakPending()) TakeUpBreak();
+  TakeUpInterruption();
   char text[kMaxText];
   va_list args;
   va_start(args, format);
@@ -631,8 +614,7 @@ void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...) {
 }
 
 void ReportForms(OutFile* outfile, const char* fileFormat, const char* consoleFormat, ...) {
-  EndIfSignalled();
-  if (BreakPending()) TakeUpBreak();
+  TakeUpInterruption();
   char console[kMaxText];
   char file[kMaxText];
   va_list args;
@@ -771,14 +753,14 @@ void ErrorMessage(std::initializer_list<const char*> pieces) {
   OutFile err = ImmediateStream(kStandardErrorStream);
   err.immediate = false;  // one line, one write
   const char prefix[] = "biaschk: ";
-  ErrorText(err, prefix, sizeof prefix - 1);
+  AppendErrorPiece(err, prefix, sizeof prefix - 1);
   // The pieces hold names and texts from outside: shown, they cannot drive
   // the terminal (the program's own words hold no control to write out).
   for (const char* piece : pieces) {
     const std::string shown = ShownText(piece, std::strlen(piece));
-    ErrorText(err, shown.data(), shown.size());
+    AppendErrorPiece(err, shown.data(), shown.size());
   }
-  ErrorText(err, "\n", 1);
+  AppendErrorPiece(err, "\n", 1);
   Flush(err);
 }
 
@@ -832,12 +814,4 @@ void StartConsole(bool quiet) {
 
 void SetBreakTaker(BreakTaker taker) { gBreakTaker = taker; }
 
-void EndIfSignalled() {
-  int sig = PendingEndSignal();
-  if (sig == 0 || gEnding) return;
-  // The terminal back first; then the files before the console, which
-  // nobody may read and which must not hold up the record.
-  RestoreConsole();
-  FinishOutputs();
-  EndBySignal(sig);
-}
+void SetOutputRule(OutputRule rule) { gOutputRule = rule; }

@@ -11,8 +11,8 @@
 //
 // Every console text goes through ConsoleText, ReportText or ReportForms, and
 // every read that can wait goes through an InFile refill, so those are the
-// places where pending output is flushed, where a break is taken up and where
-// an end signal ends the run.
+// places where pending output is flushed and where a break or an end signal
+// is handed to the dialogue's break handling (SetBreakTaker).
 #ifndef BIASCHK_TEXT_TEXTIO_H_
 #define BIASCHK_TEXT_TEXTIO_H_
 
@@ -43,7 +43,7 @@ struct InFile {
 constexpr int kEndOfInput = -1;
 
 // Makes in a fresh stream over fd. The file is one of the run's inputs from
-// then on: no output may be it.
+// then on (OutputFacts::input).
 void AttachInFile(InFile& in, int fd, const char* name = nullptr);
 
 // Opens a file by name for reading, as one of the run's inputs; -1 when it
@@ -104,11 +104,8 @@ void ReportForms(OutFile* outfile, const char* fileFormat, const char* consoleFo
     __attribute__((format(printf, 3, 4)));
 
 // Creates or empties the named file for the report; null when it cannot.
-// *why (when given) then tells what stands in the way when the program
-// itself refused the file: a device name (Windows), one of the run's inputs,
-// the file the run writes already, the console's standard output, a file
-// the program holds for itself, or a file another run is writing; else it
-// is null. Nothing is emptied that is not to be written, and a file the open
+// *why (when given) then holds the refusal of the output rule
+// (SetOutputRule) when it refused the file, else null. Nothing is emptied that is not to be written, and a file the open
 // made for nothing is removed again. One output file at a time.
 OutFile* OpenOutfile(const char* name, const char** why = nullptr);
 void CloseOutfile();
@@ -193,15 +190,33 @@ void StreamText(int stream, const char* text);
 // the fallbacks are then told on standard error even at a terminal.
 void StartConsole(bool quiet = false);
 
-// What takes up a break once it is recorded: the dialogue's break question.
-// Called by ConsoleText when a break is pending and by every wait for input
-// that a break interrupts. Without one, a break is cleared and ignored.
+// What takes up a break or an end signal once the platform has recorded
+// one: the dialogue's break handling. Called, when one is pending, by every
+// console text and report item, by every wait for input that one
+// interrupts and after every write or open that one cuts short; never while
+// the outputs are written out for the end (FinishOutputs). Without one, a
+// break is cleared and ignored.
 using BreakTaker = void (*)();
 void SetBreakTaker(BreakTaker taker);
 
-// When an end signal has arrived: writes out and closes the output file,
-// writes out the console, puts the terminal back and ends the process by that
-// signal. Returns when none has.
-void EndIfSignalled();
+// What is known of a file about to be written as one of the run's outputs,
+// for the rule of which files may be which: a claim asks the rule first by
+// the name (deviceName, then what the file found by that name is), then of
+// the file the open held (heldElsewhere when another run holds it), each
+// time with those facts alone set.
+struct OutputFacts {
+  bool deviceName;     // a name that stands for a device (IsDeviceName)
+  bool heldElsewhere;  // another run holds it for writing
+  bool device;         // the file opened is a character device (IsDevice)
+  bool input;          // one of the run's inputs
+  bool otherOutput;    // another file the run writes
+  bool consoleOutput;  // the console's standard output, which the console writes
+  bool ownFile;        // a file the program holds open for itself (IsOwnFile)
+};
+
+// The rule: why such a file may not be written, in the words of a refusal,
+// or null when it may. Without one, every file that opens may be written.
+using OutputRule = const char* (*)(const OutputFacts& facts);
+void SetOutputRule(OutputRule rule);
 
 #endif  // BIASCHK_TEXT_TEXTIO_H_

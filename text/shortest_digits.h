@@ -19,7 +19,7 @@
 // rounded to odd: the integer part of x 2^q 10^-k, its last bit set when the
 // fraction is not zero, which keeps every comparison with an even integer
 // exact. Each is one 64 x 128-bit product with a 128-bit power of ten of the
-// table (shortest_table.h): tools/make-shortest-table proves for every
+// table (shortest_digits_table.h): tools/make-shortest-table proves for every
 // exponent and every significand that the product's error, below 2^-69,
 // never changes the integer part nor whether the fraction is zero.
 //
@@ -29,8 +29,8 @@
 // std::to_chars writes it ("1152921504606846976"). "-" for a negative value
 // and "-0", "inf", "-inf", "nan" and "-nan" as std::to_chars writes them.
 // An integer below 2^53 takes a path of its own: it is its own shortest form.
-#ifndef BIASCHK_BIASTEST_SHORTEST_H_
-#define BIASCHK_BIASTEST_SHORTEST_H_
+#ifndef BIASCHK_TEXT_SHORTEST_DIGITS_H_
+#define BIASCHK_TEXT_SHORTEST_DIGITS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +48,9 @@ constexpr std::size_t kShortestTextRoom = 32;
 std::size_t ShortestText(char* text, double value);
 
 // Writes the decimal digits of value, "-" before a negative one, as
-// std::to_chars writes an integer (at most 20 characters, kShortestTextRoom
+// std::to_chars writes an integer: the program's one writer of an integer's
+// digits, for every text that holds one (at most 20 characters, kShortestTextRoom
 // of room as above, no NUL); returns the length.
 std::size_t IntegerText(char* text, std::int64_t value);
 
-#endif  // BIASCHK_BIASTEST_SHORTEST_H_
+#endif  // BIASCHK_TEXT_SHORTEST_DIGITS_H_

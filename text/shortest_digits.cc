@@ -1,10 +1,10 @@
-// The shortest text of a double (method in shortest.h).
-#include "biastest/shortest.h"
+// The shortest text of a double (method in shortest_digits.h).
+#include "text/shortest_digits.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "biastest/shortest_table.h"
+#include "text/shortest_digits_table.h"
 
 namespace {
 

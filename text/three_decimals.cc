@@ -7,12 +7,14 @@
 // digits, but it is the only thing the program would need from the C++
 // runtime library, whose loading costs close to 1 MiB of memory and part of
 // every run's start.
-#include "biastest/fixed.h"
+#include "text/three_decimals.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include "text/shortest_digits.h"
 
 namespace {
 
@@ -22,18 +24,6 @@ const unsigned kExponentAll = 0x7ff;
 
 // Whole numbers m * 2^e with e up to this stay below 2^63.
 const int kLargestShiftUp = 10;
-
-// Writes the decimal digits of n, at least one; returns their count.
-std::size_t PutDigits(char* text, std::uint64_t n) {
-  char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  for (std::size_t i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
-  return count;
-}
 
 // value as snprintf's "%*.3f" writes it; returns the length.
 std::size_t Formatted(char* text, double value, int width) {
@@ -83,7 +73,7 @@ std::size_t Unpadded(char* text, double value) {
 
   std::size_t len = 0;
   if (negative) text[len++] = '-';
-  len += PutDigits(text + len, whole);
+  len += IntegerText(text + len, static_cast<std::int64_t>(whole));  // whole < 2^63
   text[len++] = '.';
   text[len++] = static_cast<char>('0' + thousandths / 100);
   text[len++] = static_cast<char>('0' + thousandths / 10 % 10);

@@ -2,8 +2,8 @@
 // field, exactly as the C library's "%W.3lf" writes it, in most cases without
 // a pass through its formatter: that conversion costs more than the rest of
 // writing a report line.
-#ifndef BIASCHK_BIASTEST_FIXED_H_
-#define BIASCHK_BIASTEST_FIXED_H_
+#ifndef BIASCHK_TEXT_THREE_DECIMALS_H_
+#define BIASCHK_TEXT_THREE_DECIMALS_H_
 
 #include <cstddef>
 
@@ -27,4 +27,4 @@ std::size_t FixedText(char* text, double value, int width);
 // row's length.
 std::size_t FixedRowText(char* text, const double* values, int count, int width);
 
-#endif  // BIASCHK_BIASTEST_FIXED_H_
+#endif  // BIASCHK_TEXT_THREE_DECIMALS_H_

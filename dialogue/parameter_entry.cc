@@ -1,6 +1,6 @@
 // Parameter entry: the count prompts, their clamps and echo lines, and the
 // read rule that every answer of the run goes through.
-#include "dialogue/entry.h"
+#include "dialogue/parameter_entry.h"
 
 #include "text/textio.h"
 

@@ -2,8 +2,8 @@
 // table of tests, a batch file under --strict): one line each on standard
 // error, "FILE:LINE: what is wrong (the text found)", the first kShownErrors
 // of them, then one line with the count of the rest.
-#ifndef BIASCHK_DIALOGUE_CHECK_H_
-#define BIASCHK_DIALOGUE_CHECK_H_
+#ifndef BIASCHK_DIALOGUE_WHOLE_INPUT_CHECK_H_
+#define BIASCHK_DIALOGUE_WHOLE_INPUT_CHECK_H_
 
 #include <cstddef>
 #include <string>
@@ -33,6 +33,10 @@ void CheckError(long line, const std::string& what, const std::string& found);
 // the end of the input).
 void CheckErrorWithoutText(long line, const std::string& what);
 
+// The blanks (space, tab) around the field text[*start .. *end): *start
+// moved past those before it, *end back before those after it.
+void TrimBlanks(const char* text, std::size_t* start, std::size_t* end);
+
 // A count as the checks take it: blanks (space, tab) around it allowed, then
 // decimal digits only, no sign. "" when it is one, with its value in *value
 // (held at one past 2000000000 when it is larger); else what is wrong.
@@ -49,4 +53,4 @@ std::string CountBoundFault(long long value, const char* sampleName,
 // errors there were in all.
 long EndCheck();
 
-#endif  // BIASCHK_DIALOGUE_CHECK_H_
+#endif  // BIASCHK_DIALOGUE_WHOLE_INPUT_CHECK_H_

@@ -1,8 +1,8 @@
 // The error lines of the whole-input checks, each through the text layer's
 // one standard-error writer.
-#include "dialogue/check.h"
+#include "dialogue/whole_input_check.h"
 
-#include "dialogue/entry.h"
+#include "dialogue/parameter_entry.h"
 #include "text/shown.h"
 #include "text/textio.h"
 
@@ -46,11 +46,15 @@ void CheckErrorWithoutText(long line, const std::string& what) {
   Report(line, what);
 }
 
+void TrimBlanks(const char* text, std::size_t* start, std::size_t* end) {
+  while (*start < *end && (text[*start] == ' ' || text[*start] == '\t')) ++*start;
+  while (*end > *start && (text[*end - 1] == ' ' || text[*end - 1] == '\t')) --*end;
+}
+
 std::string WholeCountFault(const char* text, std::size_t len,
                             long long* value) {
   std::size_t start = 0;
-  while (start < len && (text[start] == ' ' || text[start] == '\t')) ++start;
-  while (len > start && (text[len - 1] == ' ' || text[len - 1] == '\t')) --len;
+  TrimBlanks(text, &start, &len);
   if (start == len) return "empty: a count is needed";
   if (text[start] == '+' || text[start] == '-') return "a count takes no sign";
   long long number = 0;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dialogue/check.h"
+#include "dialogue/whole_input_check.h"
 #include "tests/captured_streams.h"
 
 namespace {

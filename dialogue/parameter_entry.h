@@ -1,6 +1,6 @@
 // Parameter entry and the one read rule behind every answer.
-#ifndef BIASCHK_DIALOGUE_ENTRY_H_
-#define BIASCHK_DIALOGUE_ENTRY_H_
+#ifndef BIASCHK_DIALOGUE_PARAMETER_ENTRY_H_
+#define BIASCHK_DIALOGUE_PARAMETER_ENTRY_H_
 
 #include "biastest/report.h"
 
@@ -61,4 +61,4 @@ bool ParseCount(const char* text, long* value);
 constexpr int kCountsOfATest = 4;
 int EnterParameters(InFile& infile, ParameterSettings& settings);
 
-#endif  // BIASCHK_DIALOGUE_ENTRY_H_
+#endif  // BIASCHK_DIALOGUE_PARAMETER_ENTRY_H_

@@ -1,8 +1,8 @@
 // The powers of ten of the shortest-digits formatter, made by
 // tools/make-shortest-table with exact integer arithmetic (the script says
 // what each entry is and checks the bound the formatter relies on).
-#ifndef BIASCHK_BIASTEST_SHORTEST_TABLE_H_
-#define BIASCHK_BIASTEST_SHORTEST_TABLE_H_
+#ifndef BIASCHK_TEXT_SHORTEST_DIGITS_TABLE_H_
+#define BIASCHK_TEXT_SHORTEST_DIGITS_TABLE_H_
 
 #include <cstdint>
 
@@ -14,4 +14,4 @@ constexpr int kShortestMaxK = 292;
 // floor(10^-k 2^(127 - floor(log2 10^-k))) + 1, a number in (2^127, 2^128].
 extern const std::uint64_t kShortestPow10[kShortestMaxK - kShortestMinK + 1][2];
 
-#endif  // BIASCHK_BIASTEST_SHORTEST_TABLE_H_
+#endif  // BIASCHK_TEXT_SHORTEST_DIGITS_TABLE_H_

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "dialogue/entry.h"
+#include "dialogue/parameter_entry.h"
 #include "text/textio.h"
 #include "tests/scratch.h"
 

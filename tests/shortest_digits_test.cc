@@ -1,6 +1,6 @@
 // The shortest text of a double against std::to_chars: the same characters
 // for every double, the choice of fixed or scientific included.
-#include "biastest/shortest.h"
+#include "text/shortest_digits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The fixed-point figure text against the C library's "%W.3lf": the same
 // characters for every double, padding and widening included.
-#include "biastest/fixed.h"
+#include "text/three_decimals.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 
 #include "platform/bytes.h"
 #include "tests/draws.h"
+#include "text/line_ends.h"
 
 namespace {
 
