@@ -234,6 +234,12 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
         options->curveFile = optarg;
         break;
       case ':':
+        // MinGW-w64's getopt_long answers a value given to an option that
+        // takes none (--help=x) as it answers a missing one: the "=" tells.
+        if (optind > 0 && std::strncmp(argv[optind - 1], "--", 2) == 0 &&
+            std::strchr(argv[optind - 1], '=') != nullptr) {
+          return UsageError("this option takes no value: ", argv[optind - 1]);
+        }
         return UsageError("option ", NameOf(optopt), " needs a file name");
       default:
         // An option the program knows, given a value it takes none of

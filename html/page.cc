@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "text/shortest_digits.h"
-#include "html/general_text.h"
+#include "text/printf_forms.h"
 #include "numeric/numeric.h"
 #include "text/textio.h"
 

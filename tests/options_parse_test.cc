@@ -232,10 +232,8 @@ TEST(ParseOptions, RefusedCommandLines) {
   for (const RefusedCase& c : kRefusedCases) ExpectRefused(c);
 }
 
-// A long option that takes no value, given one. MinGW-w64's getopt_long
-// answers these as it answers a missing file name (':', the option in
-// optopt), so the Windows program says "option  needs a file name";
-// disabled there until the ':' case tells the two apart.
+// A long option that takes no value, given one (MinGW-w64's getopt_long
+// answers these as it answers a missing file name).
 const RefusedCase kValuesGivenToOptionsWithout[] = {
     {{"--help=yes"}, "this option takes no value: --help=yes"},
     {{"--version=1"}, "this option takes no value: --version=1"},
@@ -246,12 +244,7 @@ const RefusedCase kValuesGivenToOptionsWithout[] = {
     {{"--bounds=1"}, "this option takes no value: --bounds=1"},
 };
 
-#ifdef _WIN32
-#define MAYBE_ValueGivenToAnOptionWithout DISABLED_ValueGivenToAnOptionWithout
-#else
-#define MAYBE_ValueGivenToAnOptionWithout ValueGivenToAnOptionWithout
-#endif
-TEST(ParseOptions, MAYBE_ValueGivenToAnOptionWithout) {
+TEST(ParseOptions, ValueGivenToAnOptionWithout) {
   for (const RefusedCase& c : kValuesGivenToOptionsWithout) ExpectRefused(c);
 }
 

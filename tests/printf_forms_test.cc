@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "html/general_text.h"
+#include "text/printf_forms.h"
 
 namespace {
 

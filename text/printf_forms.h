@@ -1,7 +1,7 @@
 // A double to a number of significant digits or of decimals, byte for byte
 // as printf's "%.*g", "%#.*g" and "%.*f" write it, at a tenth of its cost.
-#ifndef BIASCHK_HTML_GENERAL_TEXT_H_
-#define BIASCHK_HTML_GENERAL_TEXT_H_
+#ifndef BIASCHK_TEXT_PRINTF_FORMS_H_
+#define BIASCHK_TEXT_PRINTF_FORMS_H_
 
 #include <cstddef>
 
@@ -33,4 +33,4 @@ constexpr int kDecimalsTextMost = 9;
 constexpr std::size_t kDecimalsTextRoom = 330;
 std::size_t DecimalsText(char* text, double value, int decimals);
 
-#endif  // BIASCHK_HTML_GENERAL_TEXT_H_
+#endif  // BIASCHK_TEXT_PRINTF_FORMS_H_

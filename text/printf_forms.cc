@@ -1,5 +1,5 @@
 // The "%g" text of a double from its shortest digits (method below).
-#include "html/general_text.h"
+#include "text/printf_forms.h"
 
 #include <cfloat>
 #include <cmath>
