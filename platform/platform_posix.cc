@@ -434,21 +434,6 @@ bool IsDevice(int stream) {
 
 bool IsDeviceName(const char*) { return false; }
 
-// '/' is the folder separator here; a '\\' and a drive are cut as well, as on
-// Windows: a rare character in a POSIX name, and a name may have been written
-// there (a batch file's own name typed as it was on a Windows machine).
-const char* WithoutFolder(const char* path) {
-  const char* name = path;
-  if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-      path[1] == ':') {
-    name = path + 2;
-  }
-  for (const char* at = name; *at != '\0'; ++at) {
-    if (*at == '/' || *at == '\\') name = at + 1;
-  }
-  return name;
-}
-
 namespace {
 
 FileIdentity IdentityOfStat(const struct stat& st) {

@@ -384,19 +384,6 @@ bool IsDeviceName(const char* name) {
          stem[3] >= '1' && stem[3] <= '9';
 }
 
-// A drive letter, then folders separated by '\\' or '/' (Windows takes both).
-const char* WithoutFolder(const char* path) {
-  const char* name = path;
-  if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-      path[1] == ':') {
-    name = path + 2;
-  }
-  for (const char* at = name; *at != '\0'; ++at) {
-    if (*at == '/' || *at == '\\') name = at + 1;
-  }
-  return name;
-}
-
 namespace {
 
 IoResult OpenedOrNot(const char* name, int fd, int* stream, int* error) {
