@@ -366,67 +366,83 @@ inline __attribute__((always_inline)) void FractionsInLanes(Lockstep& work) {
   // harmless arguments (a = b = 1, x = 0) divide by nothing that is 0.
   const double kIdle = -1000.5;
 
-  Vec a{}, b{}, x{}, Uprev{}, Vprev{}, U{}, V{}, m{};
-  Mask active{};
+  // The lanes' values between runs of steps, where lanes are emptied and
+  // filled one by one; the steps themselves keep them in registers.
+  struct alignas(64) {
+    double a[N], b[N], x[N], Uprev[N], Vprev[N], U[N], V[N], m[N];
+    std::int64_t active[N];
+  } lane;
   int index[N];
   Job jobs[N];
   int busy = 0;
-  // A lane takes the next point, or falls idle.
+  // Lane i takes the next point, or falls idle.
   auto fill = [&](int i) {
-    if (NextJob(work, index[i], jobs[i])) {
-      const Job& job = jobs[i];
-      a[i] = job.fa;
-      b[i] = job.fb;
-      x[i] = job.fx;
-      Uprev[i] = 1;
-      Vprev[i] = 1;
-      U[i] = 1;
-      V[i] = 1 - (job.fa + job.fb) * job.fx / (job.fa + 1);
-      m[i] = 0;  // the step before the first
-      active[i] = -1;
-      ++busy;
-    } else {
-      active[i] = 0;
-      a[i] = 1;
-      b[i] = 1;
-      x[i] = 0;
-      Uprev[i] = Vprev[i] = U[i] = V[i] = 1;
-      m[i] = kIdle;
-    }
+    const bool next = NextJob(work, index[i], jobs[i]);
+    const Job& job = jobs[i];
+    lane.a[i] = next ? job.fa : 1;
+    lane.b[i] = next ? job.fb : 1;
+    lane.x[i] = next ? job.fx : 0;
+    lane.Uprev[i] = 1;
+    lane.Vprev[i] = 1;
+    lane.U[i] = 1;
+    lane.V[i] = next ? 1 - (job.fa + job.fb) * job.fx / (job.fa + 1) : 1;
+    lane.m[i] = next ? 0 : kIdle;  // 0: the step before the first
+    lane.active[i] = next ? -1 : 0;
+    busy += next;
   };
   for (int i = 0; i < N; ++i) fill(i);
 
   while (busy > 0) {
-    m = m + 1;
-    Vec t = m + m;
-    Vec d = (b - m) * m * x / (((a - 1) + t) * (t + a));
-    Vec Ueven = d * Uprev + U;
-    Vec Veven = d * Vprev + V;
-    d = -(a + m) * ((a + b) + m) * x / (((a + 1) + t) * (t + a));
-    Vec Uodd = d * U + Ueven;
-    Vec Vodd = d * V + Veven;
-    Vec Uold = U;
-    Uprev = Ueven / Vodd;
-    Vprev = Veven / Vodd;
-    U = Uodd / Vodd;
-    V = Vec{} + 1;
-    Vec change = (Vec)((Mask)(U - Uold) & kAbs);
-    Vec size = (Vec)((Mask)U & kAbs);
-    Mask stop = ((change < EPS * size) | (m == ITMAX)) & active;
-    std::int64_t any = 0;
-    for (int i = 0; i < N; ++i) any |= stop[i];
-    if (any != 0) {
-      for (int i = 0; i < N; ++i) {
-        if (stop[i] == 0) continue;
-        --busy;
-        const int search = index[i];
-        if (change[i] < EPS * size[i]) {
-          Deliver(work, search, jobs[i], U[i]);
-        } else {
-          GiveUpRow(work, work.searches[search].row);
-        }
-        fill(i);
+    Vec a, b, x, Uprev, Vprev, U, V, m;
+    Mask active;
+    std::memcpy(&a, lane.a, sizeof a);
+    std::memcpy(&b, lane.b, sizeof b);
+    std::memcpy(&x, lane.x, sizeof x);
+    std::memcpy(&Uprev, lane.Uprev, sizeof Uprev);
+    std::memcpy(&Vprev, lane.Vprev, sizeof Vprev);
+    std::memcpy(&U, lane.U, sizeof U);
+    std::memcpy(&V, lane.V, sizeof V);
+    std::memcpy(&m, lane.m, sizeof m);
+    std::memcpy(&active, lane.active, sizeof active);
+    // The terms of the steps that depend on the shapes alone.
+    const Vec am1 = a - 1, ap1 = a + 1, apb = a + b;
+    Mask converged, stop;
+    for (;;) {
+      m = m + 1;
+      Vec t = m + m;
+      Vec d = (b - m) * m * x / ((am1 + t) * (t + a));
+      Vec Ueven = d * Uprev + U;
+      Vec Veven = d * Vprev + V;
+      d = -(a + m) * (apb + m) * x / ((ap1 + t) * (t + a));
+      Vec Uodd = d * U + Ueven;
+      Vec Vodd = d * V + Veven;
+      Vec Uold = U;
+      Uprev = Ueven / Vodd;
+      Vprev = Veven / Vodd;
+      U = Uodd / Vodd;
+      V = Vec{} + 1;
+      Vec change = (Vec)((Mask)(U - Uold) & kAbs);
+      Vec size = (Vec)((Mask)U & kAbs);
+      converged = change < EPS * size;
+      stop = (converged | (m == ITMAX)) & active;
+      std::int64_t any = 0;
+      for (int i = 0; i < N; ++i) any |= stop[i];
+      if (any != 0) break;
+    }
+    std::memcpy(lane.Uprev, &Uprev, sizeof Uprev);
+    std::memcpy(lane.Vprev, &Vprev, sizeof Vprev);
+    std::memcpy(lane.U, &U, sizeof U);
+    std::memcpy(lane.V, &V, sizeof V);
+    std::memcpy(lane.m, &m, sizeof m);
+    for (int i = 0; i < N; ++i) {
+      if (stop[i] == 0) continue;
+      --busy;
+      if (converged[i] != 0) {
+        Deliver(work, index[i], jobs[i], lane.U[i]);
+      } else {
+        GiveUpRow(work, work.searches[index[i]].row);
       }
+      fill(i);
     }
   }
 }
