@@ -4,9 +4,12 @@
 // Each evaluation of BETAIL spends nearly all its time in the continued
 // fraction, whose five divisions a step wait on one another: one fraction
 // leaves the divider idle most of the time. Here every search is a state
-// machine that stops at each point it has to evaluate; the fractions of the
-// pending points run side by side in the lanes of vector registers, and a
-// lane whose fraction has converged takes the next pending point at once. A
+// machine that stops at each point it has to evaluate. The searches go in
+// rounds: each round takes the pending point of every search, computes the
+// prefactors of all of them (independent of one another, so that the
+// processor overlaps them), runs their fractions side by side in the lanes
+// of vector registers, a lane whose fraction has converged taking the next
+// point of the round at once, and then moves every search on. A
 // lane does exactly the operations of the serial fraction in its order:
 // vector adds, multiplies and divides round each lane as the scalar ones do
 // (no FMA: the build keeps -ffp-contract=off), absolute values clear the sign
@@ -62,29 +65,24 @@ struct SearchState {
   double answer;
 };
 
-// The rows and their searches. Every search has at most one point pending,
-// so the queue of points waiting for a lane never holds more than there are
-// searches.
+// The rows and their searches; a search not done has its next point in x.
 struct Lockstep {
   BetaRowSearch* rows;
   SearchState searches[BETAQ_MOST_ROWS * BETAQ_MOST_LEVELS];
   int searchCount;
-  int queue[BETAQ_MOST_ROWS * BETAQ_MOST_LEVELS];
-  int queueHead;
-  int queueTail;
 };
 
-// A point that the lanes evaluate: the fraction's own arguments (swapped
-// for the upper tail) and the prefactor's exponent.
+// A point of a round: the fraction's own arguments (swapped for the upper
+// tail) with the fraction's first V, the prefactor, and what the lanes give
+// back.
 struct Job {
-  double fa, fb, fx;
-  double k;
+  int search;
   bool upper;
+  double fa, fb, fx, V;
+  double k;
+  double fraction;
+  bool converged;
 };
-
-void Post(Lockstep& work, int s) {
-  work.queue[work.queueTail++ % (BETAQ_MOST_ROWS * BETAQ_MOST_LEVELS)] = s;
-}
 
 void Finish(SearchState& s, double answer) {
   s.phase = Phase::kDone;
@@ -104,7 +102,6 @@ void ProposeRefine(Lockstep& work, int index) {
     s.x = ((s.alpha - s.flo) * (s.xhi - s.xlo)) / (s.fhi - s.flo) + s.xlo;
   }
   s.phase = Phase::kRefine;
-  Post(work, index);
 }
 
 void StartRefine(Lockstep& work, int index) {
@@ -124,7 +121,6 @@ void ProposeUp(Lockstep& work, int index) {
   s.xhi = candidate;
   s.x = candidate;
   s.phase = Phase::kUp;
-  Post(work, index);
 }
 
 void ProposeDown(Lockstep& work, int index) {
@@ -139,7 +135,6 @@ void ProposeDown(Lockstep& work, int index) {
   s.xlo = candidate;
   s.x = candidate;
   s.phase = Phase::kDown;
-  Post(work, index);
 }
 
 // A search up to its first point, as BETAQ starts.
@@ -171,8 +166,7 @@ void Begin(Lockstep& work, int index) {
     } else {
       s.x = x0;
       s.phase = Phase::kStart;
-      Post(work, index);
-      return;
+          return;
     }
   }
   if (upward) {
@@ -252,59 +246,57 @@ void GiveUpRow(Lockstep& work, int row) {
   }
 }
 
-// The next point for a lane, with the prefactor of BETAIL at it: the same
-// logarithms and exponential in the same order. False when no point waits.
-// A point outside [0, 1] gives up its row (the serial search would say "Bad
+// The round's point of a search, with the prefactor of BETAIL at it: the
+// same logarithms and exponential in the same order. False for a point
+// outside [0, 1], which gives up its row (the serial search would say "Bad
 // x" there).
-bool NextJob(Lockstep& work, int& index, Job& job) {
-  while (work.queueHead != work.queueTail) {
-    index = work.queue[work.queueHead++ % (BETAQ_MOST_ROWS * BETAQ_MOST_LEVELS)];
-    SearchState& s = work.searches[index];
-    if (s.phase == Phase::kDone) continue;  // its row was given up
-    const BetaRowSearch& row = work.rows[s.row];
-    const double a = row.a, b = row.b, x = s.x;
-    if (x < 0 || x > 1) {
-      GiveUpRow(work, s.row);
-      continue;
-    }
-    job.k = 0;
-    if (x != 0 && x != 1) {
-      double logX = LOG(x);
-      double log1mX = LOG(1 - x);
-      double logPrefactor = logX * a + log1mX * b + row.logs.ab - row.logs.a - row.logs.b;
-      job.k = EXP(logPrefactor);
-    }
-    double c = (a + 1) / ((a + b) + 2);
-    job.upper = !(c > x);
-    if (job.upper) {
-      job.fa = b;
-      job.fb = a;
-      job.fx = 1 - x;
-    } else {
-      job.fa = a;
-      job.fb = b;
-      job.fx = x;
-    }
-    return true;
+bool PrepareJob(Lockstep& work, int index, Job& job) {
+  const SearchState& s = work.searches[index];
+  const BetaRowSearch& row = work.rows[s.row];
+  const double a = row.a, b = row.b, x = s.x;
+  if (x < 0 || x > 1) {
+    GiveUpRow(work, s.row);
+    return false;
   }
-  return false;
+  job.search = index;
+  job.k = 0;
+  if (x != 0 && x != 1) {
+    double logX = LOG(x);
+    double log1mX = LOG(1 - x);
+    double logPrefactor = logX * a + log1mX * b + row.logs.ab - row.logs.a - row.logs.b;
+    job.k = EXP(logPrefactor);
+  }
+  double c = (a + 1) / ((a + b) + 2);
+  job.upper = !(c > x);
+  job.fa = job.upper ? b : a;
+  job.fb = job.upper ? a : b;
+  job.fx = job.upper ? 1 - x : x;
+  job.V = 1 - (job.fa + job.fb) * job.fx / (job.fa + 1);
+  return true;
 }
 
-// BETAIL's value from the fraction at the job's point, and the search on.
-void Deliver(Lockstep& work, int index, const Job& job, double fraction) {
-  const BetaRowSearch& row = work.rows[work.searches[index].row];
-  double value = job.upper ? 1 - (fraction * job.k) / row.b : (fraction * job.k) / row.a;
-  Advance(work, index, value);
+// BETAIL's value from the fraction at the job's point, and the search on;
+// a fraction that would have passed ITMAX steps gives up the row.
+void Deliver(Lockstep& work, const Job& job) {
+  const SearchState& s = work.searches[job.search];
+  if (s.phase == Phase::kDone) return;  // its row was given up this round
+  if (!job.converged) {
+    GiveUpRow(work, s.row);
+    return;
+  }
+  const BetaRowSearch& row = work.rows[s.row];
+  double value = job.upper ? 1 - (job.fraction * job.k) / row.b
+                           : (job.fraction * job.k) / row.a;
+  Advance(work, job.search, value);
 }
 
-// The serial fraction one job at a time: the reference the lanes keep to,
-// and the width-1 form of the lockstep search in the tests.
-bool FractionsSerial(Lockstep& work) {
-  int index;
-  Job job;
-  while (NextJob(work, index, job)) {
+// The serial fraction one job at a time: the width-1 form of the lockstep
+// search, for the tests.
+void FractionsSerial(Job* jobs, int count) {
+  for (int j = 0; j < count; ++j) {
+    Job& job = jobs[j];
     const double a = job.fa, b = job.fb, x = job.fx;
-    double Uprev = 1, Vprev = 1, U = 1, V = 1 - (a + b) * x / (a + 1);
+    double Uprev = 1, Vprev = 1, U = 1, V = job.V;
     bool converged = false;
     for (int step = 1; step <= ITMAX && !converged; ++step) {
       double m = step;
@@ -322,13 +314,9 @@ bool FractionsSerial(Lockstep& work) {
       V = 1;
       converged = std::fabs(U - Uold) < EPS * std::fabs(U);
     }
-    if (!converged) {
-      GiveUpRow(work, work.searches[index].row);
-      continue;
-    }
-    Deliver(work, index, job, U);
+    job.fraction = U;
+    job.converged = converged;
   }
-  return true;
 }
 
 #if BIASCHK_LANES_X86
@@ -358,7 +346,7 @@ struct Lanes<8> {
 };
 
 template <int N>
-inline __attribute__((always_inline)) void FractionsInLanes(Lockstep& work) {
+inline __attribute__((always_inline)) void FractionsInLanes(Job* jobs, int count) {
   typedef typename Lanes<N>::Vec Vec;
   typedef typename Lanes<N>::Mask Mask;
   const Mask kAbs = Mask{} + INT64_MAX;  // every bit but the sign
@@ -368,27 +356,29 @@ inline __attribute__((always_inline)) void FractionsInLanes(Lockstep& work) {
 
   // The lanes' values between runs of steps, where lanes are emptied and
   // filled one by one; the steps themselves keep them in registers.
-  struct alignas(64) {
+  struct alignas(N * sizeof(double)) {
     double a[N], b[N], x[N], Uprev[N], Vprev[N], U[N], V[N], m[N];
     std::int64_t active[N];
   } lane;
   int index[N];
-  Job jobs[N];
+  int next = 0;
   int busy = 0;
-  // Lane i takes the next point, or falls idle.
+  // Lane i takes the round's next point, or falls idle.
   auto fill = [&](int i) {
-    const bool next = NextJob(work, index[i], jobs[i]);
-    const Job& job = jobs[i];
-    lane.a[i] = next ? job.fa : 1;
-    lane.b[i] = next ? job.fb : 1;
-    lane.x[i] = next ? job.fx : 0;
+    const bool some = next < count;
+    const Job& job = jobs[some ? next : 0];
+    index[i] = next;
+    next += some;
+    lane.a[i] = some ? job.fa : 1;
+    lane.b[i] = some ? job.fb : 1;
+    lane.x[i] = some ? job.fx : 0;
     lane.Uprev[i] = 1;
     lane.Vprev[i] = 1;
     lane.U[i] = 1;
-    lane.V[i] = next ? 1 - (job.fa + job.fb) * job.fx / (job.fa + 1) : 1;
-    lane.m[i] = next ? 0 : kIdle;  // 0: the step before the first
-    lane.active[i] = next ? -1 : 0;
-    busy += next;
+    lane.V[i] = some ? job.V : 1;
+    lane.m[i] = some ? 0 : kIdle;  // 0: the step before the first
+    lane.active[i] = some ? -1 : 0;
+    busy += some;
   };
   for (int i = 0; i < N; ++i) fill(i);
 
@@ -437,30 +427,22 @@ inline __attribute__((always_inline)) void FractionsInLanes(Lockstep& work) {
     for (int i = 0; i < N; ++i) {
       if (stop[i] == 0) continue;
       --busy;
-      if (converged[i] != 0) {
-        Deliver(work, index[i], jobs[i], lane.U[i]);
-      } else {
-        GiveUpRow(work, work.searches[index[i]].row);
-      }
+      jobs[index[i]].fraction = lane.U[i];
+      jobs[index[i]].converged = converged[i] != 0;
       fill(i);
     }
   }
 }
 
-bool FractionsIn2(Lockstep& work) {
-  FractionsInLanes<2>(work);
-  return true;
-}
+void FractionsIn2(Job* jobs, int count) { FractionsInLanes<2>(jobs, count); }
 
 #if BIASCHK_LANES_WIDE
-__attribute__((target("avx2"))) bool FractionsIn4(Lockstep& work) {
-  FractionsInLanes<4>(work);
-  return true;
+__attribute__((target("avx2"))) void FractionsIn4(Job* jobs, int count) {
+  FractionsInLanes<4>(jobs, count);
 }
 
-__attribute__((target("avx512f"))) bool FractionsIn8(Lockstep& work) {
-  FractionsInLanes<8>(work);
-  return true;
+__attribute__((target("avx512f"))) void FractionsIn8(Job* jobs, int count) {
+  FractionsInLanes<8>(jobs, count);
 }
 #endif
 #endif
@@ -510,8 +492,6 @@ void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows,
   Lockstep work;
   work.rows = rows;
   work.searchCount = 0;
-  work.queueHead = 0;
-  work.queueTail = 0;
   for (int r = 0; r < rowCount; ++r) {
     rows[r].searched = true;
     for (int l = 0; l < levelCount; ++l) {
@@ -524,23 +504,32 @@ void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows,
       ++work.searchCount;
     }
   }
-  switch (width) {
+  Job jobs[BETAQ_MOST_ROWS * BETAQ_MOST_LEVELS];
+  for (;;) {
+    int count = 0;
+    for (int i = 0; i < work.searchCount; ++i) {
+      if (work.searches[i].phase != Phase::kDone && PrepareJob(work, i, jobs[count])) ++count;
+    }
+    if (count == 0) break;
+    switch (width) {
 #if BIASCHK_LANES_WIDE
-    case 8:
-      FractionsIn8(work);
-      break;
-    case 4:
-      FractionsIn4(work);
-      break;
+      case 8:
+        FractionsIn8(jobs, count);
+        break;
+      case 4:
+        FractionsIn4(jobs, count);
+        break;
 #endif
 #if BIASCHK_LANES_X86
-    case 2:
-      FractionsIn2(work);
-      break;
+      case 2:
+        FractionsIn2(jobs, count);
+        break;
 #endif
-    default:
-      FractionsSerial(work);
-      break;
+      default:
+        FractionsSerial(jobs, count);
+        break;
+    }
+    for (int j = 0; j < count; ++j) Deliver(work, jobs[j]);
   }
   for (int i = 0; i < work.searchCount; ++i) {
     const SearchState& s = work.searches[i];
