@@ -350,50 +350,41 @@ inline __attribute__((always_inline)) void FractionsInLanes(Job* jobs, int count
   typedef typename Lanes<N>::Vec Vec;
   typedef typename Lanes<N>::Mask Mask;
   const Mask kAbs = Mask{} + INT64_MAX;  // every bit but the sign
-  // The step count of a lane without a point: never ITMAX, and its
-  // harmless arguments (a = b = 1, x = 0) divide by nothing that is 0.
-  const double kIdle = -1000.5;
+  Mask lanes{};                          // 0, 1, ..., N - 1
+  for (int i = 0; i < N; ++i) lanes[i] = i;
 
-  // The lanes' values between runs of steps, where lanes are emptied and
-  // filled one by one; the steps themselves keep them in registers.
-  struct alignas(N * sizeof(double)) {
-    double a[N], b[N], x[N], Uprev[N], Vprev[N], U[N], V[N], m[N];
-    std::int64_t active[N];
-  } lane;
+  // Lanes without a point go on with harmless values (a = b = 1, x = 0,
+  // dividing by nothing that is 0), outside active.
+  Vec a = Vec{} + 1, b = Vec{} + 1, x{}, Uprev = Vec{} + 1, Vprev = Vec{} + 1,
+      U = Vec{} + 1, V = Vec{} + 1, m{};
+  Mask active{};
   int index[N];
   int next = 0;
   int busy = 0;
-  // Lane i takes the round's next point, or falls idle.
+  // Lane i takes the round's next point, or falls idle; the lane is set in
+  // every vector by a select, which keeps the vectors in registers.
   auto fill = [&](int i) {
-    const bool some = next < count;
-    const Job& job = jobs[some ? next : 0];
-    index[i] = next;
-    next += some;
-    lane.a[i] = some ? job.fa : 1;
-    lane.b[i] = some ? job.fb : 1;
-    lane.x[i] = some ? job.fx : 0;
-    lane.Uprev[i] = 1;
-    lane.Vprev[i] = 1;
-    lane.U[i] = 1;
-    lane.V[i] = some ? job.V : 1;
-    lane.m[i] = some ? 0 : kIdle;  // 0: the step before the first
-    lane.active[i] = some ? -1 : 0;
-    busy += some;
+    const Mask lane = lanes == i;
+    if (next == count) {
+      active &= ~lane;
+      return;
+    }
+    const Job& job = jobs[next];
+    index[i] = next++;
+    ++busy;
+    a = lane ? Vec{} + job.fa : a;
+    b = lane ? Vec{} + job.fb : b;
+    x = lane ? Vec{} + job.fx : x;
+    Uprev = lane ? Vec{} + 1 : Uprev;
+    Vprev = lane ? Vec{} + 1 : Vprev;
+    U = lane ? Vec{} + 1 : U;
+    V = lane ? Vec{} + job.V : V;
+    m = lane ? Vec{} : m;  // the step before the first
+    active |= lane;
   };
   for (int i = 0; i < N; ++i) fill(i);
 
   while (busy > 0) {
-    Vec a, b, x, Uprev, Vprev, U, V, m;
-    Mask active;
-    std::memcpy(&a, lane.a, sizeof a);
-    std::memcpy(&b, lane.b, sizeof b);
-    std::memcpy(&x, lane.x, sizeof x);
-    std::memcpy(&Uprev, lane.Uprev, sizeof Uprev);
-    std::memcpy(&Vprev, lane.Vprev, sizeof Vprev);
-    std::memcpy(&U, lane.U, sizeof U);
-    std::memcpy(&V, lane.V, sizeof V);
-    std::memcpy(&m, lane.m, sizeof m);
-    std::memcpy(&active, lane.active, sizeof active);
     // The terms of the steps that depend on the shapes alone.
     const Vec am1 = a - 1, ap1 = a + 1, apb = a + b;
     Mask converged, stop;
@@ -419,15 +410,10 @@ inline __attribute__((always_inline)) void FractionsInLanes(Job* jobs, int count
       for (int i = 0; i < N; ++i) any |= stop[i];
       if (any != 0) break;
     }
-    std::memcpy(lane.Uprev, &Uprev, sizeof Uprev);
-    std::memcpy(lane.Vprev, &Vprev, sizeof Vprev);
-    std::memcpy(lane.U, &U, sizeof U);
-    std::memcpy(lane.V, &V, sizeof V);
-    std::memcpy(lane.m, &m, sizeof m);
     for (int i = 0; i < N; ++i) {
       if (stop[i] == 0) continue;
       --busy;
-      jobs[index[i]].fraction = lane.U[i];
+      jobs[index[i]].fraction = U[i];
       jobs[index[i]].converged = converged[i] != 0;
       fill(i);
     }
