@@ -1,9 +1,9 @@
 // BETAQROWS: the fixed-budget searches of BETAQL for several rows of shapes
 // and levels at once, with the same bits as BETAQL one search after another.
 //
-// Each evaluation of BETAIL spends nearly all its time in the continued
-// fraction, whose five divisions a step wait on one another: one fraction
-// leaves the divider idle most of the time. Here every search is a state
+// Each evaluation of BETAIL spends most of its time in the continued
+// fraction, whose steps wait on one another's divisions: one fraction at a
+// time leaves the divider idle between them. Here every search is a state
 // machine that stops at each point it has to evaluate. The searches go in
 // rounds: each round takes the pending point of every search, computes the
 // prefactors of all of them (independent of one another, so that the
@@ -26,8 +26,8 @@
 // (SSE2) are always there; four (AVX2) and eight (AVX-512F) are used where
 // the processor has them, in functions compiled for them alone, so that the
 // program runs on any x86-64. The Windows build keeps to two lanes: its
-// compiler does not align the stack for the wider registers. Elsewhere the
-// search is the serial one.
+// compiler does not keep the stack aligned for the wider registers that it
+// spills there. Elsewhere the search is the serial one.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
