@@ -17,6 +17,12 @@
 //   ns nc ds dc ratio exact h109 range e1 e5 e10 e25 e50 h1 h5 h10 h25 h50
 //
 // exact being "-" when dc = 0.
+//
+//   plain_numerics --lanes
+//
+// prints the lane width the program's threshold searches run with here (the
+// setting BIASCHK_LANES and the processor's widest lanes): the numerics
+// above are always the serial ones.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +87,10 @@ __attribute__((noinline)) void ComputeAllTests(
 }
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--lanes") == 0) {
+    std::printf("%d\n", BETAQLANES());
+    return 0;
+  }
   QuantileSearch quantile = BETAQPLAIN;
   if (argc > 1 && std::strcmp(argv[1], "--hoisted") == 0) {
     quantile = BETAQ;
@@ -88,7 +98,7 @@ int main(int argc, char** argv) {
     ++argv;
   }
   if (argc < 2 || argc > 4) {
-    std::fputs("usage: plain_numerics [--hoisted] COUNTS [RUNS [FIGURES]]\n",
+    std::fputs("usage: plain_numerics [--hoisted] COUNTS [RUNS [FIGURES]] | --lanes\n",
                stderr);
     return 2;
   }

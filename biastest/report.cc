@@ -177,6 +177,73 @@ const LevelLogTable& LevelLogs() {
   return table;
 }
 
+// Whether the row of shapes a, b is kept; the order of use stays as it is.
+bool IsKept(double a, double b) {
+  const std::uint32_t halfA = HalfCount(a);
+  const std::uint32_t halfB = HalfCount(b);
+  if (halfA == 0 || halfB == 0 || gKeptRows == nullptr) return false;
+  const std::size_t set = KeptSet(halfA, halfB);
+  for (std::size_t way = 0; way < kKeptWays; ++way) {
+    if (gKeptRows[set][way].halfA == halfA && gKeptRows[set][way].halfB == halfB) return true;
+  }
+  return false;
+}
+
+// The rows of a test searched ahead, both in one lockstep run, so that the
+// lanes have ten searches to share rather than five: a test's two rows are
+// independent of each other and silent in lockstep, and what is printed
+// between them (the heading and the EXACT row) does not depend on the H109
+// row. searched is false for a row given up in lockstep, which is then
+// searched serially in its place, messages and all.
+struct SearchedAhead {
+  double a;
+  double b;
+  bool searched;
+  double quantileRow[kThresholdColumns];
+};
+const int kAheadRows = 2;
+SearchedAhead gAhead[kAheadRows];
+int gAheadCount = 0;
+
+// Searches ahead the rows of a test that are not kept: the EXACT row when
+// there is one (exact), and the H109 row.
+void SearchAhead(bool exact, double exactA, double exactB, double h109A, double h109B) {
+  gAheadCount = 0;
+  BetaRowSearch rows[kAheadRows];
+  int count = 0;
+  if (exact && !IsKept(exactA, exactB)) {
+    rows[count++] = BetaRowSearch{exactA, exactB, BETALOGS(exactA, exactB), false, {}};
+  }
+  if (!IsKept(h109A, h109B)) {
+    rows[count++] = BetaRowSearch{h109A, h109B, BETALOGS(h109A, h109B), false, {}};
+  }
+  if (count == 0) return;
+  BETAQROWS(ThresholdLevels, kThresholdColumns, rows, count, BETAQLANES());
+  for (int r = 0; r < count; ++r) {
+    SearchedAhead& ahead = gAhead[r];
+    ahead.a = rows[r].a;
+    ahead.b = rows[r].b;
+    ahead.searched = rows[r].searched;
+    std::memcpy(ahead.quantileRow, rows[r].quantiles, sizeof ahead.quantileRow);
+  }
+  gAheadCount = count;
+}
+
+// The five quantiles of a row in lockstep: searched ahead, or searched now
+// alone. False where the lockstep search gave the row up.
+bool SearchRowInLanes(double* quantileRow, double a, double b, const BetaLogs& logs) {
+  for (int r = 0; r < gAheadCount; ++r) {
+    const SearchedAhead& ahead = gAhead[r];
+    if (!(ahead.a == a && ahead.b == b)) continue;
+    if (ahead.searched) std::memcpy(quantileRow, ahead.quantileRow, sizeof ahead.quantileRow);
+    return ahead.searched;
+  }
+  BetaRowSearch row{a, b, logs, false, {}};
+  BETAQROWS(ThresholdLevels, kThresholdColumns, &row, 1, BETAQLANES());
+  if (row.searched) std::memcpy(quantileRow, row.quantiles, kThresholdColumns * sizeof row.quantiles[0]);
+  return row.searched;
+}
+
 // The five quantiles of one row of shapes a, b, searched or taken from a kept
 // row, and with convergedRow the five converged ones, each carried on from
 // its fixed-budget answer. A row whose search wrote a console message is not
@@ -216,7 +283,12 @@ void SearchRow(double* quantileRow, double* convergedRow, double a, double b) {
   }
   const unsigned long messages = NumericMessageCount();
   const BetaLogs logs = BETALOGS(a, b);
-  for (int i = 0; i < kThresholdColumns; ++i) {
+  // The fixed-budget quantiles alone run in lockstep where the machine has
+  // lanes; the converged ones are carried on from each search's last point,
+  // serially.
+  const bool inLanes = convergedRow == nullptr && BETAQLANES() > 1 &&
+                       SearchRowInLanes(quantileRow, a, b, logs);
+  for (int i = 0; i < kThresholdColumns && !inLanes; ++i) {
     const double level = ThresholdLevels[i];
     if (convergedRow != nullptr) {
       const BetaPoint answer = BETAQPOINT(level, a, b, logs, true);
@@ -358,6 +430,9 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
 void ReportThresholds(const ParameterSettings& settings, TestResult& result,
                       OutFile* outfile) {
   result.convergedComputed = gComputeConverged;
+  if (!gComputeConverged && BETAQLANES() > 1) {
+    SearchAhead(settings.dc > 0, result.exactA, result.exactB, result.h109A, result.h109B);
+  }
   ComputeRow(result, settings.dc > 0, result.exactA, result.exactB,
              kExactDefault,
              gComputeConverged ? result.convergedExactRow : nullptr,
@@ -381,4 +456,5 @@ void ReportThresholds(const ParameterSettings& settings, TestResult& result,
   const FigureText h109Row =
       RowText(gPrintConverged ? result.convergedH109Row : result.h109Row);
   ReportText(outfile, 1, "\nH109 : %s", h109Row.text);
+  gAheadCount = 0;
 }

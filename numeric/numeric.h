@@ -86,6 +86,39 @@ double BETAQPLAIN(double alpha, double a, double b);
 // levels; the same bits as BETAQ.
 double BETAQL(double alpha, double a, double b, const BetaLogs& logs);
 
+// The searches of BETAQL for a few rows of shapes at once, each row at the
+// same levels, run in lockstep with the continued fractions of several points
+// side by side in vector lanes: the same bits as BETAQL(levels[l], a, b,
+// logs) for every row and level, in quantiles[l]. Silent: a row whose search
+// would write a console message (a fraction past ITMAX steps, a point outside
+// [0, 1]) is given up, searched = false, and its quantiles are to be taken
+// from BETAQL, which writes the messages where they belong. width: the lanes
+// to run in, as BETAQLANESFOR gives them (1 runs the same state machines one
+// point at a time). At most BETAQ_MOST_ROWS rows and BETAQ_MOST_LEVELS
+// levels; more are not searched.
+constexpr int BETAQ_MOST_ROWS = 4;
+constexpr int BETAQ_MOST_LEVELS = 8;
+struct BetaRowSearch {
+  double a;
+  double b;
+  BetaLogs logs;
+  bool searched;
+  double quantiles[BETAQ_MOST_LEVELS];
+};
+void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows,
+               int rowCount, int width);
+
+// The lane width of the threshold searches: BETAQLANESFROM of the setting
+// BIASCHK_LANES, read once. 1 means the serial BETAQL.
+int BETAQLANES();
+// The width a setting gives on this machine: "1", "2", "4" or "8", the
+// widest the processor has at or below it; no setting (or one that is not
+// a count) the widest there is.
+int BETAQLANESFROM(const char* setting);
+// The same for a count asked for: the widest width at or below it that this
+// machine has; 0 or less for the widest there is.
+int BETAQLANESFOR(int asked);
+
 // BETAQL's answer (the x of the result, the same bits) with the evaluation
 // the search made there, its last one, and that point's logarithms as
 // BETAIPOINT gives them, so that a sharper search can start from it without

@@ -44,13 +44,18 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 // Runs the program in folder as a batch job: a session of its own, so no
 // controlling terminal, keys and answers from the file keys, console output
-// discarded. Returns the exit status, or -1 when it did not exit normally.
+// discarded. lanes, when given, is the run's BIASCHK_LANES. Returns the exit
+// status, or -1 when it did not exit normally.
 int RunBatch(const std::string& folder, const std::string& keys,
-             const char* csv = nullptr, const char* batch = nullptr) {
+             const char* csv = nullptr, const char* batch = nullptr,
+             const char* lanes = nullptr) {
   pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
     setsid();
+    if (lanes != nullptr && setenv("BIASCHK_LANES", lanes, 1) != 0) _exit(126);
+    // An example takes well under a second; a run that hangs ends here.
+    alarm(60);
     if (chdir(folder.c_str()) != 0) _exit(126);
     int in = open(keys.c_str(), O_RDONLY);
     int out = open("/dev/null", O_WRONLY);
@@ -96,6 +101,23 @@ TEST_P(Example, GivesItsCommittedOutputFile) {
   EXPECT_TRUE(got == expected)
       << name << ".out differs from the committed one; the run gave:\n"
       << got;
+}
+
+// The same output file whatever lanes the threshold searches run in: each
+// width this machine has (a wider one asked for runs as the widest there
+// is), and 1, the serial search.
+TEST_P(Example, GivesItsCommittedOutputFileInEveryLaneWidth) {
+  const std::string examples = ExamplesFolder();
+  const std::string name = GetParam();
+  const std::string expected = ReadFile(examples + "/" + name + ".out");
+  ASSERT_FALSE(expected.empty()) << examples << "/" << name << ".out";
+  WriteFile(folder_ + "/" + name + ".inp", ReadFile(examples + "/" + name + ".inp"));
+  WriteFile(folder_ + "/keys", "b\n" + name + "\n");
+  for (const char* lanes : {"1", "2", "4", "8"}) {
+    ASSERT_EQ(RunBatch(folder_, folder_ + "/keys", nullptr, nullptr, lanes), 0) << lanes;
+    EXPECT_TRUE(ReadFile(folder_ + "/" + name + ".out") == expected)
+        << name << ".out differs from the committed one in " << lanes << " lanes";
+  }
 }
 
 // Their CSV files too, committed beside them: every figure to its last
