@@ -200,6 +200,7 @@ struct SearchedAhead {
   double b;
   bool searched;
   double quantileRow[kThresholdColumns];
+  BetaPoint points[kThresholdColumns];  // for the converged rows
 };
 const int kAheadRows = 2;
 SearchedAhead gAhead[kAheadRows];
@@ -212,10 +213,10 @@ void SearchAhead(bool exact, double exactA, double exactB, double h109A, double 
   BetaRowSearch rows[kAheadRows];
   int count = 0;
   if (exact && !IsKept(exactA, exactB)) {
-    rows[count++] = BetaRowSearch{exactA, exactB, BETALOGS(exactA, exactB), false, {}};
+    rows[count++] = BetaRowSearch{exactA, exactB, BETALOGS(exactA, exactB), false, {}, {}};
   }
   if (!IsKept(h109A, h109B)) {
-    rows[count++] = BetaRowSearch{h109A, h109B, BETALOGS(h109A, h109B), false, {}};
+    rows[count++] = BetaRowSearch{h109A, h109B, BETALOGS(h109A, h109B), false, {}, {}};
   }
   if (count == 0) return;
   BETAQROWS(ThresholdLevels, kThresholdColumns, rows, count, BETAQLANES());
@@ -225,22 +226,31 @@ void SearchAhead(bool exact, double exactA, double exactB, double h109A, double 
     ahead.b = rows[r].b;
     ahead.searched = rows[r].searched;
     std::memcpy(ahead.quantileRow, rows[r].quantiles, sizeof ahead.quantileRow);
+    std::memcpy(ahead.points, rows[r].points, sizeof ahead.points);
   }
   gAheadCount = count;
 }
 
-// The five quantiles of a row in lockstep: searched ahead, or searched now
-// alone. False where the lockstep search gave the row up.
-bool SearchRowInLanes(double* quantileRow, double a, double b, const BetaLogs& logs) {
+// The five quantiles of a row in lockstep, with the point each search ended
+// at: searched ahead, or searched now alone. False where the lockstep search
+// gave the row up.
+bool SearchRowInLanes(double* quantileRow, BetaPoint* points, double a, double b,
+                      const BetaLogs& logs) {
   for (int r = 0; r < gAheadCount; ++r) {
     const SearchedAhead& ahead = gAhead[r];
     if (!(ahead.a == a && ahead.b == b)) continue;
-    if (ahead.searched) std::memcpy(quantileRow, ahead.quantileRow, sizeof ahead.quantileRow);
+    if (ahead.searched) {
+      std::memcpy(quantileRow, ahead.quantileRow, sizeof ahead.quantileRow);
+      std::memcpy(points, ahead.points, sizeof ahead.points);
+    }
     return ahead.searched;
   }
-  BetaRowSearch row{a, b, logs, false, {}};
+  BetaRowSearch row{a, b, logs, false, {}, {}};
   BETAQROWS(ThresholdLevels, kThresholdColumns, &row, 1, BETAQLANES());
-  if (row.searched) std::memcpy(quantileRow, row.quantiles, kThresholdColumns * sizeof row.quantiles[0]);
+  if (row.searched) {
+    std::memcpy(quantileRow, row.quantiles, kThresholdColumns * sizeof row.quantiles[0]);
+    std::memcpy(points, row.points, kThresholdColumns * sizeof row.points[0]);
+  }
   return row.searched;
 }
 
@@ -283,11 +293,16 @@ void SearchRow(double* quantileRow, double* convergedRow, double a, double b) {
   }
   const unsigned long messages = NumericMessageCount();
   const BetaLogs logs = BETALOGS(a, b);
-  // The fixed-budget quantiles alone run in lockstep where the machine has
-  // lanes; the converged ones are carried on from each search's last point,
-  // serially.
-  const bool inLanes = convergedRow == nullptr && BETAQLANES() > 1 &&
-                       SearchRowInLanes(quantileRow, a, b, logs);
+  // The fixed-budget searches run in lockstep where the machine has lanes;
+  // the converged quantiles are carried on from each search's last point,
+  // one after another. The lockstep searches are silent and the carrying on
+  // writes nothing, so the console is as the serial order leaves it.
+  BetaPoint points[kThresholdColumns];
+  const bool inLanes = BETAQLANES() > 1 && SearchRowInLanes(quantileRow, points, a, b, logs);
+  for (int i = 0; i < kThresholdColumns && inLanes && convergedRow != nullptr; ++i) {
+    convergedRow[i] =
+        BETAINVTAIL(ThresholdLevels[i], LevelLogs().of[i], a, b, logs, points[i]);
+  }
   for (int i = 0; i < kThresholdColumns && !inLanes; ++i) {
     const double level = ThresholdLevels[i];
     if (convergedRow != nullptr) {
@@ -430,7 +445,7 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
 void ReportThresholds(const ParameterSettings& settings, TestResult& result,
                       OutFile* outfile) {
   result.convergedComputed = gComputeConverged;
-  if (!gComputeConverged && BETAQLANES() > 1) {
+  if (BETAQLANES() > 1) {
     SearchAhead(settings.dc > 0, result.exactA, result.exactB, result.h109A, result.h109B);
   }
   ComputeRow(result, settings.dc > 0, result.exactA, result.exactB,

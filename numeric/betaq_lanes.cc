@@ -63,6 +63,7 @@ struct SearchState {
   double x;   // the point waiting to be evaluated
   int step;   // refinement steps done
   double answer;
+  BetaPoint last;  // the last point evaluated, as BETAIPOINT leaves it
 };
 
 // The rows and their searches; a search not done has its next point in x.
@@ -77,6 +78,8 @@ struct Lockstep {
 // back.
 struct Job {
   int search;
+  double x;
+  double logX, log1mX, logPrefactor;  // NaN where not taken (x is 0 or 1)
   bool upper;
   double fa, fb, fx, V;
   double k;
@@ -259,12 +262,16 @@ bool PrepareJob(Lockstep& work, int index, Job& job) {
     return false;
   }
   job.search = index;
+  job.x = x;
   job.k = 0;
+  job.logX = NAN;
+  job.log1mX = NAN;
+  job.logPrefactor = NAN;
   if (x != 0 && x != 1) {
-    double logX = LOG(x);
-    double log1mX = LOG(1 - x);
-    double logPrefactor = logX * a + log1mX * b + row.logs.ab - row.logs.a - row.logs.b;
-    job.k = EXP(logPrefactor);
+    job.logX = LOG(x);
+    job.log1mX = LOG(1 - x);
+    job.logPrefactor = job.logX * a + job.log1mX * b + row.logs.ab - row.logs.a - row.logs.b;
+    job.k = EXP(job.logPrefactor);
   }
   double c = (a + 1) / ((a + b) + 2);
   job.upper = !(c > x);
@@ -287,6 +294,8 @@ void Deliver(Lockstep& work, const Job& job) {
   const BetaRowSearch& row = work.rows[s.row];
   double value = job.upper ? 1 - (job.fraction * job.k) / row.b
                            : (job.fraction * job.k) / row.a;
+  work.searches[job.search].last =
+      BetaPoint{job.x, value, job.logX, job.log1mX, job.logPrefactor};
   Advance(work, job.search, value);
 }
 
@@ -486,6 +495,7 @@ void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows,
       s.row = r;
       s.phase = Phase::kDone;
       s.answer = NAN;
+      s.last = BetaPoint{NAN, NAN, NAN, NAN, NAN};
       Begin(work, work.searchCount);
       ++work.searchCount;
     }
@@ -520,5 +530,9 @@ void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows,
   for (int i = 0; i < work.searchCount; ++i) {
     const SearchState& s = work.searches[i];
     rows[s.row].quantiles[i % levelCount] = s.answer;
+    // As BETAQPOINT: the last point is the answer's but after the uniform
+    // shortcut, which evaluates none.
+    rows[s.row].points[i % levelCount] =
+        s.last.x == s.answer ? s.last : BetaPoint{s.answer, NAN, NAN, NAN, NAN};
   }
 }

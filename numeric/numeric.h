@@ -104,6 +104,9 @@ struct BetaRowSearch {
   BetaLogs logs;
   bool searched;
   double quantiles[BETAQ_MOST_LEVELS];
+  // BETAQPOINT's answer at each level: the same quantile with the search's
+  // last evaluation, for a sharper search to start from.
+  BetaPoint points[BETAQ_MOST_LEVELS];
 };
 void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows,
                int rowCount, int width);

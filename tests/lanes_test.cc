@@ -1,5 +1,6 @@
 // The threshold searches in lockstep (BETAQROWS) against the serial search
-// they stand for (BETAQL): every quantile bit for bit, on every lane width
+// they stand for (BETAQL, and BETAQPOINT for the point each search ends at):
+// every quantile and point bit for bit, on every lane width
 // this machine has, on shapes that take each way out of the search, and
 // silent where the serial search would write a message, giving the row up.
 #include <gtest/gtest.h>
@@ -51,17 +52,28 @@ int CompareRows(const std::vector<BetaRowSearch>& shapes, const double* levels,
     if (!rows[r].searched) continue;
     for (int l = 0; l < levelCount; ++l) {
       const double serial = BETAQL(levels[l], a, b, BETALOGS(a, b));
-      if (SameBits(serial, rows[r].quantiles[l])) continue;
+      // The point each search ends at, as BETAQPOINT gives it (silent here,
+      // as the lockstep search is), for the converged search to start from.
+      const BetaPoint point = BETAQPOINT(levels[l], a, b, BETALOGS(a, b), false);
+      const BetaPoint& lockstep = rows[r].points[l];
+      if (SameBits(serial, rows[r].quantiles[l]) && SameBits(point.x, lockstep.x) &&
+          SameBits(point.value, lockstep.value) && SameBits(point.logX, lockstep.logX) &&
+          SameBits(point.log1mX, lockstep.log1mX) &&
+          SameBits(point.logPrefactor, lockstep.logPrefactor)) {
+        continue;
+      }
       ++differ;
       ADD_FAILURE() << "a = " << a << ", b = " << b << ", level " << levels[l]
-                    << ": serial " << serial << ", lockstep " << rows[r].quantiles[l];
+                    << ": serial " << serial << " (point " << point.x << ", " << point.value
+                    << "), lockstep " << rows[r].quantiles[l] << " (point " << lockstep.x
+                    << ", " << lockstep.value << ")";
     }
   }
   return differ;
 }
 
 BetaRowSearch Shapes(double a, double b) {
-  return BetaRowSearch{a, b, BETALOGS(a, b), false, {}};
+  return BetaRowSearch{a, b, BETALOGS(a, b), false, {}, {}};
 }
 
 class Lanes : public ::testing::Test {
