@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "numeric/crmath.h"
+#include "numeric/exp_log.h"
 #include "numeric/numeric.h"
 #include "text/textio.h"
 #include "text/three_decimals.h"

@@ -16,7 +16,7 @@
 // short of the very largest, where the limit keeps the cost bounded.
 #include <cmath>
 
-#include "numeric/crmath.h"
+#include "numeric/exp_log.h"
 #include "numeric/numeric.h"
 
 namespace {

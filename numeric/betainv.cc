@@ -65,7 +65,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "numeric/crmath.h"
+#include "numeric/exp_log.h"
 #include "numeric/numeric.h"
 
 namespace {
@@ -100,7 +100,7 @@ double Start(double alpha, double a, double b) {
 
 // The middle of the bracket: geometric towards an end that the bracket
 // approaches by more than a factor 2, arithmetic otherwise.
-double Split(double lo, double hi) {
+double BracketMiddle(double lo, double hi) {
   if (lo > 0 && hi <= 0.5 && hi > 2 * lo) return std::sqrt(lo) * std::sqrt(hi);
   if (hi < 1 && lo >= 0.5 && 1 - lo > 2 * (1 - hi)) {
     return 1 - std::sqrt(1 - lo) * std::sqrt(1 - hi);
@@ -195,12 +195,12 @@ double BETAINVTAIL(double alpha, double target, double a, double b,
     // shapes in the millions, and Newton then hops across such a step), the
     // bracket is halved instead.
     if (!(next > lo && next < hi)) {
-      next = Split(lo, hi);
+      next = BracketMiddle(lo, hi);
     } else if (!(std::fabs(next - x) <= 0.5 * stepBefore)) {
       // Stalled: halve the bracket, with a far end first drawn in to four
       // Newton steps from x, so one halving sets a near end there.
       double reach = 4 * std::fabs(next - x);
-      next = Split(std::fmax(lo, x - reach), std::fmin(hi, x + reach));
+      next = BracketMiddle(std::fmax(lo, x - reach), std::fmin(hi, x + reach));
     }
     stepBefore = lastStep;
     lastStep = std::fabs(next - x);

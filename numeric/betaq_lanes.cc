@@ -33,7 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "numeric/crmath.h"
+#include "numeric/exp_log.h"
 #include "numeric/numeric.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))

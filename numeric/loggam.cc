@@ -6,7 +6,7 @@
 // published constant, slightly off sqrt(2 pi) = 2.506628274631; it is kept so
 // that every figure printed matches the tool's reference values.
 
-#include "numeric/crmath.h"
+#include "numeric/exp_log.h"
 #include "numeric/numeric.h"
 
 namespace {

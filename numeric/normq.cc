@@ -6,7 +6,7 @@
 // alone gives about -1e-7), the result is exactly 0.
 #include <cmath>
 
-#include "numeric/crmath.h"
+#include "numeric/exp_log.h"
 #include "numeric/numeric.h"
 
 namespace {

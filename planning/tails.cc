@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "numeric/crmath.h"
+#include "numeric/exp_log.h"
 
 namespace {
 

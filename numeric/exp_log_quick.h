@@ -1,26 +1,26 @@
-// The quick paths of EXP and LOG (method and error bounds in crmath.h),
+// The quick paths of EXP and LOG (method and error bounds in exp_log.h),
 // inline so that the numerics' calls cost no call of their own; what they
 // leave goes to EXPSLOW and LOGSLOW. Plain IEEE double operations, one
 // rounding each, the same on every machine.
-#ifndef BIASCHK_NUMERIC_CRMATH_QUICK_H_
-#define BIASCHK_NUMERIC_CRMATH_QUICK_H_
+#ifndef BIASCHK_NUMERIC_EXP_LOG_QUICK_H_
+#define BIASCHK_NUMERIC_EXP_LOG_QUICK_H_
 
 #include <cstdint>
 #include <cstring>
 
-#include "numeric/crmath_tables.h"
+#include "numeric/exp_log_tables.h"
 
 // EXP and LOG by the paths after the quick one (special values included).
 double EXPSLOW(double x);
 double LOGSLOW(double x);
 
-inline std::uint64_t CrBits(double v) {
+inline std::uint64_t BitsOf(double v) {
   std::uint64_t b;
   std::memcpy(&b, &v, sizeof b);
   return b;
 }
 
-inline double CrFromBits(std::uint64_t b) {
+inline double DoubleFromBits(std::uint64_t b) {
   double v;
   std::memcpy(&v, &b, sizeof v);
   return v;
@@ -32,16 +32,16 @@ const std::uint64_t kExpQuickLimitBits = 0x4086200000000000ull;  // 708
 // Added to t, it rounds t to an integer held in the sum's low bits.
 const double kExpQuickShifter = 0x1.8p52;
 // Bound of the absolute error of hi + lo, with the margin for the rounding
-// of lo +- err (crmath.h): 3.72 * 2^-63 proved, 4.75 * 2^-63 taken.
+// of lo +- err (exp_log.h): 3.72 * 2^-63 proved, 4.75 * 2^-63 taken.
 const double kExpQuickErr = 0x1.3p-61;
 
 // exp(x) = 2^(scale >> 52) (hi + lo), hi + lo in [0.999, 2.001]; false
 // for |x| > 708 and NaN.
 inline bool ExpQuickSum(double x, double& hi, double& lo, std::uint64_t& scale) {
-  if ((CrBits(x) & 0x7FFFFFFFFFFFFFFFull) > kExpQuickLimitBits) return false;
+  if ((BitsOf(x) & 0x7FFFFFFFFFFFFFFFull) > kExpQuickLimitBits) return false;
   // k nearest x 512/ln(2), in the low bits of s; kd = k exactly.
   double s = x * kInvLn2By512 + kExpQuickShifter;
-  std::uint64_t sbits = CrBits(s);
+  std::uint64_t sbits = BitsOf(s);
   double kd = s - kExpQuickShifter;
   // r = x - k ln(2)/512 = rhi - rlo: k times the 33-bit part is exact, and
   // so is the difference (Sterbenz's lemma, for k != 0); |r| < 2^-10.5.
@@ -67,13 +67,13 @@ inline bool ExpQuickSum(double x, double& hi, double& lo, std::uint64_t& scale) 
 const std::uint64_t kLogQuickLow = 0x0010000000000000ull;
 const std::uint64_t kLogQuickSpan = 0x7FE0000000000000ull;
 // Bound of the absolute error of hi + lo, with the margin for the rounding
-// of lo +- err (crmath.h): 2^-70.8 proved, 2^-70 taken.
+// of lo +- err (exp_log.h): 2^-70.8 proved, 2^-70 taken.
 const double kLogQuickErr = 0x1p-70;
 
 // log(x) = hi + lo; false for x not positive normal (NaN and +inf
 // included).
 inline bool LogQuickSum(double x, double& hi, double& lo) {
-  std::uint64_t bits = CrBits(x);
+  std::uint64_t bits = BitsOf(x);
   if (bits - kLogQuickLow >= kLogQuickSpan) return false;
   // x = 2^e m, 1 <= m < 2; c (20 bits) from the 9 bits of m after the point.
   std::uint64_t mbits = (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;
@@ -83,8 +83,8 @@ inline bool LogQuickSum(double x, double& hi, double& lo) {
   // exact (53 bits) and within 2^-9 of 1, so that mh c - 1 is exact
   // (Sterbenz's lemma); ml = m - mh, taken from the last 20 bits, times c
   // has at most 40 bits.
-  double mh = CrFromBits(mbits & ~0xFFFFFull);
-  double ml = CrFromBits((bits & 0xFFFFFull) | 0x3FF0000000000000ull) - 1;
+  double mh = DoubleFromBits(mbits & ~0xFFFFFull);
+  double ml = DoubleFromBits((bits & 0xFFFFFull) | 0x3FF0000000000000ull) - 1;
   double c = t[0];
   double rhi = mh * c - 1;
   double rlo = ml * c;
@@ -108,7 +108,7 @@ inline double EXP(double x) {
   if (ExpQuickSum(x, hi, lo, scale)) {
     double up = hi + (lo + kExpQuickErr);
     double down = hi + (lo - kExpQuickErr);
-    if (up == down) return CrFromBits(CrBits(up) + scale);
+    if (up == down) return DoubleFromBits(BitsOf(up) + scale);
   }
   return EXPSLOW(x);
 }
@@ -123,4 +123,4 @@ inline double LOG(double x) {
   return LOGSLOW(x);
 }
 
-#endif  // BIASCHK_NUMERIC_CRMATH_QUICK_H_
+#endif  // BIASCHK_NUMERIC_EXP_LOG_QUICK_H_

@@ -1,8 +1,8 @@
 // The two paths of EXP and LOG on their own, for the tests that check each
 // against MPFR (the accurate path runs too rarely inside EXP and LOG to be
 // seen by random arguments alone).
-#ifndef BIASCHK_NUMERIC_CRMATH_PATHS_H_
-#define BIASCHK_NUMERIC_CRMATH_PATHS_H_
+#ifndef BIASCHK_NUMERIC_EXP_LOG_PATHS_H_
+#define BIASCHK_NUMERIC_EXP_LOG_PATHS_H_
 
 // The fast paths' double-double values before the rounding test: hi + lo
 // within a relative 2^-74 of exp(x) scaled by 2^-K (exp(x) = 2^K (hi + lo)),
@@ -33,4 +33,4 @@ bool LOGQUICKSUM(double x, double& hi, double& lo);
 bool EXPQUICK(double x, double& out);
 bool LOGQUICK(double x, double& out);
 
-#endif  // BIASCHK_NUMERIC_CRMATH_PATHS_H_
+#endif  // BIASCHK_NUMERIC_EXP_LOG_PATHS_H_

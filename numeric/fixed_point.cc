@@ -1,11 +1,11 @@
 // Fixed-point arithmetic of the accurate paths of EXP and LOG (see
-// crfixed.h). Slow and simple: these paths run for a few arguments in a
+// fixed_point.h). Slow and simple: these paths run for a few arguments in a
 // million.
-#include "numeric/crfixed.h"
+#include "numeric/fixed_point.h"
 
 #include <cstring>
 
-#include "numeric/crmath_tables.h"
+#include "numeric/exp_log_tables.h"
 
 namespace {
 

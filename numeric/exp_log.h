@@ -13,7 +13,7 @@
 // Method. Each function has three paths, each tried when the one before
 // cannot settle the rounding.
 //
-// The quick path (numeric/crmath_quick.h, inline) evaluates in plain double
+// The quick path (numeric/exp_log_quick.h, inline) evaluates in plain double
 // with a table-driven reduction after Tang and a result hi + lo whose
 // absolute error is bounded:
 // - EXP, |x| <= 708: x = (512 K + j) ln(2)/512 + r, |r| < 2^-10.5, r =
@@ -55,7 +55,7 @@
 // it) the accurate path decides.
 //
 // The accurate path computes in fixed point with 256 fraction bits (exact
-// integer arithmetic on 32-bit limbs, numeric/crfixed.h):
+// integer arithmetic on 32-bit limbs, numeric/fixed_point.h):
 // - EXP: x = k ln(2) + r with 0 <= r < ln(2) (k chosen exactly), exp(r) by
 //   its Taylor series; relative error below 2^-243.
 // - LOG: x = 2^e m, 0.7 < m < 1.42; with y the fast path's value of ln(m),
@@ -70,12 +70,12 @@
 // subnormal range are) than about 2^-(53 + 67) relative, far more than the
 // accurate path's error.
 //
-// The tables come from tools/make-crmath-tables (mpmath at 400 bits).
+// The tables come from tools/make-exp-log-tables (mpmath at 400 bits).
 // Tests compare every path with GNU MPFR.
-#ifndef BIASCHK_NUMERIC_CRMATH_H_
-#define BIASCHK_NUMERIC_CRMATH_H_
+#ifndef BIASCHK_NUMERIC_EXP_LOG_H_
+#define BIASCHK_NUMERIC_EXP_LOG_H_
 
 // double EXP(double x) and double LOG(double x), inline:
-#include "numeric/crmath_quick.h"
+#include "numeric/exp_log_quick.h"
 
-#endif  // BIASCHK_NUMERIC_CRMATH_H_
+#endif  // BIASCHK_NUMERIC_EXP_LOG_H_

@@ -1,14 +1,14 @@
 // EXP: the exponential, correctly rounded (method and error bounds in
-// crmath.h).
+// exp_log.h).
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
-#include "numeric/crfixed.h"
-#include "numeric/crmath.h"
-#include "numeric/crmath_dd.h"
-#include "numeric/crmath_paths.h"
-#include "numeric/crmath_tables.h"
+#include "numeric/fixed_point.h"
+#include "numeric/exp_log.h"
+#include "numeric/double_double.h"
+#include "numeric/exp_log_paths.h"
+#include "numeric/exp_log_tables.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ bool EXPQUICK(double x, double& out) {
   double up = hi + (lo + kExpQuickErr);
   double down = hi + (lo - kExpQuickErr);
   if (up != down) return false;
-  out = CrFromBits(CrBits(up) + scale);
+  out = DoubleFromBits(BitsOf(up) + scale);
   return true;
 }
 

@@ -1,14 +1,14 @@
 // LOG: the natural logarithm, correctly rounded (method and error bounds in
-// crmath.h).
+// exp_log.h).
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
-#include "numeric/crfixed.h"
-#include "numeric/crmath.h"
-#include "numeric/crmath_dd.h"
-#include "numeric/crmath_paths.h"
-#include "numeric/crmath_tables.h"
+#include "numeric/fixed_point.h"
+#include "numeric/exp_log.h"
+#include "numeric/double_double.h"
+#include "numeric/exp_log_paths.h"
+#include "numeric/exp_log_tables.h"
 
 namespace {
 
@@ -55,14 +55,14 @@ bool LogSpecial(double x, double& out) {
 
 // x = 2^e m, 1 <= m < 2 (subnormal x scaled up first).
 double Decompose(double x, int& e) {
-  std::uint64_t bits = CrBits(x);
+  std::uint64_t bits = BitsOf(x);
   e = 0;
   if ((bits >> 52) == 0) {
-    bits = CrBits(x * 0x1p54);
+    bits = BitsOf(x * 0x1p54);
     e = -54;
   }
   e += static_cast<int>(bits >> 52) - 1023;
-  return CrFromBits((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+  return DoubleFromBits((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ void LOGFASTDD(double x, double& hi, double& lo) {
   // The first reduction's index: the 7 bits of m after the point. The top
   // bucket, m in [2 - 2^-7, 2), is taken as m/2 in [1 - 2^-8, 1) with e + 1
   // and no constant, so that x just below 1 is not ln 2 minus nearly ln 2.
-  int i = static_cast<int>((CrBits(m) >> 45) & 127);
+  int i = static_cast<int>((BitsOf(m) >> 45) & 127);
   if (i == 127) {
     m = m * 0.5;
     e = e + 1;

@@ -1,8 +1,8 @@
 // Fixed-point numbers of 256 fraction bits and a 32-bit integer part: the
 // arithmetic of the accurate paths of EXP and LOG. Plain schoolbook
 // operations on 32-bit limbs, exact apart from the stated truncations.
-#ifndef BIASCHK_NUMERIC_CRFIXED_H_
-#define BIASCHK_NUMERIC_CRFIXED_H_
+#ifndef BIASCHK_NUMERIC_FIXED_POINT_H_
+#define BIASCHK_NUMERIC_FIXED_POINT_H_
 
 #include <cstdint>
 
@@ -49,4 +49,4 @@ Fixed FixedExp(const Fixed& r);
 // underflow and overflow to infinity, as IEEE round-to-nearest gives it.
 double FixedRound(const Fixed& v, int e);
 
-#endif  // BIASCHK_NUMERIC_CRFIXED_H_
+#endif  // BIASCHK_NUMERIC_FIXED_POINT_H_

@@ -4,8 +4,8 @@
 // fused multiply-add: the build forbids contraction (-ffp-contract=off), so
 // every line is evaluated in IEEE double with one rounding per operation, the
 // same on every machine.
-#ifndef BIASCHK_NUMERIC_CRMATH_DD_H_
-#define BIASCHK_NUMERIC_CRMATH_DD_H_
+#ifndef BIASCHK_NUMERIC_DOUBLE_DOUBLE_H_
+#define BIASCHK_NUMERIC_DOUBLE_DOUBLE_H_
 
 // s + e = a + b exactly, s = fl(a + b).
 inline void TwoSum(double a, double b, double& s, double& e) {
@@ -21,7 +21,7 @@ inline void FastTwoSum(double a, double b, double& s, double& e) {
 }
 
 // hi + lo = a, each with at most 26 significant bits (|a| < 2^995).
-inline void Split(double a, double& hi, double& lo) {
+inline void VeltkampSplit(double a, double& hi, double& lo) {
   const double kSplitter = 134217729.0;  // 2^27 + 1
   double c = kSplitter * a;
   hi = c - (c - a);
@@ -32,8 +32,8 @@ inline void Split(double a, double& hi, double& lo) {
 inline void TwoProd(double a, double b, double& p, double& e) {
   p = a * b;
   double ah, al, bh, bl;
-  Split(a, ah, al);
-  Split(b, bh, bl);
+  VeltkampSplit(a, ah, al);
+  VeltkampSplit(b, bh, bl);
   e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
 }
 
@@ -49,4 +49,4 @@ inline bool ZivRound(double hi, double lo, double err, double& out) {
   return true;
 }
 
-#endif  // BIASCHK_NUMERIC_CRMATH_DD_H_
+#endif  // BIASCHK_NUMERIC_DOUBLE_DOUBLE_H_

@@ -1,7 +1,7 @@
-// Tables of EXP and LOG, made by tools/make-crmath-tables with mpmath at 400
+// Tables of EXP and LOG, made by tools/make-exp-log-tables with mpmath at 400
 // bits (the script says what each entry is and how it is rounded).
-#ifndef BIASCHK_NUMERIC_CRMATH_TABLES_H_
-#define BIASCHK_NUMERIC_CRMATH_TABLES_H_
+#ifndef BIASCHK_NUMERIC_EXP_LOG_TABLES_H_
+#define BIASCHK_NUMERIC_EXP_LOG_TABLES_H_
 
 #include <cstdint>
 
@@ -33,4 +33,4 @@ extern const double kLogQuick[512][4];
 // ln(2) to 256 fraction bits, 32-bit limbs, least significant first.
 extern const std::uint32_t kLn2Fixed[9];
 
-#endif  // BIASCHK_NUMERIC_CRMATH_TABLES_H_
+#endif  // BIASCHK_NUMERIC_EXP_LOG_TABLES_H_

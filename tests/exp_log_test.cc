@@ -16,21 +16,21 @@
 #include "tests/mpfr_reference.h"
 #endif
 
-#include "numeric/crmath.h"
-#include "numeric/crmath_paths.h"
+#include "numeric/exp_log.h"
+#include "numeric/exp_log_paths.h"
 
 namespace {
 
-struct CrCase {
+struct ExpLogCase {
   double x;
   double want;
 };
 
-#include "tests/crmath_cases.inc"
+#include "tests/exp_log_cases.inc"
 
 // Bit for bit; any NaN matches any NaN.
 ::testing::AssertionResult SameBits(const char* what, double x, double got, double want) {
-  if ((got != got && want != want) || CrBits(got) == CrBits(want)) return ::testing::AssertionSuccess();
+  if ((got != got && want != want) || BitsOf(got) == BitsOf(want)) return ::testing::AssertionSuccess();
   char text[160];
   std::snprintf(text, sizeof text, "%s(%a) = %a, correctly rounded %a", what, x, got, want);
   return ::testing::AssertionFailure() << text;
@@ -60,7 +60,7 @@ const Special kSpecials[] = {
     {0x1.fffffffffffffp+1023, kInf, 0x1.62e42fefa39efp+9},
 };
 
-TEST(CrMath, SpecialValues) {
+TEST(ExpLog, SpecialValues) {
   for (const Special& s : kSpecials) {
     EXPECT_TRUE(SameBits("EXP", s.x, EXP(s.x), s.exp));
     EXPECT_TRUE(SameBits("LOG", s.x, LOG(s.x), s.log));
@@ -72,26 +72,26 @@ TEST(CrMath, SpecialValues) {
 // The committed table: both functions and both accurate paths give MPFR's
 // bits. The accurate path alone is the check that matters for the hardest
 // arguments, where EXP and LOG hand over to it.
-TEST(CrMath, CommittedTable) {
-  for (const CrCase& c : kExpCases) {
+TEST(ExpLog, CommittedTable) {
+  for (const ExpLogCase& c : kExpCases) {
     EXPECT_TRUE(SameBits("EXP", c.x, EXP(c.x), c.want));
     EXPECT_TRUE(SameBits("EXPACCURATE", c.x, EXPACCURATE(c.x), c.want));
   }
-  for (const CrCase& c : kLogCases) {
+  for (const ExpLogCase& c : kLogCases) {
     EXPECT_TRUE(SameBits("LOG", c.x, LOG(c.x), c.want));
     EXPECT_TRUE(SameBits("LOGACCURATE", c.x, LOGACCURATE(c.x), c.want));
   }
 }
 
 // The quick paths, where their rounding test passes, give the same bits.
-TEST(CrMath, QuickPathsOnTheCommittedTable) {
+TEST(ExpLog, QuickPathsOnTheCommittedTable) {
   double out;
-  for (const CrCase& c : kExpCases) {
+  for (const ExpLogCase& c : kExpCases) {
     if (EXPQUICK(c.x, out)) {
       EXPECT_TRUE(SameBits("EXPQUICK", c.x, out, c.want));
     }
   }
-  for (const CrCase& c : kLogCases) {
+  for (const ExpLogCase& c : kLogCases) {
     if (LOGQUICK(c.x, out)) {
       EXPECT_TRUE(SameBits("LOGQUICK", c.x, out, c.want));
     }
@@ -100,7 +100,7 @@ TEST(CrMath, QuickPathsOnTheCommittedTable) {
 
 // The hardest arguments of the table are beyond the fast paths' rounding
 // test: they do reach the accurate path.
-TEST(CrMath, HardestCasesLeaveTheFastPath) {
+TEST(ExpLog, HardestCasesLeaveTheFastPath) {
   double out;
   EXPECT_FALSE(EXPFAST(kExpCases[0].x, out));
   EXPECT_FALSE(LOGFAST(kLogCases[0].x, out));
@@ -179,7 +179,7 @@ const Range kRanges[] = {
      400000},
 };
 
-TEST(CrMathMpfr, RandomArguments) {
+TEST(ExpLogMpfr, RandomArguments) {
   for (const Range& r : kRanges) {
     std::mt19937_64 g(20240518);
     long bad = 0;
@@ -196,7 +196,7 @@ TEST(CrMathMpfr, RandomArguments) {
 }
 
 // The accurate paths on their own, where EXP and LOG rarely send anything.
-TEST(CrMathMpfr, AccuratePaths) {
+TEST(ExpLogMpfr, AccuratePaths) {
   for (const Range& r : kRanges) {
     std::mt19937_64 g(777);
     for (long i = 0; i < r.count / 100; ++i) {
@@ -209,7 +209,7 @@ TEST(CrMathMpfr, AccuratePaths) {
 
 // The rounding test trusts the fast paths to 2^-73 (twice their proved
 // bound, 2^-74); measured, they stay well inside it.
-TEST(CrMathMpfr, FastPathsWithinTheirBound) {
+TEST(ExpLogMpfr, FastPathsWithinTheirBound) {
   const double kBound = 0x1p-75;
   for (const Range& r : kRanges) {
     std::mt19937_64 g(31337);
@@ -256,7 +256,7 @@ double AbsoluteError(Function f, double x, double hi, double lo, int K) {
 // 2^-63 for exp, of a value in [0.999, 2.001], and 2^-70.8 for log), which
 // their rounding tests take with a margin. The near-1 range of log, where
 // the tables' edge buckets meet, is drawn on its own.
-TEST(CrMathMpfr, QuickPathsWithinTheirBound) {
+TEST(ExpLogMpfr, QuickPathsWithinTheirBound) {
   const double kExpBound = 3.72 * 0x1p-63;
   const double kLogBound = 0x1.2p-71;  // 2^-70.8 = 1.149 * 2^-71
   for (const Range& r : kRanges) {
@@ -279,7 +279,7 @@ TEST(CrMathMpfr, QuickPathsWithinTheirBound) {
 
 // Every power of two, the neighbours of 1, and the edges of overflow and
 // underflow, a few thousand doubles on each side.
-TEST(CrMathMpfr, PowersOfTwoAndEdges) {
+TEST(ExpLogMpfr, PowersOfTwoAndEdges) {
   for (int k = -1074; k <= 1023; ++k) {
     double x = std::ldexp(1.0, k);
     ASSERT_TRUE(SameBits("LOG", x, LOG(x), Reference(kLog, x)));
@@ -309,14 +309,14 @@ TEST(CrMathMpfr, PowersOfTwoAndEdges) {
 }
 
 // The committed table is MPFR's.
-TEST(CrMathMpfr, CommittedTableIsMpfrs) {
-  for (const CrCase& c : kExpCases) ASSERT_TRUE(SameBits("MPFR exp", c.x, Reference(kExp, c.x), c.want));
-  for (const CrCase& c : kLogCases) ASSERT_TRUE(SameBits("MPFR log", c.x, Reference(kLog, c.x), c.want));
+TEST(ExpLogMpfr, CommittedTableIsMpfrs) {
+  for (const ExpLogCase& c : kExpCases) ASSERT_TRUE(SameBits("MPFR exp", c.x, Reference(kExp, c.x), c.want));
+  for (const ExpLogCase& c : kLogCases) ASSERT_TRUE(SameBits("MPFR log", c.x, Reference(kLog, c.x), c.want));
 }
 
 #else
 
-TEST(CrMathMpfr, Skipped) { GTEST_SKIP() << "built without GNU MPFR: only the committed table is checked"; }
+TEST(ExpLogMpfr, Skipped) { GTEST_SKIP() << "built without GNU MPFR: only the committed table is checked"; }
 
 #endif
 
