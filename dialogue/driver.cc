@@ -414,8 +414,8 @@ int RunBiasChk(const RunOptions& options) {
 
   char batchFileName[kFileNameSize];
   char outputFileName[kFileNameSize];
-  std::strcpy(batchFileName, "biaschk");
-  std::strcpy(outputFileName, "biaschk");
+  std::strcpy(batchFileName, kDefaultBase);
+  std::strcpy(outputFileName, kDefaultBase);
 
   if (mode == InputMode::kBatch) {
     ConsoleText("\n\n\tBatch Input of Parameter Settings Selected...");

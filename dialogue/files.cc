@@ -14,7 +14,6 @@
 
 namespace {
 
-const char kDefaultBase[] = "biaschk";
 const int kMaxBase = 8;
 
 InFile gBatchInput;

@@ -9,7 +9,9 @@ struct OutFile;
 
 enum class InputMode { kKeyboard, kBatch };
 
-// The output file when the one named cannot be written.
+// The base name of the files when none is given, and the output file when
+// the one named cannot be written.
+constexpr char kDefaultBase[] = "biaschk";
 constexpr char kDefaultOutput[] = "biaschk.out";
 
 // File names hold at most 12 characters: a base name of at most 8, a dot and
