@@ -30,7 +30,6 @@ TestResult BoundsOf(std::int32_t ns, std::int32_t nc, std::int32_t ds, std::int3
   return result;
 }
 
-
 struct Case {
   double off;  // |bound - 1|
   bool agree;
@@ -80,11 +79,10 @@ int main(int argc, char** argv) {
     const double p = 1 / (static_cast<double>(ns) / nc + 1);
     const double level = h109 ? BETAI(dc + 0.5, ds + 0.5, p) : BETAI(dc, ds + 1.0, p);
     const double bound = h109 ? r.h109Bounds[column] : r.exactBounds[column];
-    cases.push_back({std::fabs(bound - 1), (bound > 1) == (level < alpha), ns, nc, ds, dc,
-                     alpha, h109, bound, level});
+    cases.push_back({std::fabs(bound - 1), (bound > 1) == (level < alpha), ns, nc, ds, dc, alpha,
+                     h109, bound, level});
   }
-  std::sort(cases.begin(), cases.end(),
-            [](const Case& a, const Case& b) { return a.off < b.off; });
+  std::sort(cases.begin(), cases.end(), [](const Case& a, const Case& b) { return a.off < b.off; });
   std::vector<Case> disagreeing;
   for (const Case& c : cases) {
     if (!c.agree) disagreeing.push_back(c);
@@ -102,7 +100,8 @@ int main(int argc, char** argv) {
   for (const Reference& ref : kReferences) {
     const TestResult r = BoundsOf(ref.ns, ref.nc, ref.ds, ref.dc);
     for (int i = 0; i < kBoundColumns; ++i) {
-      const double exact = ref.dc > 0 ? std::fabs(r.exactBounds[i] - ref.exact[i]) / ref.exact[i] : 0;
+      const double exact =
+          ref.dc > 0 ? std::fabs(r.exactBounds[i] - ref.exact[i]) / ref.exact[i] : 0;
       const double h109 = std::fabs(r.h109Bounds[i] - ref.h109[i]) / ref.h109[i];
       if (exact > worst) worst = exact, at = &ref, which = "EXACT";
       if (h109 > worst) worst = h109, at = &ref, which = "H109";

@@ -6,7 +6,8 @@
 //       compared bit for bit with MPFR's correctly rounded one. Reports the
 //       misrounded results, how often the quick path's rounding test sent
 //       an argument on and how often the accurate path decided, and the
-//       time per call of each path and of the C library's exp and log. Exit status 1 on any misround.
+//       time per call of each path and of the C library's exp and log. Exit status 1 on any
+//       misround.
 //   exp_log_check --cases N [--threads T]
 //       Searches N arguments per function for the results nearest a rounding
 //       boundary (a midpoint between two doubles), and writes to standard
@@ -34,8 +35,6 @@
 #include "numeric/exp_log_paths.h"
 
 namespace {
-
-
 
 bool SameBits(double a, double b) {
   if (a != a && b != b) return true;
@@ -115,7 +114,8 @@ double NsPerCall(double (*fn)(double), const std::vector<double>& xs) {
   }
   sink = s;
   (void)sink;
-  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  double ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   return ns / (5.0 * xs.size());
 }
 
@@ -147,18 +147,20 @@ int Check(long count, int threads, std::uint64_t seed) {
           if (!SameBits(got, want)) {
             if (bad++ < 20) {
               std::lock_guard<std::mutex> lock(printing);
-              std::printf("MISROUNDED %s(%a) = %a, MPFR %a\n", f == kExp ? "EXP" : "LOG", x, got, want);
+              std::printf("MISROUNDED %s(%a) = %a, MPFR %a\n", f == kExp ? "EXP" : "LOG", x, got,
+                          want);
             }
           }
         }
       });
     }
     for (std::thread& th : pool) th.join();
-    std::printf("%s: %ld arguments, %ld misrounded, past the quick path %ld times (1 in %.0f), "
-                "accurate path %ld times (1 in %.0f)\n",
-                f == kExp ? "EXP" : "LOG", count, bad.load(), slow.load(),
-                slow.load() ? static_cast<double>(count) / slow.load() : 0.0, accurate.load(),
-                accurate.load() ? static_cast<double>(count) / accurate.load() : 0.0);
+    std::printf(
+        "%s: %ld arguments, %ld misrounded, past the quick path %ld times (1 in %.0f), "
+        "accurate path %ld times (1 in %.0f)\n",
+        f == kExp ? "EXP" : "LOG", count, bad.load(), slow.load(),
+        slow.load() ? static_cast<double>(count) / slow.load() : 0.0, accurate.load(),
+        accurate.load() ? static_cast<double>(count) / accurate.load() : 0.0);
     if (bad.load() != 0) status = 1;
   }
   // Speeds, on the ranges the numerics use: exp on [-700, 0], log on (0, 1).
@@ -215,7 +217,8 @@ void WriteCases(long count, int threads) {
           if (known) continue;
           if (mine.size() < static_cast<size_t>(kKeep) || h < mine.back().hardness) {
             mine.push_back(Hard{h, x});
-            std::sort(mine.begin(), mine.end(), [](const Hard& a, const Hard& b) { return a.hardness < b.hardness; });
+            std::sort(mine.begin(), mine.end(),
+                      [](const Hard& a, const Hard& b) { return a.hardness < b.hardness; });
             if (mine.size() > static_cast<size_t>(kKeep)) mine.pop_back();
           }
         }
@@ -227,7 +230,8 @@ void WriteCases(long count, int threads) {
     std::sort(found.begin(), found.end(), [](const Hard& a, const Hard& b) {
       return a.hardness < b.hardness || (a.hardness == b.hardness && a.x < b.x);
     });
-    found.erase(std::unique(found.begin(), found.end(), [](const Hard& a, const Hard& b) { return a.x == b.x; }),
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const Hard& a, const Hard& b) { return a.x == b.x; }),
                 found.end());
     found.resize(std::min(found.size(), static_cast<size_t>(kKeep)));
     std::vector<double> xs;
@@ -239,7 +243,8 @@ void WriteCases(long count, int threads) {
       }
       // overflow, the normal range's end, the last subnormals, and 0's
       // neighbourhood
-      for (double edge : {709.782712893384, -708.3964185322641, -745.1332191019411, -745.1332191019412, 0x1p-53, -0x1p-53}) {
+      for (double edge : {709.782712893384, -708.3964185322641, -745.1332191019411,
+                          -745.1332191019412, 0x1p-53, -0x1p-53}) {
         double v = edge;
         for (int k = 0; k < 40; ++k) v = std::nextafter(v, -INFINITY);
         for (int k = 0; k < 80; ++k, v = std::nextafter(v, INFINITY)) xs.push_back(v);

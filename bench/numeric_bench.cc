@@ -40,10 +40,9 @@ BENCHMARK_TEMPLATE(BM_Quantile, BETAQPLAIN)->Name("BM_BETAQPLAIN")->DenseRange(0
 
 // The converged quantile beside the fixed-budget one, over everyday shapes
 // and the largest a user can type, where BETACF runs for hundreds of steps.
-const Shapes kWideShapes[] = {{1.5, 0.5},          {10.5, 100.5},
-                              {100.5, 5000.5},     {0.5, 10000000.5},
-                              {100.5, 10000000.5}, {1000000.5, 10000000.5},
-                              {10000000.5, 10000000.5}};
+const Shapes kWideShapes[] = {
+    {1.5, 0.5},          {10.5, 100.5},           {100.5, 5000.5},         {0.5, 10000000.5},
+    {100.5, 10000000.5}, {1000000.5, 10000000.5}, {10000000.5, 10000000.5}};
 
 template <double (*Quantile)(double, double, double)>
 void BM_WideQuantile(benchmark::State& state) {
@@ -62,8 +61,10 @@ BENCHMARK_TEMPLATE(BM_WideQuantile, BETAQ)->Name("BM_BETAQ_wide")->DenseRange(0,
 
 // One whole test: levels and both threshold rows, through BETAQ as the
 // report uses it and through the plain search for comparison.
-const ParameterSettings kTests[] = {
-    {50, 5, 0, 1}, {100, 20, 2, 2}, {1200, 300, 25, 14}, {4000, 1500, 180, 90}};
+const ParameterSettings kTests[] = {{50, 5, 0, 1},
+                                    {100, 20, 2, 2},
+                                    {1200, 300, 25, 14},
+                                    {4000, 1500, 180, 90}};
 
 template <double (*Quantile)(double, double, double)>
 void BM_OneTest(benchmark::State& state) {

@@ -38,8 +38,7 @@ bool ReadCounts(const char* name, std::vector<ParameterSettings>& tests) {
   if (in == nullptr) return false;
   long ns, nc, ds, dc;
   while (std::fscanf(in, "%ld %ld %ld %ld", &ns, &nc, &ds, &dc) == 4) {
-    tests.push_back(ParameterSettings{static_cast<std::int32_t>(ns),
-                                      static_cast<std::int32_t>(nc),
+    tests.push_back(ParameterSettings{static_cast<std::int32_t>(ns), static_cast<std::int32_t>(nc),
                                       static_cast<std::int32_t>(ds),
                                       static_cast<std::int32_t>(dc)});
   }
@@ -58,9 +57,8 @@ bool WriteFigures(const char* name, const std::vector<ParameterSettings>& tests,
   for (std::size_t t = 0; t < tests.size(); ++t) {
     const ParameterSettings& s = tests[t];
     const TestFigures& f = figures[t];
-    std::fprintf(out, "%ld %ld %ld %ld %.3f ", static_cast<long>(s.ns),
-                 static_cast<long>(s.nc), static_cast<long>(s.ds),
-                 static_cast<long>(s.dc), f.ratio);
+    std::fprintf(out, "%ld %ld %ld %ld %.3f ", static_cast<long>(s.ns), static_cast<long>(s.nc),
+                 static_cast<long>(s.ds), static_cast<long>(s.dc), f.ratio);
     if (f.hasExact) {
       std::fprintf(out, "%.3f", f.exactLevel);
     } else {
@@ -78,9 +76,9 @@ bool WriteFigures(const char* name, const std::vector<ParameterSettings>& tests,
 
 // One run over all tests; kept out of line so that an instruction count can
 // be taken of it alone.
-__attribute__((noinline)) void ComputeAllTests(
-    const std::vector<ParameterSettings>& tests, QuantileSearch quantile,
-    std::vector<TestFigures>& figures) {
+__attribute__((noinline)) void ComputeAllTests(const std::vector<ParameterSettings>& tests,
+                                               QuantileSearch quantile,
+                                               std::vector<TestFigures>& figures) {
   for (std::size_t t = 0; t < tests.size(); ++t) {
     ComputeFigures(tests[t], quantile, figures[t]);
   }
@@ -98,8 +96,7 @@ int main(int argc, char** argv) {
     ++argv;
   }
   if (argc < 2 || argc > 4) {
-    std::fputs("usage: plain_numerics [--hoisted] COUNTS [RUNS [FIGURES]] | --lanes\n",
-               stderr);
+    std::fputs("usage: plain_numerics [--hoisted] COUNTS [RUNS [FIGURES]] | --lanes\n", stderr);
     return 2;
   }
   std::vector<ParameterSettings> tests;

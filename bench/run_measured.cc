@@ -49,7 +49,6 @@ int main(int argc, char** argv) {
   int code = WIFEXITED(status)     ? WEXITSTATUS(status)
              : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
                                    : 255;
-  fprintf(stderr, "%.6f %ld %d\n", seconds, static_cast<long>(usage.ru_maxrss),
-          code);
+  fprintf(stderr, "%.6f %ld %d\n", seconds, static_cast<long>(usage.ru_maxrss), code);
   return 0;
 }

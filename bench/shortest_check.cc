@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
   }
   std::uint64_t total = 0;
   std::uint64_t totalDiffer = 0;
-  std::printf("%-14s %12s %12s %14s %14s\n", "kind", "doubles", "differences",
-              "ShortestText", "std::to_chars");
+  std::printf("%-14s %12s %12s %14s %14s\n", "kind", "doubles", "differences", "ShortestText",
+              "std::to_chars");
   for (int kind = 0; kind < kKinds; ++kind) {
     if (done[kind] == 0) continue;
     std::printf("%-14s %12" PRIu64 " %12" PRIu64 " %11.1f ns %11.1f ns\n", kKindNames[kind],
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     total += done[kind];
     totalDiffer += differ[kind];
   }
-  std::printf("%" PRIu64 " doubles, %" PRIu64 " differences (checksum %zu)\n", total,
-              totalDiffer, checksum);
+  std::printf("%" PRIu64 " doubles, %" PRIu64 " differences (checksum %zu)\n", total, totalDiffer,
+              checksum);
   return totalDiffer == 0 ? 0 : 1;
 }

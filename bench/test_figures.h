@@ -30,8 +30,7 @@ inline const char* RangeOf(double h109Level) {
 
 // Same operations, same order and same defaults as ReportLevels and
 // ReportThresholds, so the same bits.
-inline void ComputeFigures(const ParameterSettings& s, QuantileSearch quantile,
-                           TestFigures& f) {
+inline void ComputeFigures(const ParameterSettings& s, QuantileSearch quantile, TestFigures& f) {
   f.ratio = static_cast<double>(s.ns) / static_cast<double>(s.nc);
   f.p = 1 / (f.ratio + 1);
 

@@ -18,11 +18,9 @@
 
 namespace {
 
-const int kDs[] = {0,  1,   2,   3,   5,    10,   20,  30,
-                   50, 100, 200, 500, 1000, 2000, 5000};
+const int kDs[] = {0, 1, 2, 3, 5, 10, 20, 30, 50, 100, 200, 500, 1000, 2000, 5000};
 const int kDc[] = {0, 1, 2, 3, 4, 5, 10, 20, 50, 100};
-const char* const kColumns[kThresholdColumns] = {"1 %", "5 %", "10 %", "25 %",
-                                                 "50 %"};
+const char* const kColumns[kThresholdColumns] = {"1 %", "5 %", "10 %", "25 %", "50 %"};
 
 struct Gap {
   int ds, dc;
@@ -66,8 +64,7 @@ int main(int argc, char** argv) {
           double departure = std::fabs(p[i] - c[i]) / c[i];
           if (departure > 0.01 && shown != Printed(c[i])) {
             away = true;
-            gaps.push_back(Gap{ds, dc, row == 0 ? "EXACT" : "H109", i, shown,
-                               c[i], departure});
+            gaps.push_back(Gap{ds, dc, row == 0 ? "EXACT" : "H109", i, shown, c[i], departure});
           }
         }
       }
@@ -75,9 +72,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::sort(gaps.begin(), gaps.end(), [](const Gap& x, const Gap& y) {
-    return x.departure > y.departure;
-  });
+  std::sort(gaps.begin(), gaps.end(),
+            [](const Gap& x, const Gap& y) { return x.departure > y.departure; });
   std::printf(
       "%d (ds, dc) pairs, %d entries; %zu entries in %d pairs print a "
       "threshold more than 1 %% away from the converged one.\n\n",
@@ -86,9 +82,8 @@ int main(int argc, char** argv) {
   std::printf("|---|---|---|---|---|---|\n");
   for (int k = 0; k < static_cast<int>(gaps.size()) && k < worstRows; ++k) {
     const Gap& g = gaps[k];
-    std::printf("| %d | %d | %s %s | %.3f | %.3f | %.1f %% |\n", g.ds, g.dc,
-                g.row, kColumns[g.column], g.printed, g.converged,
-                100 * g.departure);
+    std::printf("| %d | %d | %s %s | %.3f | %.3f | %.1f %% |\n", g.ds, g.dc, g.row,
+                kColumns[g.column], g.printed, g.converged, 100 * g.departure);
   }
   return 0;
 }

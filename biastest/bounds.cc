@@ -54,8 +54,7 @@ void SetRateBounds(bool compute, bool print) {
 }
 
 void ComputeRateBounds(const ParameterSettings& settings, TestResult& result) {
-  const double ns = settings.ns, nc = settings.nc, ds = settings.ds,
-               dc = settings.dc;
+  const double ns = settings.ns, nc = settings.nc, ds = settings.ds, dc = settings.dc;
   if (settings.ds > 0) {
     result.rateRatio = (dc / nc) / (ds / ns);
   } else if (settings.dc > 0) {
@@ -67,16 +66,14 @@ void ComputeRateBounds(const ParameterSettings& settings, TestResult& result) {
   const double ratio = ns / nc;
   for (int i = 0; i < kBoundColumns; ++i) {
     result.exactBounds[i] =
-        settings.dc > 0
-            ? LowerBound(ratio, i, dc, ds + 1, result, result.convergedExactQuantiles)
-            : 0;
+        settings.dc > 0 ? LowerBound(ratio, i, dc, ds + 1, result, result.convergedExactQuantiles)
+                        : 0;
     result.h109Bounds[i] =
         LowerBound(ratio, i, dc + 0.5, ds + 0.5, result, result.convergedH109Quantiles);
   }
 }
 
-void ReportRateBounds(const ParameterSettings& settings, TestResult& result,
-                      OutFile* outfile) {
+void ReportRateBounds(const ParameterSettings& settings, TestResult& result, OutFile* outfile) {
   if (!gComputeBounds) return;
   ComputeRateBounds(settings, result);
   if (!gPrintBounds) return;

@@ -25,7 +25,6 @@ void ComputeRateBounds(const ParameterSettings& settings, TestResult& result);
 
 // After the threshold table: computes the figures when asked to (see
 // SetRateBounds) and writes them when asked to.
-void ReportRateBounds(const ParameterSettings& settings, TestResult& result,
-                      OutFile* outfile);
+void ReportRateBounds(const ParameterSettings& settings, TestResult& result, OutFile* outfile);
 
 #endif  // BIASCHK_BIASTEST_BOUNDS_H_

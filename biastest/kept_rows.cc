@@ -148,8 +148,7 @@ bool TakeKeptRow(double a, double b, double* quantileRow, double* convergedRow) 
     if (kept.halfA != halfA || kept.halfB != halfB) continue;
     std::memcpy(quantileRow, kept.quantileRow, sizeof kept.quantileRow);
     if (convergedRow != nullptr) {
-      std::memcpy(convergedRow, gKeptConvergedRows[set][way].quantileRow,
-                  sizeof kept.quantileRow);
+      std::memcpy(convergedRow, gKeptConvergedRows[set][way].quantileRow, sizeof kept.quantileRow);
     }
     MoveToFront(set, way, gKeptRowsConverged);
     return true;

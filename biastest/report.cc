@@ -14,8 +14,7 @@
 #include "text/textio.h"
 #include "text/three_decimals.h"
 
-const double ThresholdLevels[kThresholdColumns] = {0.01, 0.05, 0.10, 0.25,
-                                                   0.50};
+const double ThresholdLevels[kThresholdColumns] = {0.01, 0.05, 0.10, 0.25, 0.50};
 
 namespace {
 
@@ -148,8 +147,7 @@ void SearchRow(double* quantileRow, double* convergedRow, double a, double b) {
   BetaPoint points[kThresholdColumns];
   const bool inLanes = BETAQLANES() > 1 && SearchRowInLanes(quantileRow, points, a, b, logs);
   for (int i = 0; i < kThresholdColumns && inLanes && convergedRow != nullptr; ++i) {
-    convergedRow[i] =
-        BETAINVTAIL(ThresholdLevels[i], LevelLogs().of[i], a, b, logs, points[i]);
+    convergedRow[i] = BETAINVTAIL(ThresholdLevels[i], LevelLogs().of[i], a, b, logs, points[i]);
   }
   for (int i = 0; i < kThresholdColumns && !inLanes; ++i) {
     const double level = ThresholdLevels[i];
@@ -171,12 +169,11 @@ double Entry(double q, double fallback) { return q > 0 ? (1 - q) / q : fallback;
 // One threshold row: the quantile of each column's level and its ns/nc ratio,
 // and with convergedRow (only when the converged rows are computed) the
 // row's converged thresholds.
-void ComputeRow(TestResult& result, bool search, double a, double b,
-                double fallback, double* convergedRow, double* convergedQuantiles) {
+void ComputeRow(TestResult& result, bool search, double a, double b, double fallback,
+                double* convergedRow, double* convergedQuantiles) {
   for (int i = 0; i < kThresholdColumns; ++i) convergedQuantiles[i] = 0;
   if (search) {
-    SearchRow(result.quantileRow,
-              convergedRow != nullptr ? convergedQuantiles : nullptr, a, b);
+    SearchRow(result.quantileRow, convergedRow != nullptr ? convergedQuantiles : nullptr, a, b);
   } else {
     for (double& q : result.quantileRow) q = 0;
   }
@@ -203,10 +200,8 @@ void SetConvergedThresholds(bool compute, bool print) {
   if (gComputeConverged) ForgetRowsWithoutConverged();
 }
 
-void ReportLevels(const ParameterSettings& settings, TestResult& result,
-                  OutFile* outfile) {
-  const long ns = settings.ns, nc = settings.nc, ds = settings.ds,
-             dc = settings.dc;
+void ReportLevels(const ParameterSettings& settings, TestResult& result, OutFile* outfile) {
+  const long ns = settings.ns, nc = settings.nc, ds = settings.ds, dc = settings.dc;
   result.ratio = SampleRatio(ns, nc);
   result.p = LevelPoint(result.ratio);
 
@@ -231,8 +226,7 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   if (dc > 0) {
     result.exactLevel = BETAI(result.exactA, result.exactB, result.p);
     const FigureText level = Figure(result.exactLevel, 6);
-    ReportText(outfile, 2, "\n...has EXACT observed significance level = %s",
-               level.text);
+    ReportText(outfile, 2, "\n...has EXACT observed significance level = %s", level.text);
   }
 
   result.h109B = H109ShapeB(ds);
@@ -240,11 +234,9 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   result.h109Level = BETAI(result.h109A, result.h109B, result.p);
   const FigureText h109 = Figure(result.h109Level, 6);
   if (dc > 0) {
-    ReportText(outfile, 2, "\n...and H109  observed significance level = %s",
-               h109.text);
+    ReportText(outfile, 2, "\n...and H109  observed significance level = %s", h109.text);
   } else {
-    ReportText(outfile, 2, "\nH109  observed significance level = %s",
-               h109.text);
+    ReportText(outfile, 2, "\nH109  observed significance level = %s", h109.text);
     ReportText(outfile, 1,
                "\nNOTE: This level is actually useless because dc = 0."
                "\n===================================================="
@@ -254,12 +246,10 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
 
   switch (RangeOfH109Level(result.h109Level)) {
     case ResultRange::kNormal:
-      ReportText(outfile, 1,
-                 "\n\nThis result is in the NORMAL range (No warn/action.)");
+      ReportText(outfile, 1, "\n\nThis result is in the NORMAL range (No warn/action.)");
       break;
     case ResultRange::kWarning:
-      ReportText(outfile, 1,
-                 "\n\nThis result is in the WARNING range (no action yet.)");
+      ReportText(outfile, 1, "\n\nThis result is in the WARNING range (no action yet.)");
       break;
     case ResultRange::kAction:
       ReportText(outfile, 1,
@@ -269,19 +259,16 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result,
   }
 }
 
-void ReportThresholds(const ParameterSettings& settings, TestResult& result,
-                      OutFile* outfile) {
+void ReportThresholds(const ParameterSettings& settings, TestResult& result, OutFile* outfile) {
   result.convergedComputed = gComputeConverged;
   if (BETAQLANES() > 1) {
     SearchAhead(settings.dc > 0, result.exactA, result.exactB, result.h109A, result.h109B);
   }
-  ComputeRow(result, settings.dc > 0, result.exactA, result.exactB,
-             kExactDefault,
+  ComputeRow(result, settings.dc > 0, result.exactA, result.exactB, kExactDefault,
              gComputeConverged ? result.convergedExactRow : nullptr,
              result.convergedExactQuantiles);
   std::memcpy(result.exactRow, result.thresholdRow, sizeof result.exactRow);
-  const FigureText exactRow =
-      RowText(gPrintConverged ? result.convergedExactRow : result.exactRow);
+  const FigureText exactRow = RowText(gPrintConverged ? result.convergedExactRow : result.exactRow);
   // The heading says which inverse the table comes from when it is not the
   // fixed-budget search.
   const char* heading = gPrintConverged ? ", converged" : "";
@@ -292,11 +279,9 @@ void ReportThresholds(const ParameterSettings& settings, TestResult& result,
              heading, exactRow.text);
 
   ComputeRow(result, true, result.h109A, result.h109B, kH109Default,
-             gComputeConverged ? result.convergedH109Row : nullptr,
-             result.convergedH109Quantiles);
+             gComputeConverged ? result.convergedH109Row : nullptr, result.convergedH109Quantiles);
   std::memcpy(result.h109Row, result.thresholdRow, sizeof result.h109Row);
-  const FigureText h109Row =
-      RowText(gPrintConverged ? result.convergedH109Row : result.h109Row);
+  const FigureText h109Row = RowText(gPrintConverged ? result.convergedH109Row : result.h109Row);
   ReportText(outfile, 1, "\nH109 : %s", h109Row.text);
   gAheadCount = 0;
 }

@@ -70,11 +70,9 @@ void SetConvergedThresholds(bool compute, bool print);
 
 // The ns/nc ratio, the EXACT level (dc > 0 only), the H109 level and the
 // range decided by the H109 level.
-void ReportLevels(const ParameterSettings& settings, TestResult& result,
-                  OutFile* outfile);
+void ReportLevels(const ParameterSettings& settings, TestResult& result, OutFile* outfile);
 
 // The table of ns/nc ratios at which each level would reach 1 to 50 %.
-void ReportThresholds(const ParameterSettings& settings, TestResult& result,
-                      OutFile* outfile);
+void ReportThresholds(const ParameterSettings& settings, TestResult& result, OutFile* outfile);
 
 #endif  // BIASCHK_BIASTEST_REPORT_H_

@@ -41,8 +41,7 @@ void TakeBreak() {
     EndRun(kStatusBreak);
   }
   gInQuestion = true;
-  ConsoleText(
-      "\n\n...Hit the ESCape Key to Quit, any other key to Continue...\n\n");
+  ConsoleText("\n\n...Hit the ESCape Key to Quit, any other key to Continue...\n\n");
   int key = ReadKey();
   gInQuestion = false;
   if (key == kBreakArrived) {

@@ -35,8 +35,7 @@ void NumericToConsole(const char* text) { ConsoleText("%s", text); }
 // The end text, in its file and console forms as one item: the console
 // never shows it while the file lacks it, nor the other way round.
 void WriteEndText(OutFile* outfile) {
-  ReportForms(outfile, "\n\n*****************\n\nExiting BiasChk...",
-              "\n\nExiting BiasChk...\n\n");
+  ReportForms(outfile, "\n\n*****************\n\nExiting BiasChk...", "\n\nExiting BiasChk...\n\n");
 }
 
 void ShowBanner() {
@@ -44,8 +43,9 @@ void ShowBanner() {
   ConsoleText("\n         Tests for Downward Bias in Reported Defect Rates");
   ConsoleText("\n\n                   BIASCHK.EXE....Version " BIASCHK_VERSION);
   ConsoleText("\n\n                A Quality Assurance Training Tool:");
-  ConsoleText("\n         Supplier and customer inspections of one product, "
-              "compared");
+  ConsoleText(
+      "\n         Supplier and customer inspections of one product, "
+      "compared");
   ConsoleText("\n\n            for a reported defect rate that is too low.\n\n");
 }
 
@@ -111,8 +111,7 @@ bool WarnOfAnswers(int stream) {
 // HTML page, had as one. False, with its error line, when one cannot be:
 // then no file is made and none that was there is touched. A CSV file
 // begins with the header of the run's kind (tests or plans).
-bool OpenWrittenFiles(const RunOptions& options, const char* outputName,
-                      OutFile** outfile) {
+bool OpenWrittenFiles(const RunOptions& options, const char* outputName, OutFile** outfile) {
   const bool csvToStandardOutput = CsvToStandardOutput(options);
   // Standard output first, so that an output file that is standard output
   // is told apart from it.
@@ -123,7 +122,7 @@ bool OpenWrittenFiles(const RunOptions& options, const char* outputName,
   const char* why = nullptr;
   if (!OpenNamedOutputFiles(outputName, outfile, csvName, &failed, &why, options.curveFile,
                             options.htmlFile)) {
-    ErrorMessage({failed == csvName                ? "cannot write CSV file "
+    ErrorMessage({failed == csvName             ? "cannot write CSV file "
                   : failed == options.curveFile ? "cannot write curve file "
                   : failed == options.htmlFile  ? "cannot write HTML file "
                                                 : "cannot write output file ",
@@ -198,9 +197,8 @@ int RunTable(const RunOptions& options) {
   CloseInputFile(stream);
   if (!ok) return kStatusUsage;
 
-  const std::string outputName = options.outputFile != nullptr
-                                     ? std::string(options.outputFile)
-                                     : TableOutputName(name);
+  const std::string outputName =
+      options.outputFile != nullptr ? std::string(options.outputFile) : TableOutputName(name);
   OutFile* outfile = nullptr;
   if (!OpenWrittenFiles(options, outputName.c_str(), &outfile)) {
     return kStatusUsage;
@@ -303,24 +301,24 @@ bool SettleInput(const RunOptions& options, NamedBatchFile* named) {
       named->textLength = gAnswers.size();
     } else if (IsConsole(kStandardInputStream)) {
       // Typed answers cannot be checked before they are typed.
-      ErrorMessage({"--strict with -k takes the answers piped, and standard "
-                    "input is a terminal"});
+      ErrorMessage(
+          {"--strict with -k takes the answers piped, and standard "
+           "input is a terminal"});
       return false;
     } else {
       name = "standard input";
       if (!ReadWhole(StandardInput, name, &gAnswers)) return false;
       AttachInText(StandardInput, gAnswers.data(), gAnswers.size());
     }
-    if (!CheckAnswers(name, gAnswers.data(), gAnswers.size(),
-                      options.outputFile != nullptr)) {
+    if (!CheckAnswers(name, gAnswers.data(), gAnswers.size(), options.outputFile != nullptr)) {
       CloseInputFile(named->stream);
       return false;
     }
   } else if (options.batchFile != nullptr && WarnOfAnswers(named->stream)) {
     // What --strict would refuse is told as warnings, and the run goes on
     // as it would without them, from the bytes read for them.
-    CheckAnswers(options.batchFile, gAnswers.data(), gAnswers.size(),
-                 options.outputFile != nullptr, true);
+    CheckAnswers(options.batchFile, gAnswers.data(), gAnswers.size(), options.outputFile != nullptr,
+                 true);
     named->text = gAnswers.data();
     named->textLength = gAnswers.size();
   }
@@ -345,8 +343,8 @@ void AnswerTests(InFile& infile, OutFile* outfile) {
     if (answered < kCountsOfATest) {
       char number[24];
       std::snprintf(number, sizeof number, "%ld", tests);
-      ErrorMessage({"the input ended within test ", number, ", at its ",
-                    kCountNames[answered], " answer: the test is not reported"});
+      ErrorMessage({"the input ended within test ", number, ", at its ", kCountNames[answered],
+                    " answer: the test is not reported"});
       MarkRecordsIncomplete();
       break;
     }
@@ -407,8 +405,9 @@ int RunBiasChk(const RunOptions& options) {
   if (options.batchFile != nullptr) {
     mode = InputMode::kBatch;
   } else if (!options.keyboard && !AskInputMode(&mode)) {
-    ErrorMessage({"no key to read: there is no terminal and standard input "
-                  "has ended"});
+    ErrorMessage(
+        {"no key to read: there is no terminal and standard input "
+         "has ended"});
     return kStatusBreak;
   }
 
@@ -424,10 +423,9 @@ int RunBiasChk(const RunOptions& options) {
   }
   ConsoleText("\n\n\tAt colon Prompts : ...simply press ENTER to get the [default].");
 
-  FileSetup files = SetUpFiles(
-      mode, batchFileName, outputFileName,
-      options.batchFile != nullptr ? &named : nullptr,
-      options.outputFile != nullptr ? &namedOutput : nullptr);
+  FileSetup files = SetUpFiles(mode, batchFileName, outputFileName,
+                               options.batchFile != nullptr ? &named : nullptr,
+                               options.outputFile != nullptr ? &namedOutput : nullptr);
   InFile& infile = *files.infile;
   OutFile* outfile = files.outfile;
   StartTests(outfile);

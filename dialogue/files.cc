@@ -21,9 +21,7 @@ bool gBatchOpen = false;
 
 // Compares two names without regard to the case of the letters A to Z.
 bool SameName(const char* a, const char* b) {
-  auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (; *a != '\0' && lower(*a) == lower(*b); ++a, ++b) {
   }
   return lower(*a) == lower(*b);
@@ -83,15 +81,12 @@ void ConsoleLongText(const char* name) {
   }
 }
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 void BaseName(const char* candidate, char* base) {
   int len = 0;
-  while (candidate[len] != '\0' && candidate[len] != '.' &&
-         candidate[len] != ' ' && len < kMaxBase) {
+  while (candidate[len] != '\0' && candidate[len] != '.' && candidate[len] != ' ' &&
+         len < kMaxBase) {
     ++len;
   }
   if (len == 0) {
@@ -120,8 +115,7 @@ void NameFromAnswer(char* name) {
 }
 
 FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
-                     const NamedBatchFile* named,
-                     const NamedOutputFile* namedOutput) {
+                     const NamedBatchFile* named, const NamedOutputFile* namedOutput) {
   FileSetup setup = {mode, &StandardInput, nullptr};
 
   if (mode == InputMode::kBatch && named != nullptr) {
@@ -143,8 +137,7 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
     gBatchOpen = true;
     setup.infile = &gBatchInput;
   } else if (mode == InputMode::kBatch) {
-    ConsoleText("\n\n\tSpecify filename of Batch Input File [%s] : ",
-                batchFileName);
+    ConsoleText("\n\n\tSpecify filename of Batch Input File [%s] : ", batchFileName);
     ReadWholeLine(StandardInput);
     NameFromAnswer(batchFileName);
     if (!SameName(batchFileName, kDefaultBase)) {
@@ -208,15 +201,15 @@ FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
                          ": there is no output file, the results go to the "
                          "console only"});
       } else {
-        FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst),
-                         " nor ", kDefaultOutput, Reason(why),
+        FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst), " nor ",
+                         kDefaultOutput, Reason(why),
                          ": there is no output file, the results go to the "
                          "console only"});
       }
     } else {
       ConsoleText("\t...using default Outfile name : %s\n", kDefaultOutput);
-      FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst),
-                       ": writing ", kDefaultOutput, " instead"});
+      FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst), ": writing ",
+                       kDefaultOutput, " instead"});
       std::strcpy(outputFileName, kDefaultOutput);
     }
   }

@@ -7,10 +7,10 @@
 #include "platform/keycodes.h"
 
 // ReadKey's answers when it has no key to give.
-constexpr int kNoKey = -1;          // none to be had: the terminal hung up,
-                                    // or standard input ended
-constexpr int kNoKeyboard = -2;     // the process has no terminal or console
-constexpr int kBreakArrived = -3;   // a break came while waiting (recorded)
+constexpr int kNoKey = -1;  // none to be had: the terminal hung up,
+                            // or standard input ended
+constexpr int kNoKeyboard = -2;  // the process has no terminal or console
+constexpr int kBreakArrived = -3;  // a break came while waiting (recorded)
 
 // Waits for a key at the terminal or console. Pending console and
 // output-file text is written out first. An end signal that arrives while it

@@ -167,8 +167,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
 
   opterr = 0;  // the messages below, not the library's
   optind = 0;  // a fresh scan, also when a harness parses more than once
-  for (int c; (c = getopt_long(argc, argv, kShortOptions, kLongOptions,
-                               nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
     switch (c) {
       case 'b':
         options->batchFile = optarg;
@@ -266,10 +265,12 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   if (htmlFiles > 1) return UsageError("give --html only once", "");
   const bool batch = options->batchFile != nullptr;
   const bool table = options->tableFile != nullptr;
-  if (options->plan && (options->batchFile != nullptr || options->keyboard ||
-                        options->strict || options->converged || options->bounds)) {
-    return UsageError("give --plan without -b, -k, --strict, --converged "
-                      "and --bounds", "");
+  if (options->plan && (options->batchFile != nullptr || options->keyboard || options->strict ||
+                        options->converged || options->bounds)) {
+    return UsageError(
+        "give --plan without -b, -k, --strict, --converged "
+        "and --bounds",
+        "");
   }
   if (options->plan && options->planFields == table) {
     return UsageError(table ? "give --plan its fields or -t FILE, not both"
@@ -280,8 +281,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   if (options->curveFile != nullptr && !options->planFields) {
     return UsageError("give --curve with --plan and its fields", "");
   }
-  if (options->plan && options->curveFile != nullptr &&
-      std::strcmp(options->curveFile, "-") == 0) {
+  if (options->plan && options->curveFile != nullptr && std::strcmp(options->curveFile, "-") == 0) {
     return UsageError("give --curve a file, not -", "");
   }
   if (options->outputFile != nullptr && modes == 0 && !options->plan) {
@@ -299,10 +299,9 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   if (options->quiet && !batch && !table && !options->plan) {
     return UsageError("give -q (--quiet) only with -b or -t", "");
   }
-  if (options->csvFile != nullptr && options->csvFile[0] == '-' &&
-      options->csvFile[1] == '\0' && !batch && !table && !options->plan) {
-    return UsageError("give --csv - (which implies --quiet) only with -b or -t",
-                      "");
+  if (options->csvFile != nullptr && options->csvFile[0] == '-' && options->csvFile[1] == '\0' &&
+      !batch && !table && !options->plan) {
+    return UsageError("give --csv - (which implies --quiet) only with -b or -t", "");
   }
   if (help) {
     StreamText(kStandardOutputStream, kUsage);

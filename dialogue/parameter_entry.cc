@@ -26,12 +26,10 @@ struct CountPrompt {
   const char* echo;
 };
 
-const CountPrompt kSupplierSample = {
-    "\n\n\tWhat is the Supplier Sample Size ? [ns=%ld] : ",
-    "\n\tSupplier Sample Size: ns =%ld"};
-const CountPrompt kCustomerSample = {
-    "\n\n\tWhat is the Customer Sample Size ? [nc=%ld] : ",
-    "\n\tCustomer Sample Size: nc =%ld"};
+const CountPrompt kSupplierSample = {"\n\n\tWhat is the Supplier Sample Size ? [ns=%ld] : ",
+                                     "\n\tSupplier Sample Size: ns =%ld"};
+const CountPrompt kCustomerSample = {"\n\n\tWhat is the Customer Sample Size ? [nc=%ld] : ",
+                                     "\n\tCustomer Sample Size: nc =%ld"};
 const CountPrompt kSupplierFound = {
     "\n\n\tHow many Nonconformances in Supplier Sample? [ds=%ld] : ",
     "\n\tSupplier Reported Nonconformances: ds =%ld"};
@@ -65,8 +63,7 @@ bool EnterNonconformances(InFile& infile, const CountPrompt& count, std::int32_t
 }  // namespace
 
 bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
-         c == '\f';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 void ClearLineBuffer() { LineBuffer[0] = '\0'; }

@@ -8,8 +8,7 @@
 #include "dialogue/whole_input_check.h"
 #include "text/shortest_digits.h"
 
-const char* const PlanFieldNames[kPlanFields] = {"ns",   "ds",    "ratio",
-                                                 "rate", "power", "max_nc"};
+const char* const PlanFieldNames[kPlanFields] = {"ns", "ds", "ratio", "rate", "power", "max_nc"};
 
 namespace {
 
@@ -54,8 +53,8 @@ std::string ShareFault(const char* text, std::size_t len, double* value) {
 
 }  // namespace
 
-std::string TakePlanField(PlanField field, const char* text, std::size_t len,
-                          bool nsKnown, bool dsKnown, PlanSettings* settings) {
+std::string TakePlanField(PlanField field, const char* text, std::size_t len, bool nsKnown,
+                          bool dsKnown, PlanSettings* settings) {
   long long count = 0;
   std::string fault;
   switch (field) {
@@ -85,8 +84,7 @@ std::string TakePlanField(PlanField field, const char* text, std::size_t len,
       if (settings->ds == 0) return "ds = 0 gives a supplier rate of 0; give rate= instead";
       const double rate = CustomerRate(*settings);
       if (!(rate < 1)) {
-        return "gives a customer rate of " + Shortest(rate) +
-               " (ratio x ds/ns), not below 1";
+        return "gives a customer rate of " + Shortest(rate) + " (ratio x ds/ns), not below 1";
       }
       return "";
     }
@@ -127,8 +125,7 @@ std::string ReadPlanFields(const char* fields, PlanSettings* settings) {
     int field = 0;
     while (field < kPlanFields && name != PlanFieldNames[field]) ++field;
     if (field == kPlanFields) {
-      return "--plan: " + name +
-             ": not a field of a plan (ns, ds, ratio or rate, power, max_nc)";
+      return "--plan: " + name + ": not a field of a plan (ns, ds, ratio or rate, power, max_nc)";
     }
     if (given[field]) return "--plan: " + name + ": given twice";
     given[field] = true;
@@ -144,12 +141,11 @@ std::string ReadPlanFields(const char* fields, PlanSettings* settings) {
   }
   for (int field = 0; field < kPlanFields; ++field) {
     if (!given[field]) continue;
-    const std::string fault = TakePlanField(
-        static_cast<PlanField>(field), texts[field].data(), texts[field].size(),
-        true, true, settings);
+    const std::string fault = TakePlanField(static_cast<PlanField>(field), texts[field].data(),
+                                            texts[field].size(), true, true, settings);
     if (!fault.empty()) {
-      return "--plan: " + std::string(PlanFieldNames[field]) + ": " + fault +
-             " (" + texts[field] + ")";
+      return "--plan: " + std::string(PlanFieldNames[field]) + ": " + fault + " (" + texts[field] +
+             ")";
     }
   }
   return "";

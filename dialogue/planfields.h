@@ -17,8 +17,8 @@ extern const char* const PlanFieldNames[kPlanFields];
 // Takes one field's text into settings; "" when it is good, else what is
 // wrong with it. ds is checked against the ns already in settings when
 // nsKnown; ratio against ns and ds when both are known.
-std::string TakePlanField(PlanField field, const char* text, std::size_t len,
-                          bool nsKnown, bool dsKnown, PlanSettings* settings);
+std::string TakePlanField(PlanField field, const char* text, std::size_t len, bool nsKnown,
+                          bool dsKnown, PlanSettings* settings);
 
 // Reads the text after --plan into settings. "" when it is a plan; else the
 // whole error line after "biaschk: " ("--plan: ratio: ...").

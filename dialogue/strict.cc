@@ -104,8 +104,7 @@ void CheckOutputName(const Read& read, bool outputNamed, bool warnings) {
   // the prompt after its own. (A run that goes on tells it itself.)
   if (outputNamed && !warnings && IsWholeNumber(text)) {
     Error(read.line,
-          "output file name: with -o the first line is still the name line: leave it empty",
-          text);
+          "output file name: with -o the first line is still the name line: leave it empty", text);
     return;
   }
   // An answer that begins with a CR is no answer: the default stands.
@@ -118,8 +117,8 @@ void CheckOutputName(const Read& read, bool outputNamed, bool warnings) {
   while (at < text.size() && IsWhiteSpace(text[at])) ++at;
   if (word.empty()) {
     Error(read.line,
-          std::string("output file name: blanks only: the output file would be ") +
-              kDefaultOutput + ", not the default",
+          std::string("output file name: blanks only: the output file would be ") + kDefaultOutput +
+              ", not the default",
           text);
     return;
   }
@@ -144,16 +143,17 @@ void CheckOutputName(const Read& read, bool outputNamed, bool warnings) {
 // kept when there is none. Errors for an answer that is not a whole number
 // within bounds, or longer than its read, and for a value kept that the
 // clamps change.
-long CheckCount(Answers& a, const char* name, long value, const char* sampleName,
-                long sample, const std::string& context, bool* ended) {
+long CheckCount(Answers& a, const char* name, long value, const char* sampleName, long sample,
+                const std::string& context, bool* ended) {
   const Read read = ReadAnswer(a, kCountReadSize);
   if (read.ended) {
     *ended = true;
     // Only warnings, before a run that goes on: the run tells this itself.
     if (CheckWarnsOnly()) return value;
     Error(read.line,
-          std::string(name) + ": the input ends within a test, whose "
-                              "remaining counts would repeat the last answer",
+          std::string(name) +
+              ": the input ends within a test, whose "
+              "remaining counts would repeat the last answer",
           "end of input");
     return value;
   }
@@ -170,15 +170,15 @@ long CheckCount(Answers& a, const char* name, long value, const char* sampleName
 
   if (read.cut) {
     Error(read.line,
-          what() + "longer than 6 characters: the read takes 7 and the rest of "
-                 "the line answers the next prompt",
+          what() +
+              "longer than 6 characters: the read takes 7 and the rest of "
+              "the line answers the next prompt",
           text);
   } else if (text.empty()) {
     const std::string fault = CountBoundFault(value, sampleName, sample);
     if (!fault.empty()) {
       Error(read.line,
-            what() + "empty, so it keeps " + name + " = " + std::to_string(value) +
-                ", " + fault,
+            what() + "empty, so it keeps " + name + " = " + std::to_string(value) + ", " + fault,
             text);
     }
   } else {
@@ -192,8 +192,8 @@ long CheckCount(Answers& a, const char* name, long value, const char* sampleName
 
 }  // namespace
 
-bool CheckAnswers(const char* name, const char* text, std::size_t len,
-                  bool outputNamed, bool warnings) {
+bool CheckAnswers(const char* name, const char* text, std::size_t len, bool outputNamed,
+                  bool warnings) {
   StartCheck(name, warnings);
   gLoneY = 0;
   static Answers answers;
@@ -211,17 +211,13 @@ bool CheckAnswers(const char* name, const char* text, std::size_t len,
   ParameterSettings s = {50, 5, 0, 1};
   std::string nsContext;
   for (bool ended = false; !ended;) {
-    s.ns = static_cast<std::int32_t>(
-        CheckCount(a, "ns", s.ns, nullptr, 0, nsContext, &ended));
+    s.ns = static_cast<std::int32_t>(CheckCount(a, "ns", s.ns, nullptr, 0, nsContext, &ended));
     if (ended) break;
-    s.nc = static_cast<std::int32_t>(
-        CheckCount(a, "nc", s.nc, nullptr, 0, "", &ended));
+    s.nc = static_cast<std::int32_t>(CheckCount(a, "nc", s.nc, nullptr, 0, "", &ended));
     if (ended) break;
-    s.ds = static_cast<std::int32_t>(
-        CheckCount(a, "ds", s.ds, "ns", s.ns, "", &ended));
+    s.ds = static_cast<std::int32_t>(CheckCount(a, "ds", s.ds, "ns", s.ns, "", &ended));
     if (ended) break;
-    s.dc = static_cast<std::int32_t>(
-        CheckCount(a, "dc", s.dc, "nc", s.nc, "", &ended));
+    s.dc = static_cast<std::int32_t>(CheckCount(a, "dc", s.dc, "nc", s.nc, "", &ended));
     if (ended) break;
 
     nsContext.clear();
@@ -236,8 +232,7 @@ bool CheckAnswers(const char* name, const char* text, std::size_t len,
         rest += static_cast<char>(c);
       }
       if (!rest.empty()) {
-        Error(more.line,
-              "continuation answer: not empty, y, Y, n or N alone",
+        Error(more.line, "continuation answer: not empty, y, Y, n or N alone",
               std::string(1, answer) + rest);
       }
       break;

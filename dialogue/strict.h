@@ -13,7 +13,7 @@
 // when no answer is taken otherwise than its line says. warnings: the same
 // lines as warnings, for a run that goes on regardless (the first line set
 // aside is then told by the run itself).
-bool CheckAnswers(const char* name, const char* text, std::size_t len,
-                  bool outputNamed, bool warnings = false);
+bool CheckAnswers(const char* name, const char* text, std::size_t len, bool outputNamed,
+                  bool warnings = false);
 
 #endif  // BIASCHK_DIALOGUE_STRICT_H_

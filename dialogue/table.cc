@@ -32,9 +32,7 @@ namespace {
 // What a column of the table is for. A table of tests takes ns to label, a
 // table of plans ns, ds, label and ratio to max_nc; the other names are no
 // column of its own (ignored, as any other column).
-enum Role : unsigned char {
-  kNs, kNc, kDs, kDc, kLabel, kRatio, kRate, kPower, kMaxNc, kOther
-};
+enum Role : unsigned char { kNs, kNc, kDs, kDc, kLabel, kRatio, kRate, kPower, kMaxNc, kOther };
 const char* const kRoleNames[] = {"ns",    "nc",   "ds",    "dc",    "label",
                                   "ratio", "rate", "power", "max_nc"};
 const int kCounts = 4;
@@ -76,10 +74,10 @@ const int kSeparatorCount = 3;
 enum Stop { kNotStopped, kNulByte, kTooLarge };
 
 struct Field {
-  std::string text;     // at most kFieldRoom characters of it
-  std::size_t length;   // the whole field's length
-  long line;            // where it begins
-  bool quoteFault;      // told already: its text is not checked further
+  std::string text;  // at most kFieldRoom characters of it
+  std::size_t length;  // the whole field's length
+  long line;  // where it begins
+  bool quoteFault;  // told already: its text is not checked further
 };
 
 // Bytes read ahead and kept, in memory got by realloc: a large block grows
@@ -112,15 +110,15 @@ void Release(Kept& kept) {
 struct Reader {
   InFile in;
   std::size_t fileBytes;  // read from the file so far
-  Kept kept;              // bytes read from the file to be read (again)
-  std::size_t keptPos;    // the next of them
-  bool keeping;           // what is read from the file is kept too
+  Kept kept;  // bytes read from the file to be read (again)
+  std::size_t keptPos;  // the next of them
+  bool keeping;  // what is read from the file is kept too
   int ahead[1];
   int aheadCount;
-  long line;      // of the next byte
+  long line;  // of the next byte
   bool unclosed;  // a quoted field ran to the end of the file
-  bool quiet;     // faults are not told: a trial reading of the header
-  Stop stop;      // the file ends here for the reading
+  bool quiet;  // faults are not told: a trial reading of the header
+  Stop stop;  // the file ends here for the reading
 };
 
 // A place in the kept bytes, to read on from there.
@@ -307,8 +305,7 @@ void TakeRowField(const Field& field, const Header& columns, Record& record) {
   }
 }
 
-void Fault(const Reader& r, long line, const std::string& what,
-           const std::string& found) {
+void Fault(const Reader& r, long line, const std::string& what, const std::string& found) {
   if (!r.quiet) CheckError(line, what, found);
 }
 
@@ -317,8 +314,7 @@ void Fault(const Reader& r, long line, const std::string& what,
 // all. With header given, the record is read as the header into it; else as
 // a data row of the header columns. Quoting faults are told as they are met;
 // the field then runs on to the next separator or line end, as if unquoted.
-bool ReadRecord(Reader& r, char separator, const Header* columns,
-                Header* header, Record& record) {
+bool ReadRecord(Reader& r, char separator, const Header* columns, Header* header, Record& record) {
   static Field field;
   record.line = r.line;
   record.fields = 0;
@@ -343,9 +339,8 @@ bool ReadRecord(Reader& r, char separator, const Header* columns,
         c = Next(r);
         if (c == kEndOfInput) {
           if (r.stop == kNotStopped && !r.quiet) {
-            CheckErrorWithoutText(
-                opened, "column " + ColumnName(columns, record.fields) +
-                            ": a quoted field not closed by the end of the file");
+            CheckErrorWithoutText(opened, "column " + ColumnName(columns, record.fields) +
+                                              ": a quoted field not closed by the end of the file");
           }
           r.unclosed = true;
           record.fields = 0;  // the row is not checked further
@@ -374,8 +369,7 @@ bool ReadRecord(Reader& r, char separator, const Header* columns,
         std::string found = "\"" + field.text.substr(0, 40) + "\"";
         found += static_cast<char>(c);
         Fault(r, field.line,
-              "column " + ColumnName(columns, record.fields) +
-                  ": text after the closing quote",
+              "column " + ColumnName(columns, record.fields) + ": text after the closing quote",
               found);
       }
     }
@@ -428,27 +422,23 @@ bool CheckHeader(const Header& header, long line) {
   if (gPlans) {
     for (int role : {kNs, kDs}) {
       if (header.found[role] == 0) {
-        CheckError(line, std::string("column ") + kRoleNames[role] +
-                             ": missing from the header",
+        CheckError(line, std::string("column ") + kRoleNames[role] + ": missing from the header",
                    header.shown);
         ok = false;
       }
     }
     if (header.found[kRatio] == 0 && header.found[kRate] == 0) {
-      CheckError(line, "column ratio: missing from the header (or rate)",
-                 header.shown);
+      CheckError(line, "column ratio: missing from the header (or rate)", header.shown);
       ok = false;
     } else if (header.found[kRatio] > 0 && header.found[kRate] > 0) {
-      CheckError(line, "column rate: give a ratio or a rate column, not both",
-                 header.shown);
+      CheckError(line, "column rate: give a ratio or a rate column, not both", header.shown);
       ok = false;
     }
     return ok;
   }
   for (int role = 0; role < kCounts; ++role) {
     if (header.found[role] == 0) {
-      CheckError(line, std::string("column ") + kRoleNames[role] +
-                           ": missing from the header",
+      CheckError(line, std::string("column ") + kRoleNames[role] + ": missing from the header",
                  header.shown);
       ok = false;
     }
@@ -458,22 +448,19 @@ bool CheckHeader(const Header& header, long line) {
 
 // Whether a row has the fields it needs (it may lack the columns from
 // needed on, which have no role) and none past the header's; told when not.
-bool RowHasItsFields(const Record& record, const Header& header,
-                     std::size_t needed) {
+bool RowHasItsFields(const Record& record, const Header& header, std::size_t needed) {
   if (record.fields < needed) {
-    CheckErrorWithoutText(
-        record.line, "column " + ColumnName(&header, record.fields) +
-                         ": missing: the row has " +
-                         std::to_string(record.fields) +
-                         (record.fields == 1 ? " field" : " fields") +
-                         ", the header " + std::to_string(header.columns));
+    CheckErrorWithoutText(record.line, "column " + ColumnName(&header, record.fields) +
+                                           ": missing: the row has " +
+                                           std::to_string(record.fields) +
+                                           (record.fields == 1 ? " field" : " fields") +
+                                           ", the header " + std::to_string(header.columns));
     return false;
   }
   if (record.fields > header.columns) {
     const Field& extra = record.extra;
     CheckError(extra.line,
-               "column " + std::to_string(header.columns + 1) +
-                   ": a field beyond the header's " +
+               "column " + std::to_string(header.columns + 1) + ": a field beyond the header's " +
                    std::to_string(header.columns) + " columns",
                extra.text.data(), extra.text.size());
     return false;
@@ -492,9 +479,7 @@ void TellFieldFault(const Field& field, int role, const std::string& fault) {
 bool LabelIsGood(const Field* label) {
   if (label != nullptr && label->quoteFault) return false;
   if (label != nullptr && label->length > kMaxCsvLabel) {
-    CheckError(label->line,
-               "column label: longer than " + std::to_string(kMaxCsvLabel) +
-                   " bytes",
+    CheckError(label->line, "column label: longer than " + std::to_string(kMaxCsvLabel) + " bytes",
                label->text);
     return false;
   }
@@ -503,8 +488,8 @@ bool LabelIsGood(const Field* label) {
 
 // The checks of one data row of plans; adds its plan to the table when it
 // passes. An empty power or max_nc takes its default.
-void CheckPlanRow(const Record& record, const Header& header,
-                  std::size_t needed, PlanTable* table) {
+void CheckPlanRow(const Record& record, const Header& header, std::size_t needed,
+                  PlanTable* table) {
   if (!RowHasItsFields(record, header, needed)) return;
   PlanSettings settings;
   settings.byRatio = false;
@@ -525,8 +510,8 @@ void CheckPlanRow(const Record& record, const Header& header,
       continue;
     }
     const std::string fault =
-        TakePlanField(kPlanRoleFields[i], field.text.data(), field.text.size(),
-                      valid[kNs], valid[kNs] && valid[kDs], &settings);
+        TakePlanField(kPlanRoleFields[i], field.text.data(), field.text.size(), valid[kNs],
+                      valid[kNs] && valid[kDs], &settings);
     if (!fault.empty()) {
       TellFieldFault(field, role, fault);
       ok = false;
@@ -545,8 +530,7 @@ void CheckPlanRow(const Record& record, const Header& header,
 }
 
 // The checks of one data row; adds its test to the table when it passes.
-void CheckRow(const Record& record, const Header& header, std::size_t needed,
-              TestTable* table) {
+void CheckRow(const Record& record, const Header& header, std::size_t needed, TestTable* table) {
   if (!RowHasItsFields(record, header, needed)) return;
   long long counts[kCounts] = {};
   bool valid[kCounts] = {};
@@ -557,8 +541,7 @@ void CheckRow(const Record& record, const Header& header, std::size_t needed,
       ok = false;
       continue;
     }
-    std::string fault =
-        WholeCountFault(field.text.data(), field.text.size(), &counts[role]);
+    std::string fault = WholeCountFault(field.text.data(), field.text.size(), &counts[role]);
     if (fault.empty()) {
       // ds within the ns of its row, dc within its nc: told only when that
       // sample size is itself a count.
@@ -592,8 +575,8 @@ void CheckRow(const Record& record, const Header& header, std::size_t needed,
 // Whether the first bytes of the file (count of them) are UTF-16: a
 // byte-order mark, or characters of one byte with a NUL byte each.
 bool IsUtf16(const int* first, int count) {
-  if (count >= 2 && ((first[0] == 0xFF && first[1] == 0xFE) ||
-                     (first[0] == 0xFE && first[1] == 0xFF))) {
+  if (count >= 2 &&
+      ((first[0] == 0xFF && first[1] == 0xFE) || (first[0] == 0xFE && first[1] == 0xFF))) {
     return true;
   }
   if (count < 4) return false;
@@ -689,8 +672,7 @@ bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans)
   int first[4];
   int count = 0;
   while (count < 4 && (first[count] = FileByte(r)) != kEndOfInput) ++count;
-  const bool mark =
-      count >= 3 && first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF;
+  const bool mark = count >= 3 && first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF;
   if (!mark && IsUtf16(first, count)) {
     CheckErrorWithoutText(1, "UTF-16 text: save the table as UTF-8");
     EndCheck();
@@ -760,10 +742,9 @@ bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans)
     }
   }
   long rows = 0;
-  while (headerOk && r.stop == kNotStopped &&
-         ReadRecord(r, separator, &header, nullptr, record)) {
+  while (headerOk && r.stop == kNotStopped && ReadRecord(r, separator, &header, nullptr, record)) {
     if (r.stop != kNotStopped) break;  // the row is not whole
-    if (record.allEmpty) continue;     // an empty row
+    if (record.allEmpty) continue;  // an empty row
     ++rows;
     if (plans != nullptr) {
       CheckPlanRow(record, header, needed, plans);
@@ -776,17 +757,15 @@ bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans)
   } else if (r.stop == kTooLarge) {
     const std::string most = std::to_string(kMaxWholeInput >> 20) + " MiB (" +
                              std::to_string(kMaxWholeInput) + " bytes)";
-    ErrorMessage({name, ": larger than ", most.c_str(),
-                  ", the most a table may hold"});
+    ErrorMessage({name, ": larger than ", most.c_str(), ", the most a table may hold"});
     EndCheck();
     return false;
   } else if (!haveHeader && !r.unclosed) {
     CheckErrorWithoutText(1, "no header row: the file holds no row at all");
   } else if (headerOk && rows == 0 && !r.unclosed) {
-    CheckErrorWithoutText(headerLine,
-                          plans != nullptr
-                              ? "no plan: the header is followed by no data row"
-                              : "no test: the header is followed by no data row");
+    CheckErrorWithoutText(headerLine, plans != nullptr
+                                          ? "no plan: the header is followed by no data row"
+                                          : "no test: the header is followed by no data row");
   }
   return EndCheck() == 0;
 }

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 // Enough of a found text to tell it, however long the field was.
 const std::size_t kShownText = 40;
 
@@ -32,8 +31,7 @@ void StartCheck(const char* file, bool warnings) {
   gWarnings = warnings;
 }
 
-void CheckError(long line, const std::string& what, const char* found,
-                std::size_t len) {
+void CheckError(long line, const std::string& what, const char* found, std::size_t len) {
   const std::string text = what + " (" + ShownText(found, len, kShownText) + ")";
   Report(line, text);
 }
@@ -42,17 +40,14 @@ void CheckError(long line, const std::string& what, const std::string& found) {
   CheckError(line, what, found.data(), found.size());
 }
 
-void CheckErrorWithoutText(long line, const std::string& what) {
-  Report(line, what);
-}
+void CheckErrorWithoutText(long line, const std::string& what) { Report(line, what); }
 
 void TrimBlanks(const char* text, std::size_t* start, std::size_t* end) {
   while (*start < *end && (text[*start] == ' ' || text[*start] == '\t')) ++*start;
   while (*end > *start && (text[*end - 1] == ' ' || text[*end - 1] == '\t')) --*end;
 }
 
-std::string WholeCountFault(const char* text, std::size_t len,
-                            long long* value) {
+std::string WholeCountFault(const char* text, std::size_t len, long long* value) {
   std::size_t start = 0;
   TrimBlanks(text, &start, &len);
   if (start == len) return "empty: a count is needed";
@@ -66,8 +61,7 @@ std::string WholeCountFault(const char* text, std::size_t len,
   return "";
 }
 
-std::string CountBoundFault(long long value, const char* sampleName,
-                            long long sample) {
+std::string CountBoundFault(long long value, const char* sampleName, long long sample) {
   if (sampleName == nullptr) {
     if (value < 1) return "below 1";
     if (value > kMaxSampleSize) return "above 2000000000";

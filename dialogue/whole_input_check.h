@@ -25,8 +25,7 @@ bool CheckWarnsOnly();
 // One error at line. found, len bytes, is the text as it stands in the
 // input: shown in parentheses, its control characters written as \r, \n,
 // \t or \xHH, and cut short after a few dozen characters.
-void CheckError(long line, const std::string& what, const char* found,
-                std::size_t len);
+void CheckError(long line, const std::string& what, const char* found, std::size_t len);
 void CheckError(long line, const std::string& what, const std::string& found);
 
 // An error where the input has no text to show (a field that is missing,
@@ -40,14 +39,12 @@ void TrimBlanks(const char* text, std::size_t* start, std::size_t* end);
 // A count as the checks take it: blanks (space, tab) around it allowed, then
 // decimal digits only, no sign. "" when it is one, with its value in *value
 // (held at one past 2000000000 when it is larger); else what is wrong.
-std::string WholeCountFault(const char* text, std::size_t len,
-                            long long* value);
+std::string WholeCountFault(const char* text, std::size_t len, long long* value);
 
 // What is wrong with a count's value, "" when nothing: a sample size
 // (sampleName null) lies from 1 to 2000000000, nonconformances from 0 to
 // the sample size of the same test (sampleName = sample).
-std::string CountBoundFault(long long value, const char* sampleName,
-                            long long sample);
+std::string CountBoundFault(long long value, const char* sampleName, long long sample);
 
 // Ends the check with the line for the errors not shown; returns how many
 // errors there were in all.

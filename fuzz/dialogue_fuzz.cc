@@ -196,8 +196,7 @@ void SetUp() {
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() &&
-         text.compare(text.size() - end.size(), end.size(), end) == 0;
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 std::string ReadFile(const char* name) {
@@ -214,8 +213,7 @@ std::string ReadFile(const char* name) {
 // none when the run ended for want of a mode key; one that opens and closes
 // with the fixed texts after a normal end, and holds between 1 and
 // kTestLimit reports whose counts lie within their bounds.
-void CheckOutputFile(int status, bool fallbackBlocked, std::string* outputFile,
-                     bool* haveOutput) {
+void CheckOutputFile(int status, bool fallbackBlocked, std::string* outputFile, bool* haveOutput) {
   std::string& text = *outputFile;
   int outFiles = 0;
   DIR* dir = fdopendir(dup(gScratchFd));
@@ -257,12 +255,12 @@ void CheckOutputFile(int status, bool fallbackBlocked, std::string* outputFile,
     ++reports;
     long ns, nc, ds, dc;
     if (std::sscanf(text.c_str() + at + 1,
-                    "BiasChk results for %ld=ns, %ld=nc, %ld=ds, and %ld=dc.",
-                    &ns, &nc, &ds, &dc) != 4) {
+                    "BiasChk results for %ld=ns, %ld=nc, %ld=ds, and %ld=dc.", &ns, &nc, &ds,
+                    &dc) != 4) {
       Broken("a results line does not read back");
     }
-    if (ns < 1 || ns > 2000000000 || nc < 1 || nc > 2000000000 || ds < 0 ||
-        ds > ns || dc < 0 || dc > nc) {
+    if (ns < 1 || ns > 2000000000 || nc < 1 || nc > 2000000000 || ds < 0 || ds > ns || dc < 0 ||
+        dc > nc) {
       Broken("a test ran with counts outside their bounds");
     }
   }
@@ -294,8 +292,7 @@ bool FileExists(const char* name) {
 // test, the rate ratio of a ds = dc = 0 test, and the label, which a
 // dialogue test does not have; the bounds at least 0, the EXACT ones 0 when
 // dc = 0.
-void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput,
-                  bool table) {
+void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput, bool table) {
   if (status == 2) {
     if (FileExists(kCsvFile)) Broken("a run that failed its checks made a CSV file");
     return;
@@ -341,10 +338,11 @@ void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput,
       const bool labelField = i == 29;
       const bool ratioField = i == 30;
       const bool noneFound = fields[2] == "0" && fields[3] == "0";
-      if (fields[i].empty() != (labelField || (exactField && fields[3] == "0") ||
-                                (ratioField && noneFound))) {
-        Broken("a CSV field is empty, or an EXACT level stands for dc = 0, or a rate "
-               "ratio for ds = dc = 0");
+      if (fields[i].empty() !=
+          (labelField || (exactField && fields[3] == "0") || (ratioField && noneFound))) {
+        Broken(
+            "a CSV field is empty, or an EXACT level stands for dc = 0, or a rate "
+            "ratio for ds = dc = 0");
       }
     }
     // A lower bound is never below 0, and the EXACT one is 0 when dc = 0.

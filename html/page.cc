@@ -44,7 +44,8 @@ const char kStyle[] =
     "svg .pt{stroke-width:1}svg .pt.n{fill:#009E73;stroke:#009E73}"
     "svg .pt.w{fill:#E69F00;stroke:#E69F00}svg .pt.a{fill:#D55E00;stroke:#D55E00}\n"
     "svg .pt.ho{fill:#fff;stroke-width:2}svg .edge{fill:#000}\n"
-    "svg .ce{stroke:#0072B2;stroke-width:2;fill:none}svg .ch{stroke:#CC79A7;stroke-width:2;fill:none}\n"
+    "svg .ce{stroke:#0072B2;stroke-width:2;fill:none}svg "
+    ".ch{stroke:#CC79A7;stroke-width:2;fill:none}\n"
     "svg .ob{stroke:#000;stroke-width:1.5;stroke-dasharray:2 2}\n"
     "svg .me{fill:#0072B2}svg .mh{fill:#CC79A7}svg .mc{fill:#fff;stroke:#000;stroke-width:1.5}\n"
     "svg text.r{text-anchor:end}svg text.m{text-anchor:middle}\n"
@@ -263,8 +264,7 @@ void LevelAxis(std::string& out, double top, double bottom, int decades, const c
     DecadeLabel(out, power);
     out += "</text>";
   }
-  Format(out,
-         "<text class=\"m\" transform=\"translate(16,%.1f) rotate(-90)\">%s</text>",
+  Format(out, "<text class=\"m\" transform=\"translate(16,%.1f) rotate(-90)\">%s</text>",
          (top + bottom) / 2, quantity);
 }
 
@@ -279,8 +279,8 @@ void BoundLines(std::string& out, double top, double bottom, int decades) {
     const double y = LevelY(bound.level, top, bottom, decades);
     Format(out, "<line class=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", bound.cls,
            kLeft, y, kRight, y);
-    Format(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>", kRight + 3, y + (bound.level > 0.07 ? -1 : 9),
-           bound.text);
+    Format(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>", kRight + 3,
+           y + (bound.level > 0.07 ? -1 : 9), bound.text);
   }
 }
 
@@ -294,7 +294,8 @@ void Overview(std::string& out, const std::vector<PageTest>& tests) {
   const double slot = (kRight - kLeft) / static_cast<double>(n);
   const double top = kTop;
   const double bottom = kOverviewBottom;
-  out += "<section class=\"chart\" id=\"overview\"><h2>Overview: the H109 level of every test</h2>\n";
+  out +=
+      "<section class=\"chart\" id=\"overview\"><h2>Overview: the H109 level of every test</h2>\n";
   Format(out,
          "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"overview\" width=\"%.0f\" "
          "height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" role=\"img\" "
@@ -360,10 +361,11 @@ void Overview(std::string& out, const std::vector<PageTest>& tests) {
     }
     out += '\n';
   }
-  out += "</svg>\n<p class=\"note\">Points in their range's colour: NORMAL green, WARNING orange, "
-         "ACTION red-orange; a hollow point is a test with dc = 0, whose level is actually "
-         "useless. A level below 1e-6 is drawn at the lower edge, marked with a triangle "
-         "under it.</p></section>\n";
+  out +=
+      "</svg>\n<p class=\"note\">Points in their range's colour: NORMAL green, WARNING orange, "
+      "ACTION red-orange; a hollow point is a test with dc = 0, whose level is actually "
+      "useless. A level below 1e-6 is drawn at the lower edge, marked with a triangle "
+      "under it.</p></section>\n";
 }
 
 // ---- The chart of one test.
@@ -381,7 +383,7 @@ bool Usable(double entry, double rowDefault) {
 }
 
 struct RatioAxis {
-  int low;   // decades
+  int low;  // decades
   int high;
   double X(double ratio) const {
     return kLeft + (std::log10(ratio) - low) / (high - low) * (kRight - kLeft);
@@ -418,8 +420,8 @@ void RatioTicks(std::string& out, const RatioAxis& axis, double bottom) {
   for (int power = axis.low; power <= axis.high; ++power) {
     const double x = axis.X(std::pow(10.0, power));
     const bool labelled = (power - axis.low) % step == 0;
-    Format(out, "<line class=\"gr\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", x,
-           kTestTop, x, bottom);
+    Format(out, "<line class=\"gr\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", x, kTestTop,
+           x, bottom);
     if (labelled) {
       Format(out, "<line class=\"ax\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", x, bottom,
              x, bottom + 5);
@@ -436,7 +438,8 @@ void RatioTicks(std::string& out, const RatioAxis& axis, double bottom) {
       }
     }
   }
-  Format(out, "\n<text class=\"m\" x=\"%.1f\" y=\"%.1f\">sample-size ratio ns/nc (log scale)</text>\n",
+  Format(out,
+         "\n<text class=\"m\" x=\"%.1f\" y=\"%.1f\">sample-size ratio ns/nc (log scale)</text>\n",
          (kLeft + kRight) / 2, bottom + 38);
 }
 
@@ -468,7 +471,8 @@ void Marks(std::string& out, const char* cls, const char* row, const double* fix
       const double x = axis.X(fixed[i]);
       out += "<rect class=\"";
       out += cls;
-      Format(out, "\" x=\"%.1f\" y=\"%.1f\" width=\"7\" height=\"7\"><title>%s %s threshold: ns/nc = ",
+      Format(out,
+             "\" x=\"%.1f\" y=\"%.1f\" width=\"7\" height=\"7\"><title>%s %s threshold: ns/nc = ",
              x - 3.5, y - 3.5, row, kColumnWords[i]);
       Significant(out, fixed[i]);
       out += "</title></rect>";
@@ -512,7 +516,9 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
   out += "<title>Observed significance levels against ns/nc, ";
   TestTitle(out, number, test);
   out += "</title>\n";
-  Format(out, "<clipPath id=\"clip%zu\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/></clipPath>\n",
+  Format(out,
+         "<clipPath id=\"clip%zu\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
+         "height=\"%.1f\"/></clipPath>\n",
          number, kLeft, kTestTop, kRight - kLeft, bottom - kTestTop);
   LevelAxis(out, kTestTop, bottom, kTestDecades, "observed significance level");
   RatioTicks(out, axis, bottom);
@@ -528,8 +534,9 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
   Curve(out, "ch", dc + 0.5, ds + 0.5, axis, bottom, number);
   // The observed ratio.
   const double x = axis.X(test.ratio);
-  Format(out, "<line class=\"ob\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"><title>observed "
-              "ns/nc = ",
+  Format(out,
+         "<line class=\"ob\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"><title>observed "
+         "ns/nc = ",
          x, kTestTop, x, bottom);
   Significant(out, test.ratio);
   out += "</title></line>\n";
@@ -539,18 +546,18 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
   Marks(out, "mh", "H109", test.h109Row, test.convergedH109Row, 999.999, axis, bottom);
   Frame(out, kTestTop, bottom);
   // The legend, above the plot.
-  Format(out,
-         "\n<line class=\"ce\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/><text x=\"%.1f\" "
-         "y=\"18\">EXACT</text><line class=\"ch\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/>"
-         "<text x=\"%.1f\" y=\"18\">H109</text><line class=\"ob\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" "
-         "y2=\"14\"/><text x=\"%.1f\" y=\"18\">observed ns/nc</text><rect class=\"me\" x=\"%.1f\" "
-         "y=\"10.5\" width=\"7\" height=\"7\"/><rect class=\"mh\" x=\"%.1f\" y=\"10.5\" "
-         "width=\"7\" height=\"7\"/><text x=\"%.1f\" y=\"18\">thresholds at 1, 5, 10, 25, 50 "
-         "%%</text><circle class=\"mc\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" "
-         "y=\"18\">converged, &gt;1 %% off</text>\n",
-         kLeft, kLeft + 24, kLeft + 28, kLeft + 82, kLeft + 106, kLeft + 110, kLeft + 160,
-         kLeft + 184, kLeft + 188, kLeft + 292, kLeft + 301, kLeft + 312, kLeft + 524,
-         kLeft + 532);
+  Format(
+      out,
+      "\n<line class=\"ce\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/><text x=\"%.1f\" "
+      "y=\"18\">EXACT</text><line class=\"ch\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/>"
+      "<text x=\"%.1f\" y=\"18\">H109</text><line class=\"ob\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" "
+      "y2=\"14\"/><text x=\"%.1f\" y=\"18\">observed ns/nc</text><rect class=\"me\" x=\"%.1f\" "
+      "y=\"10.5\" width=\"7\" height=\"7\"/><rect class=\"mh\" x=\"%.1f\" y=\"10.5\" "
+      "width=\"7\" height=\"7\"/><text x=\"%.1f\" y=\"18\">thresholds at 1, 5, 10, 25, 50 "
+      "%%</text><circle class=\"mc\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" "
+      "y=\"18\">converged, &gt;1 %% off</text>\n",
+      kLeft, kLeft + 24, kLeft + 28, kLeft + 82, kLeft + 106, kLeft + 110, kLeft + 160, kLeft + 184,
+      kLeft + 188, kLeft + 292, kLeft + 301, kLeft + 312, kLeft + 524, kLeft + 532);
   out += "</svg></section>\n";
 }
 
@@ -631,7 +638,10 @@ std::string HtmlEscaped(const char* text) {
     } else {
       // A whole UTF-8 sequence, shortest form, no surrogate, at most
       // U+10FFFF; anything else is one U+FFFD a byte.
-      int length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+      int length = c >= 0xc2 && c <= 0xdf   ? 2
+                   : c >= 0xe0 && c <= 0xef ? 3
+                   : c >= 0xf0 && c <= 0xf4 ? 4
+                                            : 0;
       bool whole = length > 0;
       for (int i = 1; whole && i < length; ++i) whole = (at[i] & 0xc0) == 0x80;
       if (whole && length == 3) {
@@ -712,10 +722,11 @@ std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests) 
            range > 0 ? ", " : "", kRangeClasses[range], kRangeClasses[range], counts[range],
            kRangeWords[range]);
   }
-  Append(out, ".</p>\n<h2>The tests</h2>\n<table>\n<thead><tr><th>test</th><th>label</th>"
-              "<th>ns</th><th>nc</th><th>ds</th><th>dc</th><th>ns/nc</th><th>EXACT level</th>"
-              "<th>H109 level</th><th>range</th><th>rate ratio</th><th>95 % EXACT lower "
-              "bound</th></tr></thead>\n<tbody>\n");
+  Append(out,
+         ".</p>\n<h2>The tests</h2>\n<table>\n<thead><tr><th>test</th><th>label</th>"
+         "<th>ns</th><th>nc</th><th>ds</th><th>dc</th><th>ns/nc</th><th>EXACT level</th>"
+         "<th>H109 level</th><th>range</th><th>rate ratio</th><th>95 % EXACT lower "
+         "bound</th></tr></thead>\n<tbody>\n");
   // Which tests have a chart: all of them up to kMaxChartedTests, beyond
   // that the WARNING and ACTION ones, as many as that again at most, so
   // that a page of any size stays one to open and mail.
@@ -729,10 +740,11 @@ std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests) 
     }
   }
   for (std::size_t i = 0; i < tests.size(); ++i) TableRow(out, i + 1, tests[i], charted[i]);
-  Append(out, "</tbody>\n</table>\n<p class=\"note\">The range follows the H109 level: NORMAL "
-              "above 0.10, WARNING above 0.05 up to 0.10, ACTION at 0.05 or less (significant "
-              "downward bias at the 5 % level). The rate ratio is (dc/nc)/(ds/ns); its lower "
-              "bound is at 95 % confidence by the EXACT test.</p>\n");
+  Append(out,
+         "</tbody>\n</table>\n<p class=\"note\">The range follows the H109 level: NORMAL "
+         "above 0.10, WARNING above 0.05 up to 0.10, ACTION at 0.05 or less (significant "
+         "downward bias at the 5 % level). The rate ratio is (dc/nc)/(ds/ns); its lower "
+         "bound is at 95 % confidence by the EXACT test.</p>\n");
   if (tests.size() >= 2) Overview(out, tests);
   if (!tests.empty()) {
     Append(out, "<h2>Each test: the levels against ns/nc</h2>\n");
@@ -809,8 +821,9 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
   }
   const NcAxis axis = {std::log10(static_cast<double>(end))};
   const double rate = plan.result.rate;
-  Format(out, "<section class=\"chart plan\" id=\"plan-%zu\">\n<h3>Plan %zu: ns = %ld, ds = %ld, "
-              "customer rate ",
+  Format(out,
+         "<section class=\"chart plan\" id=\"plan-%zu\">\n<h3>Plan %zu: ns = %ld, ds = %ld, "
+         "customer rate ",
          number, number, static_cast<long>(plan.settings.ns), static_cast<long>(plan.settings.ds));
   Significant(out, rate);
   if (!plan.label.empty()) {
@@ -826,28 +839,33 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
   // The power axis, with its grid.
   for (int tick = 0; tick <= 5; ++tick) {
     const double y = PowerY(tick / 5.0);
-    Format(out, "<line class=\"gr\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
-                "<text class=\"r\" x=\"%.1f\" y=\"%.1f\">%.1f</text>\n",
+    Format(out,
+           "<line class=\"gr\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
+           "<text class=\"r\" x=\"%.1f\" y=\"%.1f\">%.1f</text>\n",
            kLeft, y, kRight, y, kLeft - 6, y + 4, tick / 5.0);
   }
-  Format(out, "<text class=\"m\" transform=\"translate(%.1f %.1f) rotate(-90)\">power: chance of "
-              "finding bias</text>\n",
+  Format(out,
+         "<text class=\"m\" transform=\"translate(%.1f %.1f) rotate(-90)\">power: chance of "
+         "finding bias</text>\n",
          kLeft - 48, (kPlanTop + kPlanBottom) / 2);
   // The nc axis, a tick a decade.
   for (int power = 0; power <= static_cast<int>(axis.decades); ++power) {
     const double x = axis.X(std::pow(10.0, power));
-    Format(out, "<line class=\"gr\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
-                "<text class=\"m\" x=\"%.1f\" y=\"%.1f\">",
+    Format(out,
+           "<line class=\"gr\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
+           "<text class=\"m\" x=\"%.1f\" y=\"%.1f\">",
            x, kPlanTop, x, kPlanBottom, x, kPlanBottom + 16);
     DecadeLabel(out, power);
     Append(out, "</text>\n");
   }
-  Format(out, "<text class=\"m\" x=\"%.1f\" y=\"%.1f\">customer sample size nc (log scale)</text>\n",
+  Format(out,
+         "<text class=\"m\" x=\"%.1f\" y=\"%.1f\">customer sample size nc (log scale)</text>\n",
          (kLeft + kRight) / 2, kPlanBottom + 34);
   // The target.
   const double targetY = PowerY(plan.settings.power);
-  Format(out, "<line class=\"tg\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"><title>target "
-              "power ",
+  Format(out,
+         "<line class=\"tg\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"><title>target "
+         "power ",
          kLeft, targetY, kRight, targetY);
   Significant(out, plan.settings.power);
   Format(out, "</title></line><text x=\"%.1f\" y=\"%.1f\">target ", kRight + 6, targetY + 4);
@@ -870,18 +888,18 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
                                   : last;
       const std::int64_t d = segments[i].d;
       std::int64_t previous = from - 1;
-      const bool wide = axis.X(static_cast<double>(to)) - axis.X(static_cast<double>(from)) >
-                        kSegmentPixels;
+      const bool wide =
+          axis.X(static_cast<double>(to)) - axis.X(static_cast<double>(from)) > kSegmentPixels;
       for (int k = 0; k <= (wide ? kSegmentPoints : 1); ++k) {
         std::int64_t nc = to;
         if (k == 0) {
           nc = from;
         } else if (wide && k < kSegmentPoints) {
-          nc = static_cast<std::int64_t>(std::llround(
-              std::pow(10.0, std::log10(static_cast<double>(from)) +
-                                 (std::log10(static_cast<double>(to)) -
-                                  std::log10(static_cast<double>(from))) *
-                                     k / kSegmentPoints)));
+          nc = static_cast<std::int64_t>(
+              std::llround(std::pow(10.0, std::log10(static_cast<double>(from)) +
+                                              (std::log10(static_cast<double>(to)) -
+                                               std::log10(static_cast<double>(from))) *
+                                                  k / kSegmentPoints)));
         }
         if (nc <= previous || nc > to) continue;
         previous = nc;
@@ -894,8 +912,9 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
     // Its answers, marked.
     const PlanAnswer& answer = plan.result.answers[c];
     if (answer.ncFirst > 0) {
-      Format(out, "<circle class=\"%s\" data-mark=\"first\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\"><title>%s: "
-                  "power ",
+      Format(out,
+             "<circle class=\"%s\" data-mark=\"first\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\"><title>%s: "
+             "power ",
              kCriterionKeys[c], axis.X(static_cast<double>(answer.ncFirst)),
              PowerY(answer.powerFirst), PlanCriterionNames[c]);
       Significant(out, answer.powerFirst);
@@ -905,17 +924,19 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
       const double holds = SawPower(segments, answer.ncHolds, rate);
       const double x = axis.X(static_cast<double>(answer.ncHolds));
       const double y = PowerY(holds);
-      Format(out, "<rect class=\"%s\" data-mark=\"holds\" x=\"%.1f\" y=\"%.1f\" width=\"8\" "
-                  "height=\"8\" transform=\"rotate(45 %.1f %.1f)\"><title>%s: power at least the "
-                  "target from nc = %lld on (up to %lld)</title></rect>\n",
+      Format(out,
+             "<rect class=\"%s\" data-mark=\"holds\" x=\"%.1f\" y=\"%.1f\" width=\"8\" "
+             "height=\"8\" transform=\"rotate(45 %.1f %.1f)\"><title>%s: power at least the "
+             "target from nc = %lld on (up to %lld)</title></rect>\n",
              kCriterionKeys[c], x - 4, y - 4, x, y, PlanCriterionNames[c],
              static_cast<long long>(answer.ncHolds), static_cast<long long>(answer.ncChecked));
     }
     if (answer.ncFirst == 0 && answer.ncMost > 0) {
       const double x = axis.X(static_cast<double>(answer.ncMost));
       const double y = PowerY(answer.mostPower);
-      Format(out, "<path class=\"%s\" data-mark=\"most\" d=\"M%.1f,%.1fL%.1f,%.1fM%.1f,%.1fL%.1f,"
-                  "%.1f\"><title>%s: most power ",
+      Format(out,
+             "<path class=\"%s\" data-mark=\"most\" d=\"M%.1f,%.1fL%.1f,%.1fM%.1f,%.1fL%.1f,"
+             "%.1f\"><title>%s: most power ",
              kCriterionClasses[c], x - 4, y - 4, x + 4, y + 4, x - 4, y + 4, x + 4, y - 4,
              PlanCriterionNames[c]);
       Significant(out, answer.mostPower);
@@ -927,15 +948,17 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
   // The legend, above the plot.
   double x = kLeft;
   for (int c = 0; c < kPlanCriteria; ++c) {
-    Format(out, "<line class=\"%s\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/><text x=\"%.1f\" "
-                "y=\"18\">%s</text>",
+    Format(out,
+           "<line class=\"%s\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/><text x=\"%.1f\" "
+           "y=\"18\">%s</text>",
            kCriterionClasses[c], x, x + 20, x + 24, PlanCriterionNames[c]);
     x += 90;
   }
-  Format(out, "<circle class=\"ka\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" y=\"18\">first "
-              "nc at the target</text><rect class=\"ka\" x=\"%.1f\" y=\"10\" width=\"8\" "
-              "height=\"8\" transform=\"rotate(45 %.1f 14)\"/><text x=\"%.1f\" y=\"18\">holds "
-              "from</text>\n",
+  Format(out,
+         "<circle class=\"ka\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" y=\"18\">first "
+         "nc at the target</text><rect class=\"ka\" x=\"%.1f\" y=\"10\" width=\"8\" "
+         "height=\"8\" transform=\"rotate(45 %.1f 14)\"/><text x=\"%.1f\" y=\"18\">holds "
+         "from</text>\n",
          x + 4, x + 12, x + 146, x + 150, x + 160);
   Append(out, "</svg></section>\n");
 }
@@ -958,8 +981,9 @@ std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& pla
   out += name;
   Format(out, "</b>.</p>\n<p class=\"counts\">%zu %s.</p>\n", plans.size(),
          plans.size() == 1 ? "plan" : "plans");
-  Append(out, "<h2>The plans</h2>\n<table>\n<thead><tr><th>plan</th><th>label</th><th>ns</th>"
-              "<th>ds</th><th>supplier rate</th><th>customer rate</th><th>target power</th>");
+  Append(out,
+         "<h2>The plans</h2>\n<table>\n<thead><tr><th>plan</th><th>label</th><th>ns</th>"
+         "<th>ds</th><th>supplier rate</th><th>customer rate</th><th>target power</th>");
   for (int c = 0; c < kPlanCriteria; ++c) {
     Format(out, "<th>%s: first nc</th><th>holds from</th><th>limit level</th>",
            PlanCriterionNames[c]);
@@ -991,11 +1015,12 @@ std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& pla
   for (int c = 0; c < kPlanCriteria; ++c) {
     Format(out, "%s%s", c > 0 ? "; " : "", kCriterionWords[c]);
   }
-  Append(out, ". Power is the chance that a customer who inspects nc items finds enough "
-              "nonconforming (at least one) for the criterion, if their true rate is the plan's. "
-              "It falls each time one more is needed, so it is a saw: the first nc at the target "
-              "may be followed by a dip, and the target holds from a later nc. A limit level "
-              "above the criterion's bound means power tends to 0 as nc grows.</p>\n");
+  Append(out,
+         ". Power is the chance that a customer who inspects nc items finds enough "
+         "nonconforming (at least one) for the criterion, if their true rate is the plan's. "
+         "It falls each time one more is needed, so it is a saw: the first nc at the target "
+         "may be followed by a dip, and the target holds from a later nc. A limit level "
+         "above the criterion's bound means power tends to 0 as nc grows.</p>\n");
   Append(out, "<h2>Each plan: power against nc</h2>\n");
   for (std::size_t i = 0; i < plans.size(); ++i) PlanChart(out, i + 1, plans[i]);
   Append(out, "</body>\n</html>\n");

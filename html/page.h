@@ -24,7 +24,7 @@ struct PageTest {
   double h109Row[kThresholdColumns];
   double convergedExactRow[kThresholdColumns];
   double convergedH109Row[kThresholdColumns];
-  double rateRatio;     // infinite when ds = 0 < dc, not a number when ds = dc = 0
+  double rateRatio;  // infinite when ds = 0 < dc, not a number when ds = dc = 0
   double exactBound95;  // the EXACT lower bound at 95 %
   std::string label;
 };
@@ -35,8 +35,7 @@ constexpr std::size_t kMaxChartedTests = 500;
 
 // The figures of the test just reported, read from its result (the
 // converged rows and the rate bounds must have been computed).
-PageTest PageTestOf(const ParameterSettings& settings, const TestResult& result,
-                    const char* label);
+PageTest PageTestOf(const ParameterSettings& settings, const TestResult& result, const char* label);
 
 // The whole page for these tests, read from the named input.
 std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests);
@@ -61,8 +60,7 @@ void StartPage(const char* inputName);
 void AddPageTest(const ParameterSettings& settings, const TestResult& result,
                  const char* label = "");
 // A plan in place of a test, for a run of plans (its page is PlanPageHtml).
-void AddPagePlan(const PlanSettings& settings, const PlanResult& result,
-                 const char* label = "");
+void AddPagePlan(const PlanSettings& settings, const PlanResult& result, const char* label = "");
 void WritePage();
 
 // Text for HTML and SVG: &, <, >, " written as references; control

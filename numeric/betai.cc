@@ -72,12 +72,10 @@ double Fraction(double a, double b, double x, bool tell) {
 
 // The logarithms of the prefactor at x, 0 < x < 1, the one place that
 // computes them.
-void PrefactorLogs(double a, double b, double x, const BetaLogs& logs,
-                   BetaPoint& point) {
+void PrefactorLogs(double a, double b, double x, const BetaLogs& logs, BetaPoint& point) {
   point.logX = LOG(x);
   point.log1mX = LOG(1 - x);
-  point.logPrefactor =
-      point.logX * a + point.log1mX * b + logs.ab - logs.a - logs.b;
+  point.logPrefactor = point.logX * a + point.log1mX * b + logs.ab - logs.a - logs.b;
 }
 
 // A point at which the prefactor's logarithms are not taken: x is 0 or 1,
@@ -91,8 +89,7 @@ void NoLogs(BetaPoint& point) {
 // The evaluation itself; when point is given, the logarithms it takes on the
 // way are left there for a caller that steps on from x (NaN where it takes
 // none).
-double Incomplete(double a, double b, double x, const BetaLogs& logs,
-                  bool tell, BetaPoint* point) {
+double Incomplete(double a, double b, double x, const BetaLogs& logs, bool tell, BetaPoint* point) {
   if (x < 0 || x > 1) {
     if (tell) NumericMessage(kBadX);
     if (point != nullptr) NoLogs(*point);
@@ -116,9 +113,7 @@ double Incomplete(double a, double b, double x, const BetaLogs& logs,
 
 double BETACF(double a, double b, double x) { return Fraction(a, b, x, true); }
 
-BetaLogs BETALOGS(double a, double b) {
-  return BetaLogs{LOGGAM(a + b), LOGGAM(a), LOGGAM(b)};
-}
+BetaLogs BETALOGS(double a, double b) { return BetaLogs{LOGGAM(a + b), LOGGAM(a), LOGGAM(b)}; }
 
 double BETAIL(double a, double b, double x, const BetaLogs& logs) {
   return Incomplete(a, b, x, logs, true, nullptr);
@@ -128,8 +123,7 @@ double BETAILQUIET(double a, double b, double x, const BetaLogs& logs) {
   return Incomplete(a, b, x, logs, false, nullptr);
 }
 
-double BETAIPOINT(double a, double b, double x, const BetaLogs& logs,
-                  bool tell, BetaPoint& point) {
+double BETAIPOINT(double a, double b, double x, const BetaLogs& logs, bool tell, BetaPoint& point) {
   point.x = x;
   point.value = Incomplete(a, b, x, logs, tell, &point);
   return point.value;

@@ -84,8 +84,7 @@ double Start(double alpha, double a, double b) {
     double ra = 1 / (2 * a - 1);
     double rb = 1 / (2 * b - 1);
     double h = 2 / (ra + rb);
-    double w = y * std::sqrt(h + lambda) / h -
-               (rb - ra) * (lambda + 5.0 / 6 - 2 / (3 * h));
+    double w = y * std::sqrt(h + lambda) / h - (rb - ra) * (lambda + 5.0 / 6 - 2 / (3 * h));
     return a / (a + b * EXP(2 * w));
   }
   // I(x) is about x^a / (a W) near 0 and 1 - (1 - x)^b / (b W) near 1, with
@@ -115,17 +114,15 @@ double BETAINV(double alpha, double a, double b) {
   if (alpha <= 0) return 0;
   if (alpha >= 1) return 1;
   const BetaLogs logs = BETALOGS(a, b);
-  return BETAINVFROM(alpha, a, b, logs,
-                     BETAQPOINT(alpha, a, b, logs, false));
+  return BETAINVFROM(alpha, a, b, logs, BETAQPOINT(alpha, a, b, logs, false));
 }
 
-double BETAINVFROM(double alpha, double a, double b, const BetaLogs& logs,
-                   const BetaPoint& start) {
+double BETAINVFROM(double alpha, double a, double b, const BetaLogs& logs, const BetaPoint& start) {
   return BETAINVTAIL(alpha, LOG(alpha <= 0.5 ? alpha : 1 - alpha), a, b, logs, start);
 }
 
-double BETAINVTAIL(double alpha, double target, double a, double b,
-                   const BetaLogs& logs, const BetaPoint& start) {
+double BETAINVTAIL(double alpha, double target, double a, double b, const BetaLogs& logs,
+                   const BetaPoint& start) {
   if (std::isnan(alpha) || !(a > 0) || !(b > 0)) return std::nan("");
   if (alpha <= 0) return 0;
   if (alpha >= 1) return 1;
@@ -150,7 +147,7 @@ double BETAINVTAIL(double alpha, double target, double a, double b,
   }
   double best = x;
   double bestMiss = INFINITY;
-  double lastStep = INFINITY;    // |next - x| of the step before
+  double lastStep = INFINITY;  // |next - x| of the step before
   double stepBefore = INFINITY;  // and of the one before that
   for (int step = 0; step < kMaxSteps; ++step) {
     if (!evaluated) BETAIPOINT(a, b, x, logs, false, at);

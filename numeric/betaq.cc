@@ -14,7 +14,7 @@
 namespace {
 
 const double kWalkStep = 0.05;
-const double kLowStart = 0.05;   // levels below start the walk at 0
+const double kLowStart = 0.05;  // levels below start the walk at 0
 const double kHighStart = 0.95;  // levels above start the walk at 1
 const int kBisectionSteps = 6;
 const int kFalsePositionSteps = 6;
@@ -113,19 +113,16 @@ double BETAQ(double alpha, double a, double b) {
 }
 
 double BETAQL(double alpha, double a, double b, const BetaLogs& logs) {
-  return Search(alpha, a, b,
-                [&](double x) { return BETAIL(a, b, x, logs); });
+  return Search(alpha, a, b, [&](double x) { return BETAIL(a, b, x, logs); });
 }
 
-BetaPoint BETAQPOINT(double alpha, double a, double b, const BetaLogs& logs,
-                     bool tell) {
+BetaPoint BETAQPOINT(double alpha, double a, double b, const BetaLogs& logs, bool tell) {
   // Every way out of the search returns the point it evaluated last, but
   // the uniform shortcut, which evaluates none. Each evaluation leaves its
   // logarithms in the point, where the evaluation has them anyway.
   BetaPoint last = {NAN, NAN, NAN, NAN, NAN};
-  const double x = Search(alpha, a, b, [&](double at) {
-    return BETAIPOINT(a, b, at, logs, tell, last);
-  });
+  const double x =
+      Search(alpha, a, b, [&](double at) { return BETAIPOINT(a, b, at, logs, tell, last); });
   if (!(last.x == x)) last = BetaPoint{x, NAN, NAN, NAN, NAN};
   return last;
 }

@@ -60,8 +60,8 @@ struct SearchState {
   int row;
   Phase phase;
   double xlo, flo, xhi, fhi;
-  double x;   // the point waiting to be evaluated
-  int step;   // refinement steps done
+  double x;  // the point waiting to be evaluated
+  int step;  // refinement steps done
   double answer;
   BetaPoint last;  // the last point evaluated, as BETAIPOINT leaves it
 };
@@ -169,7 +169,7 @@ void Begin(Lockstep& work, int index) {
     } else {
       s.x = x0;
       s.phase = Phase::kStart;
-          return;
+      return;
     }
   }
   if (upward) {
@@ -292,10 +292,8 @@ void Deliver(Lockstep& work, const Job& job) {
     return;
   }
   const BetaRowSearch& row = work.rows[s.row];
-  double value = job.upper ? 1 - (job.fraction * job.k) / row.b
-                           : (job.fraction * job.k) / row.a;
-  work.searches[job.search].last =
-      BetaPoint{job.x, value, job.logX, job.log1mX, job.logPrefactor};
+  double value = job.upper ? 1 - (job.fraction * job.k) / row.b : (job.fraction * job.k) / row.a;
+  work.searches[job.search].last = BetaPoint{job.x, value, job.logX, job.log1mX, job.logPrefactor};
   Advance(work, job.search, value);
 }
 
@@ -359,13 +357,13 @@ inline __attribute__((always_inline)) void FractionsInLanes(Job* jobs, int count
   typedef typename Lanes<N>::Vec Vec;
   typedef typename Lanes<N>::Mask Mask;
   const Mask kAbs = Mask{} + INT64_MAX;  // every bit but the sign
-  Mask lanes{};                          // 0, 1, ..., N - 1
+  Mask lanes{};  // 0, 1, ..., N - 1
   for (int i = 0; i < N; ++i) lanes[i] = i;
 
   // Lanes without a point go on with harmless values (a = b = 1, x = 0,
   // dividing by nothing that is 0), outside active.
-  Vec a = Vec{} + 1, b = Vec{} + 1, x{}, Uprev = Vec{} + 1, Vprev = Vec{} + 1,
-      U = Vec{} + 1, V = Vec{} + 1, m{};
+  Vec a = Vec{} + 1, b = Vec{} + 1, x{}, Uprev = Vec{} + 1, Vprev = Vec{} + 1, U = Vec{} + 1,
+      V = Vec{} + 1, m{};
   Mask active{};
   int index[N];
   int next = 0;
@@ -479,8 +477,7 @@ int BETAQLANES() {
   return width;
 }
 
-void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows,
-               int rowCount, int width) {
+void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows, int rowCount, int width) {
   if (levelCount > BETAQ_MOST_LEVELS) levelCount = BETAQ_MOST_LEVELS;
   if (rowCount > BETAQ_MOST_ROWS) rowCount = BETAQ_MOST_ROWS;
   width = BETAQLANESFOR(width);

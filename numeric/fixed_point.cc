@@ -14,9 +14,7 @@ const int kBits = 32 * kLimbs;  // bit t has the weight 2^(t - 256)
 // Taylor terms of FixedExp: 1/61! is below 2^-276, far under the cut.
 const std::uint32_t kExpTerms = 60;
 
-int BitAt(const Fixed& v, int t) {
-  return static_cast<int>((v.limb[t / 32] >> (t % 32)) & 1u);
-}
+int BitAt(const Fixed& v, int t) { return static_cast<int>((v.limb[t / 32] >> (t % 32)) & 1u); }
 
 void SetBit(Fixed& v, int t) { v.limb[t / 32] |= 1u << (t % 32); }
 
@@ -88,8 +86,7 @@ Fixed FixedMul(const Fixed& a, const Fixed& b) {
   for (int i = 0; i < kLimbs; ++i) {
     std::uint64_t carry = 0;
     for (int j = 0; j < kLimbs; ++j) {
-      std::uint64_t t = static_cast<std::uint64_t>(a.limb[i]) * b.limb[j] +
-                        p[i + j] + carry;
+      std::uint64_t t = static_cast<std::uint64_t>(a.limb[i]) * b.limb[j] + p[i + j] + carry;
       p[i + j] = static_cast<std::uint32_t>(t);
       carry = t >> 32;
     }
@@ -164,7 +161,8 @@ double FixedRound(const Fixed& v, int e) {
   // 2^-1074); none or fewer leave only the rounding bit's say.
   int keep = exponent >= -1022 ? 53 : exponent + 1075;
   std::uint64_t q = 0;
-  for (int t = top; t > top - keep; --t) q = (q << 1) | static_cast<std::uint64_t>(t >= 0 ? BitAt(v, t) : 0);
+  for (int t = top; t > top - keep; --t)
+    q = (q << 1) | static_cast<std::uint64_t>(t >= 0 ? BitAt(v, t) : 0);
   int roundAt = top - keep;
   int roundBit = roundAt >= 0 && roundAt < kBits ? BitAt(v, roundAt) : 0;
   bool sticky = false;

@@ -144,9 +144,8 @@ double LOGACCURATE(double x) {
   SignedFixed d{false, Fixed{}};
   for (int step = 0; step < kNewtonSteps; ++step) {
     // exp(-y): for y <= 0 directly, for y > 0 as exp(ln 2 - y) / 2.
-    Fixed ey = y.negative || FixedIsZero(y.mag)
-                   ? FixedExp(y.mag)
-                   : FixedDivSmall(FixedExp(FixedSub(ln2, y.mag)), 2);
+    Fixed ey = y.negative || FixedIsZero(y.mag) ? FixedExp(y.mag)
+                                                : FixedDivSmall(FixedExp(FixedSub(ln2, y.mag)), 2);
     Fixed prod = FixedMul(mf, ey);
     bool below = FixedCompare(prod, one) < 0;
     d = SignedFixed{below, below ? FixedSub(one, prod) : FixedSub(prod, one)};

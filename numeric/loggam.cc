@@ -11,7 +11,7 @@
 
 namespace {
 
-const double kSeries[6] = {76.18009173,  -86.50532033,    24.01409822,
+const double kSeries[6] = {76.18009173,  -86.50532033,  24.01409822,
                            -1.231739516, 0.00120858003, -5.36382e-06};
 const double kShift = 5.5;
 const double kHalf = 0.5;

@@ -64,8 +64,7 @@ struct BetaPoint {
   double log1mX;
   double logPrefactor;
 };
-double BETAIPOINT(double a, double b, double x, const BetaLogs& logs,
-                  bool tell, BetaPoint& point);
+double BETAIPOINT(double a, double b, double x, const BetaLogs& logs, bool tell, BetaPoint& point);
 
 // What the quantile search takes for zero: a normal-approximation start
 // within TINY of 0 or 1 sends the walk from that end instead, and a point
@@ -108,8 +107,7 @@ struct BetaRowSearch {
   // last evaluation, for a sharper search to start from.
   BetaPoint points[BETAQ_MOST_LEVELS];
 };
-void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows,
-               int rowCount, int width);
+void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows, int rowCount, int width);
 
 // The lane width of the threshold searches: BETAQLANESFROM of the setting
 // BIASCHK_LANES, read once. 1 means the serial BETAQL.
@@ -128,8 +126,7 @@ int BETAQLANESFOR(int asked);
 // evaluating it again. Where the search evaluates nothing
 // (the uniform shortcut), value and the logarithms are NaN. tell as for
 // BETAIPOINT.
-BetaPoint BETAQPOINT(double alpha, double a, double b, const BetaLogs& logs,
-                     bool tell);
+BetaPoint BETAQPOINT(double alpha, double a, double b, const BetaLogs& logs, bool tell);
 
 // The x at which BETAI(a, b, x) reaches alpha, searched to convergence: the
 // threshold (1 - x)/x within a relative 1e-6 of the one at which BETAI equals
@@ -140,14 +137,13 @@ double BETAINV(double alpha, double a, double b);
 // BETAINV from the fixed-budget answer already at hand: start =
 // BETAQPOINT(alpha, a, b, logs, ...) with logs = BETALOGS(a, b). The same
 // bits as BETAINV(alpha, a, b), which starts there itself.
-double BETAINVFROM(double alpha, double a, double b, const BetaLogs& logs,
-                   const BetaPoint& start);
+double BETAINVFROM(double alpha, double a, double b, const BetaLogs& logs, const BetaPoint& start);
 
 // BETAINVFROM with the logarithm of its tail level at hand: target =
 // LOG(alpha) for alpha <= 0.5, LOG(1 - alpha) above, for a caller that
 // inverts the same few levels over and over. The same bits.
-double BETAINVTAIL(double alpha, double target, double a, double b,
-                   const BetaLogs& logs, const BetaPoint& start);
+double BETAINVTAIL(double alpha, double target, double a, double b, const BetaLogs& logs,
+                   const BetaPoint& start);
 
 // Where the two console messages of the routines go. The default writes to
 // standard output; the program routes them through its console.

@@ -37,9 +37,7 @@ bool Reached(const PlanAnswer& answer) { return answer.ncFirst > 0; }
 
 // Whether a ratio can be given for the plan: as asked, or the rate over a
 // supplier rate above 0.
-bool HasRatio(const PlanSettings& settings) {
-  return settings.byRatio || settings.ds > 0;
-}
+bool HasRatio(const PlanSettings& settings) { return settings.byRatio || settings.ds > 0; }
 
 double RatioOf(const PlanSettings& settings, const PlanResult& result) {
   return settings.byRatio ? settings.ratio : result.rate / result.supplierRate;
@@ -47,30 +45,26 @@ double RatioOf(const PlanSettings& settings, const PlanResult& result) {
 
 // The sentence for a criterion whose target is not reached, or reached but
 // not holding up to the end of the check; empty otherwise.
-std::string Sentence(int c, const PlanSettings& settings,
-                     const PlanAnswer& answer) {
+std::string Sentence(int c, const PlanSettings& settings, const PlanAnswer& answer) {
   const std::string name = PlanCriterionNames[c];
   const std::string target = Shortest(settings.power);
   const double bound = CriterionBound(c);
   if (Reached(answer)) {
     if (answer.ncHolds > 0) return std::string();
-    return "\n" + name + ": power reaches " + target + " at nc = " +
-           Count(answer.ncFirst) + " but is below it again at nc = " +
-           Count(answer.ncChecked) + ", where the check ends (" +
-           (answer.ncChecked == settings.maxNc ? "max_nc" : "4 times nc_first") +
-           ").";
+    return "\n" + name + ": power reaches " + target + " at nc = " + Count(answer.ncFirst) +
+           " but is below it again at nc = " + Count(answer.ncChecked) +
+           ", where the check ends (" +
+           (answer.ncChecked == settings.maxNc ? "max_nc" : "4 times nc_first") + ").";
   }
   std::string text = "\n" + name + ": power " + target +
-                     " is not reached up to nc = " + Count(settings.maxNc) +
-                     " (most " + Fixed(answer.mostPower, 0) + " at nc = " +
-                     Count(answer.ncMost) + "). Its limit level " +
-                     Fixed(answer.limitLevel, 0);
+                     " is not reached up to nc = " + Count(settings.maxNc) + " (most " +
+                     Fixed(answer.mostPower, 0) + " at nc = " + Count(answer.ncMost) +
+                     "). Its limit level " + Fixed(answer.limitLevel, 0);
   if (answer.limitLevel < bound) {
     return text + " is below " + Shortest(bound) +
            ", so power tends to 1 as nc grows: a larger max_nc would reach it.";
   }
-  return text + (answer.limitLevel > bound ? " is above " : " is at ") +
-         Shortest(bound) +
+  return text + (answer.limitLevel > bound ? " is above " : " is at ") + Shortest(bound) +
          ", so power does not tend to 1 as nc grows, however many are "
          "inspected: the supplier's own count is too small for this ratio; a "
          "larger ratio or a larger supplier sample would help.";
@@ -78,10 +72,8 @@ std::string Sentence(int c, const PlanSettings& settings,
 
 const char* const kCsvFixedColumns[] = {"ns",   "ds",    "supplier_rate", "ratio",
                                         "rate", "power", "max_nc"};
-const char* const kCsvAnswerColumns[] = {"nc_first",    "power_first",
-                                         "nc_holds",    "nc_checked",
-                                         "limit_level", "most_power",
-                                         "nc_most"};
+const char* const kCsvAnswerColumns[] = {"nc_first",    "power_first", "nc_holds", "nc_checked",
+                                         "limit_level", "most_power",  "nc_most"};
 
 bool gCsvOpen = false;
 
@@ -111,15 +103,12 @@ void AddQuoted(Line& line, const char* text) {
 
 }  // namespace
 
-void ReportPlan(const PlanSettings& settings, const PlanResult& result,
-                OutFile* outfile) {
+void ReportPlan(const PlanSettings& settings, const PlanResult& result, OutFile* outfile) {
   std::string head = "BiasChk plan for ns = " + Count(settings.ns) +
                      ", ds = " + Count(settings.ds) + ": supplier rate " +
-                     Shortest(result.supplierRate) + ", customer rate " +
-                     Shortest(result.rate);
+                     Shortest(result.supplierRate) + ", customer rate " + Shortest(result.rate);
   if (HasRatio(settings)) head += " (" + Shortest(RatioOf(settings, result)) + " x)";
-  head += "\ntarget power " + Shortest(settings.power) + ", nc from 1 to " +
-          Count(settings.maxNc) +
+  head += "\ntarget power " + Shortest(settings.power) + ", nc from 1 to " + Count(settings.maxNc) +
           "\n\ncriterion  first nc  power  holds from  checked to  limit level"
           "  most power  at nc";
   ReportText(outfile, 0, "%s", head.c_str());
@@ -168,8 +157,7 @@ void BeginPlanCsv() {
   RecordLine(header.text.data(), header.text.size());
 }
 
-void WritePlanCsvRow(const PlanSettings& settings, const PlanResult& result,
-                     const char* label) {
+void WritePlanCsvRow(const PlanSettings& settings, const PlanResult& result, const char* label) {
   if (!gCsvOpen) return;
   Line line;
   Add(line, Count(settings.ns));

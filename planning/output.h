@@ -32,8 +32,7 @@ constexpr std::int64_t kCurveEveryRow = 100000;
 
 // The report: the plan as asked, one line per criterion, then a sentence
 // for each criterion whose target is not reached or does not hold.
-void ReportPlan(const PlanSettings& settings, const PlanResult& result,
-                OutFile* outfile);
+void ReportPlan(const PlanSettings& settings, const PlanResult& result, OutFile* outfile);
 
 // The plan CSV in the records file (named, or standard output for a null
 // name); false when the file cannot be had, *why telling what stands in the

@@ -6,8 +6,7 @@
 #include "numeric/numeric.h"
 #include "planning/tails.h"
 
-const char* const PlanCriterionNames[kPlanCriteria] = {"action", "warning",
-                                                       "exact"};
+const char* const PlanCriterionNames[kPlanCriteria] = {"action", "warning", "exact"};
 
 namespace {
 
@@ -55,8 +54,8 @@ bool Meets(LevelJudge& judge, std::int64_t nc, std::int64_t dc) {
 // A walk over the segments of one criterion's saw, from nc = 1 on.
 struct SegmentWalk {
   LevelJudge judge;
-  std::int64_t start;    // of the next segment
-  std::int64_t d;        // its d*, 0 for none
+  std::int64_t start;  // of the next segment
+  std::int64_t d;  // its d*, 0 for none
   std::int64_t lastLength;
   long segments;
 };
@@ -71,8 +70,7 @@ SegmentWalk StartWalk(const PlanSettings& settings, int criterion) {
 // The smallest dc in from..nc that meets the criterion at nc, 0 for none;
 // the level falls as dc grows. Counts just above from are tried in turn
 // (d* mostly rises by one), then the rest is bisected.
-std::int64_t SmallestMeeting(LevelJudge& judge, std::int64_t nc,
-                             std::int64_t from) {
+std::int64_t SmallestMeeting(LevelJudge& judge, std::int64_t nc, std::int64_t from) {
   std::int64_t dc = from;
   for (int tries = 0; tries < 4 && dc <= nc; ++tries, ++dc) {
     if (Meets(judge, nc, dc)) return dc;
@@ -94,8 +92,7 @@ std::int64_t SmallestMeeting(LevelJudge& judge, std::int64_t nc,
 // false from some nc on: bracketed by steps that double from a first guess,
 // then bisected.
 template <typename Ok>
-std::int64_t LastHolding(std::int64_t lo, std::int64_t guess, std::int64_t end,
-                         Ok ok) {
+std::int64_t LastHolding(std::int64_t lo, std::int64_t guess, std::int64_t end, Ok ok) {
   std::int64_t hi = 0;  // fails, once known
   std::int64_t probe = guess < lo ? lo : guess > end ? end : guess;
   if (probe > lo) {
@@ -141,8 +138,8 @@ std::int64_t LastHolding(std::int64_t lo, std::int64_t guess, std::int64_t end,
 
 // The next segment up to end: [*first, *last] with d* = *d. False when the
 // walk has passed end.
-bool NextSegment(SegmentWalk& walk, std::int64_t end, std::int64_t* first,
-                 std::int64_t* last, std::int64_t* d) {
+bool NextSegment(SegmentWalk& walk, std::int64_t end, std::int64_t* first, std::int64_t* last,
+                 std::int64_t* d) {
   if (walk.start > end) return false;
   if (gPoll != nullptr && ++walk.segments % kSegmentsAPoll == 0) gPoll();
   LevelJudge& judge = walk.judge;
@@ -176,8 +173,8 @@ bool NextSegment(SegmentWalk& walk, std::int64_t end, std::int64_t* first,
 
 // The first nc in (lo, hi] with power at least target, power(lo) being
 // below it and power(hi) not.
-std::int64_t FirstReaching(std::int64_t lo, std::int64_t hi, std::int64_t d,
-                           double rate, double target) {
+std::int64_t FirstReaching(std::int64_t lo, std::int64_t hi, std::int64_t d, double rate,
+                           double target) {
   while (hi - lo > 1) {
     const std::int64_t mid = lo + (hi - lo) / 2;
     if (PlanPower(mid, d, rate) >= target) {
@@ -193,8 +190,7 @@ PlanAnswer AnswerFor(const PlanSettings& settings, int criterion, double rate) {
   PlanAnswer answer = {};
   const double target = settings.power;
   const std::int64_t end = settings.maxNc;
-  const double shape = criterion == kPlanExact ? ExactShapeB(settings.ds)
-                                               : H109ShapeB(settings.ds);
+  const double shape = criterion == kPlanExact ? ExactShapeB(settings.ds) : H109ShapeB(settings.ds);
   answer.limitLevel = GAMMAQ(shape, static_cast<double>(settings.ns) * rate);
 
   SegmentWalk walk = StartWalk(settings, criterion);
@@ -212,9 +208,7 @@ PlanAnswer AnswerFor(const PlanSettings& settings, int criterion, double rate) {
     const double atLast = PlanPower(last, d, rate);
     if (atLast >= target) {
       const double atFirst = PlanPower(first, d, rate);
-      answer.ncFirst = atFirst >= target
-                           ? first
-                           : FirstReaching(first, last, d, rate, target);
+      answer.ncFirst = atFirst >= target ? first : FirstReaching(first, last, d, rate, target);
       answer.powerFirst = PlanPower(answer.ncFirst, d, rate);
       reached = true;
       break;
@@ -231,8 +225,7 @@ PlanAnswer AnswerFor(const PlanSettings& settings, int criterion, double rate) {
     return answer;
   }
   answer.ncMost = 0;
-  const std::int64_t checked =
-      4 * answer.ncFirst < end ? 4 * answer.ncFirst : end;
+  const std::int64_t checked = 4 * answer.ncFirst < end ? 4 * answer.ncFirst : end;
   answer.ncChecked = checked;
   // Power rises within a segment, so a segment fails from its start up to
   // where it reaches the target, if it does.
@@ -260,16 +253,15 @@ double SupplierRate(const PlanSettings& settings) {
 }
 
 double CustomerRate(const PlanSettings& settings) {
-  return settings.byRatio ? settings.ratio * SupplierRate(settings)
-                          : settings.rate;
+  return settings.byRatio ? settings.ratio * SupplierRate(settings) : settings.rate;
 }
 
 double CriterionBound(int criterion) {
   return criterion == kPlanWarning ? kNormalAbove : kWarningAbove;
 }
 
-bool MeetsCriterion(int criterion, std::int32_t ns, std::int32_t ds,
-                    std::int64_t nc, std::int64_t dc) {
+bool MeetsCriterion(int criterion, std::int32_t ns, std::int32_t ds, std::int64_t nc,
+                    std::int64_t dc) {
   LevelJudge judge = MakeJudge(criterion, ns, ds);
   return Meets(judge, nc, dc);
 }
@@ -287,8 +279,8 @@ void ComputePlan(const PlanSettings& settings, PlanResult* result) {
   }
 }
 
-void PlanSegments(const PlanSettings& settings, int criterion,
-                  std::int64_t end, std::vector<PlanSegment>* segments) {
+void PlanSegments(const PlanSettings& settings, int criterion, std::int64_t end,
+                  std::vector<PlanSegment>* segments) {
   segments->clear();
   SegmentWalk walk = StartWalk(settings, criterion);
   std::int64_t first = 0, last = 0, d = 0;

@@ -44,7 +44,7 @@ struct PlanSettings {
   std::int32_t ds;
   bool byRatio;
   double ratio;  // with byRatio
-  double rate;   // without
+  double rate;  // without
   double power = kDefaultPlanPower;
   std::int64_t maxNc = kDefaultPlanNc;
 };
@@ -83,8 +83,8 @@ double CriterionBound(int criterion);
 
 // Whether the count dc of nc items meets the criterion for the supplier's
 // ns and ds, by the level as the test computes it.
-bool MeetsCriterion(int criterion, std::int32_t ns, std::int32_t ds,
-                    std::int64_t nc, std::int64_t dc);
+bool MeetsCriterion(int criterion, std::int32_t ns, std::int32_t ds, std::int64_t nc,
+                    std::int64_t dc);
 
 // power at nc for a d* of d: P(Binomial(nc, r) >= d), 0 for d = 0.
 double PlanPower(std::int64_t nc, std::int64_t d, double rate);
@@ -98,8 +98,8 @@ struct PlanSegment {
   std::int64_t start;
   std::int64_t d;
 };
-void PlanSegments(const PlanSettings& settings, int criterion,
-                  std::int64_t end, std::vector<PlanSegment>* segments);
+void PlanSegments(const PlanSettings& settings, int criterion, std::int64_t end,
+                  std::vector<PlanSegment>* segments);
 
 // Called now and then during a long search (every few thousand jumps),
 // so that the program can take up a break or an end signal; none by default.

@@ -40,8 +40,7 @@ int KeyCodeOfConsoleKey(const ConsoleKey& key) {
   int scan = static_cast<int>(key.scanCode & 0xff);
   if (scan == 0) {
     if (character == 0) return 0;
-    return KeyCode(ScanCode(KeyCodeOfCharacter(static_cast<unsigned char>(character))),
-                   character);
+    return KeyCode(ScanCode(KeyCodeOfCharacter(static_cast<unsigned char>(character))), character);
   }
   return KeyCode(scan, character);
 }

@@ -39,8 +39,8 @@ void TypeCharacter(wchar_t character) {
   if (character < 0x80) {
     bytes[0] = static_cast<char>(character);
   } else {
-    count = WideCharToMultiByte(GetConsoleCP(), 0, &character, 1, bytes,
-                                sizeof bytes, nullptr, nullptr);
+    count = WideCharToMultiByte(GetConsoleCP(), 0, &character, 1, bytes, sizeof bytes, nullptr,
+                                nullptr);
     if (count <= 0) return;
   }
   std::size_t n = static_cast<std::size_t>(count);
@@ -92,8 +92,7 @@ bool EditLine(HANDLE console, bool stopAtBreak) {
   if (gLineReady || gConsoleEnded) return true;
   // Processed input on, so that a real console raises Ctrl-C as a break
   // here; line input and echo off, for the editing is done here.
-  ChangeConsoleMode(console, ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT,
-             ENABLE_PROCESSED_INPUT);
+  ChangeConsoleMode(console, ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT, ENABLE_PROCESSED_INPUT);
   bool ready = false;
   while (!ready) {
     if (stopAtBreak && ConsoleInterrupted()) {

@@ -50,13 +50,13 @@ void OpenMissingStandardStreams();
 
 // What a write or an open came to.
 enum class IoResult {
-  kDone,         // written whole; opened
+  kDone,  // written whole; opened
   kInterrupted,  // a break or an end signal came first (a write may have
                  // written part: *written says how much)
-  kGone,         // written to a pipe or console whose reader has gone, or
-                 // one cut short because the process is ending
-  kFailed,       // an error; *error holds its code, ErrorText tells it
-  kHeld,         // an open: another process has the file open for writing
+  kGone,  // written to a pipe or console whose reader has gone, or
+          // one cut short because the process is ending
+  kFailed,  // an error; *error holds its code, ErrorText tells it
+  kHeld,  // an open: another process has the file open for writing
 };
 
 // The words for an error code of WriteBytes, OpenForReading,
@@ -71,8 +71,8 @@ std::size_t ReadBytes(int stream, char* bytes, std::size_t count);
 
 // Writes count bytes. A stream that cannot take more at once (non-blocking)
 // is waited for; nothing is dropped but in the cases kGone names.
-IoResult WriteBytes(int stream, const char* bytes, std::size_t count,
-                    std::size_t* written, int* error);
+IoResult WriteBytes(int stream, const char* bytes, std::size_t count, std::size_t* written,
+                    int* error);
 
 // Opens a file by name, as given. For reading: a directory does not count
 // as readable. For writing: created when missing, but not emptied (EmptyFile
@@ -141,11 +141,11 @@ bool IsConsole(int stream);
 // terminal's or console's mode is put back before this returns, on every way
 // out.
 enum class KeyEvent {
-  kKey,         // *code holds the PC key code: scan code << 8 | character
+  kKey,  // *code holds the PC key code: scan code << 8 | character
   kNoTerminal,  // the process has no terminal or console to read a key from
-  kEnded,       // the terminal has hung up
-  kBreak,       // a break arrived while waiting (the record is kept)
-  kSignalled,   // an end signal arrived; *code holds it (PendingEndSignal)
+  kEnded,  // the terminal has hung up
+  kBreak,  // a break arrived while waiting (the record is kept)
+  kSignalled,  // an end signal arrived; *code holds it (PendingEndSignal)
 };
 KeyEvent ReadConsoleKey(int* code);
 

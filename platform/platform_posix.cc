@@ -46,8 +46,7 @@ const int kMaxKeyBytes = 16;
 
 // Signals whose default action ends the process and that may come from
 // outside at any moment (kill, a closed terminal, a timer).
-const int kEndSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,
-                           SIGUSR1, SIGUSR2, SIGALRM};
+const int kEndSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 
 int gTerminal = -1;
 bool gTerminalTried = false;
@@ -124,8 +123,8 @@ void CatchEndSignals() {
     // ignores (nohup) stays ignored, and one that a host process already
     // handles (a test harness's timer) stays its own.
     struct sigaction before;
-    if (sigaction(sig, nullptr, &before) != 0 ||
-        (before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL) {
+    if (sigaction(sig, nullptr, &before) != 0 || (before.sa_flags & SA_SIGINFO) != 0 ||
+        before.sa_handler != SIG_DFL) {
       continue;
     }
     sigaction(sig, &catcher, nullptr);
@@ -271,8 +270,8 @@ std::size_t ReadBytes(int stream, char* bytes, std::size_t count) {
   }
 }
 
-IoResult WriteBytes(int stream, const char* bytes, std::size_t count,
-                    std::size_t* written, int* error) {
+IoResult WriteBytes(int stream, const char* bytes, std::size_t count, std::size_t* written,
+                    int* error) {
   *written = 0;
   *error = 0;
   while (count > 0) {
@@ -370,8 +369,7 @@ IoResult OpenForWriting(const char* name, int* stream, int* error, bool* created
   // without locks does not stop the run.
   // Only a regular file: a device such as /dev/null serves any number of
   // runs at once.
-  if (IsRegularFile(*stream) && flock(*stream, LOCK_EX | LOCK_NB) != 0 &&
-      errno == EWOULDBLOCK) {
+  if (IsRegularFile(*stream) && flock(*stream, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     close(*stream);
     *stream = -1;
     return IoResult::kHeld;
@@ -437,8 +435,7 @@ bool IsDeviceName(const char*) { return false; }
 namespace {
 
 FileIdentity IdentityOfStat(const struct stat& st) {
-  return {static_cast<unsigned long long>(st.st_dev),
-          static_cast<unsigned long long>(st.st_ino)};
+  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
 }
 
 }  // namespace

@@ -75,9 +75,7 @@ bool SetBinaryStandardStreams() {
 }
 const bool gBinaryStandardStreams = SetBinaryStandardStreams();
 
-HANDLE HandleOf(int stream) {
-  return reinterpret_cast<HANDLE>(_get_osfhandle(stream));
-}
+HANDLE HandleOf(int stream) { return reinterpret_cast<HANDLE>(_get_osfhandle(stream)); }
 
 bool IsConsoleHandle(HANDLE handle) {
   DWORD mode;
@@ -131,15 +129,13 @@ void OpenConsole() {
   if (gConsoleTried) return;
   gConsoleTried = true;
   gConsoleIn = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (gConsoleIn != INVALID_HANDLE_VALUE && !IsConsoleHandle(gConsoleIn)) {
     CloseHandle(gConsoleIn);
     gConsoleIn = INVALID_HANDLE_VALUE;
   }
   gConsoleOut = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 }  // namespace
@@ -194,8 +190,7 @@ bool AwaitPipe(HANDLE pipe) {
   for (;;) {
     if (ConsoleInterrupted()) return false;
     DWORD available = 0;
-    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) ||
-        available > 0) {
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) || available > 0) {
       return true;
     }
     if (gWake != nullptr) {
@@ -292,12 +287,11 @@ const char* ErrorText(int error) {
       break;
   }
   static char text[256];
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, static_cast<DWORD>(error), 0, text,
-                           sizeof text, nullptr);
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
   // The system's text ends in its own line end and full stop.
-  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' ||
-                   text[n - 1] == '.' || text[n - 1] == ' ')) {
+  while (n > 0 &&
+         (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == '.' || text[n - 1] == ' ')) {
     --n;
   }
   if (n == 0) return "error";
@@ -318,8 +312,8 @@ std::size_t ReadBytes(int stream, char* bytes, std::size_t count) {
   return n;
 }
 
-IoResult WriteBytes(int stream, const char* bytes, std::size_t count,
-                    std::size_t* written, int* error) {
+IoResult WriteBytes(int stream, const char* bytes, std::size_t count, std::size_t* written,
+                    int* error) {
   *written = 0;
   *error = 0;
   HANDLE handle = HandleOf(stream);
@@ -354,8 +348,7 @@ namespace {
 // closed, when none can be had.
 int StreamOfHandle(HANDLE handle, int flags) {
   if (handle == INVALID_HANDLE_VALUE) return -1;
-  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle),
-                           flags | _O_BINARY);
+  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), flags | _O_BINARY);
   if (fd < 0) CloseHandle(handle);
   return fd;
 }
@@ -397,20 +390,20 @@ IoResult OpenedOrNot(const char* name, int fd, int* stream, int* error) {
       *error = ERROR_DIRECTORY;
     }
   }
-  return *error == ERROR_SHARING_VIOLATION || *error == ERROR_LOCK_VIOLATION
-             ? IoResult::kHeld
-             : IoResult::kFailed;
+  return *error == ERROR_SHARING_VIOLATION || *error == ERROR_LOCK_VIOLATION ? IoResult::kHeld
+                                                                             : IoResult::kFailed;
 }
 
 }  // namespace
 
 IoResult OpenForReading(const char* name, int* stream, int* error) {
   // Without backup semantics a directory does not open: it is not readable.
-  return OpenedOrNot(
-      name, StreamOfHandle(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
-                     _O_RDONLY),
-      stream, error);
+  return OpenedOrNot(name,
+                     StreamOfHandle(CreateFileA(name, GENERIC_READ,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+                                    _O_RDONLY),
+                     stream, error);
 }
 
 IoResult OpenForWriting(const char* name, int* stream, int* error, bool* created) {
@@ -521,9 +514,8 @@ KeyEvent ReadConsoleKey(int* code) {
   // before the mode changes, so that a console showing processed input off
   // takes Ctrl-C as the key, whichever way the console delivers it.
   SetKeyWaiting();
-  if (!ChangeConsoleMode(console,
-                  ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT,
-                  0)) {
+  if (!ChangeConsoleMode(console, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT,
+                         0)) {
     if (EndKeyWaiting()) InterlockedExchange(&gBreak, 1);
     return KeyEvent::kNoTerminal;
   }
@@ -548,8 +540,8 @@ KeyEvent ReadConsoleKey(int* code) {
       break;
     }
     if (got == 0) continue;
-    int pc = KeyCodeOfConsoleKey({key.bKeyDown != 0, key.wVirtualKeyCode,
-                                  key.wVirtualScanCode, key.uChar.UnicodeChar});
+    int pc = KeyCodeOfConsoleKey(
+        {key.bKeyDown != 0, key.wVirtualKeyCode, key.wVirtualScanCode, key.uChar.UnicodeChar});
     if (pc == kNotAKeystroke) continue;
     *code = pc;
     break;

@@ -30,7 +30,7 @@ class BetaInverse : public ::testing::Test {
 
 struct Reference {
   double a, b, level;
-  double q;          // I_q(a, b) = level
+  double q;  // I_q(a, b) = level
   double threshold;  // (1 - q)/q
 };
 
@@ -53,8 +53,8 @@ TEST_F(BetaInverse, ThresholdsMatchHighPrecisionReferences) {
       ++belowDoubleSpacing;
     }
     EXPECT_LE(std::fabs(got - ref.threshold), allowed)
-        << "level " << ref.level << ", a = " << ref.a << ", b = " << ref.b
-        << ": " << got << " against " << ref.threshold;
+        << "level " << ref.level << ", a = " << ref.a << ", b = " << ref.b << ": " << got
+        << " against " << ref.threshold;
   }
   // Only a few rows at the outer levels are that close to 1.
   EXPECT_LT(belowDoubleSpacing, 15);
@@ -68,31 +68,25 @@ TEST_F(BetaInverse, ThresholdsMatchHighPrecisionReferences) {
 // a lower x. A quantile closer to 1 than any double below 1 comes back as 1,
 // one below the least positive double (levels of 1e-300 for a = 0.5) as 0.
 TEST_F(BetaInverse, RoundTripsThroughBetai) {
-  const double shapes[] = {0.5,     0.75,     1,       1.5,       2,
-                           3.5,     10.5,     33,      100.5,     1000.5,
-                           12345.5, 100000.5, 2000000, 10000000.5};
-  const double levels[] = {1e-300, 1e-100, 1e-6, 0.001,    0.01,
-                           0.05,   0.10,   0.25, 0.50,     0.75,
-                           0.90,   0.95,   0.99, 1 - 1e-6, 1 - 1e-12};
+  const double shapes[] = {0.5, 0.75,  1,      1.5,     2,        3.5,     10.5,
+                           33,  100.5, 1000.5, 12345.5, 100000.5, 2000000, 10000000.5};
+  const double levels[] = {1e-300, 1e-100, 1e-6, 0.001, 0.01, 0.05,     0.10,     0.25,
+                           0.50,   0.75,   0.90, 0.95,  0.99, 1 - 1e-6, 1 - 1e-12};
   for (double a : shapes) {
     for (double b : shapes) {
       double previous = 0;
       for (double level : levels) {
         double x = BETAINV(level, a, b);
         ASSERT_TRUE(x >= 0 && x <= 1 && x >= previous)
-            << "level " << level << ", a = " << a << ", b = " << b
-            << ": x = " << x << " after " << previous;
+            << "level " << level << ", a = " << a << ", b = " << b << ": x = " << x << " after "
+            << previous;
         previous = x;
         // The points whose thresholds are (1 -+ 1e-6) (1 - x)/x, written
         // so that they do not overflow for x near the least double.
-        double below =
-            std::fmin(x / (1 + 1e-6 * (1 - x)), std::nextafter(x, 0));
-        double above =
-            std::fmax(x / (1 - 1e-6 * (1 - x)), std::nextafter(x, 1));
-        EXPECT_LE(BETAI(a, b, below), level)
-            << "level " << level << ", a = " << a << ", b = " << b;
-        EXPECT_GE(BETAI(a, b, above), level)
-            << "level " << level << ", a = " << a << ", b = " << b;
+        double below = std::fmin(x / (1 + 1e-6 * (1 - x)), std::nextafter(x, 0));
+        double above = std::fmax(x / (1 - 1e-6 * (1 - x)), std::nextafter(x, 1));
+        EXPECT_LE(BETAI(a, b, below), level) << "level " << level << ", a = " << a << ", b = " << b;
+        EXPECT_GE(BETAI(a, b, above), level) << "level " << level << ", a = " << a << ", b = " << b;
       }
     }
   }
@@ -132,9 +126,8 @@ TEST_F(BetaInverse, FromThePrintedSearchIsBetainvBitForBit) {
         const BetaPoint answer = BETAQPOINT(level, a, b, logs, true);
         spoken += !gMessages.empty();
         const double carried = BETAINVFROM(level, a, b, logs, answer);
-        EXPECT_TRUE(carried == alone)
-            << "level " << level << ", a = " << a << ", b = " << b << ": "
-            << carried << " != " << alone;
+        EXPECT_TRUE(carried == alone) << "level " << level << ", a = " << a << ", b = " << b << ": "
+                                      << carried << " != " << alone;
       }
     }
   }
@@ -148,19 +141,16 @@ TEST_F(BetaInverse, LevelsOutsideTheOpenIntervalAndBadShapes) {
   };
   const double nan = std::nan("");
   const Case kCases[] = {
-      {0, 2, 3, 0},       {-0.5, 2, 3, 0},    {-INFINITY, 0.5, 0.5, 0},
-      {1, 2, 3, 1},       {1.5, 2, 3, 1},     {INFINITY, 0.5, 0.5, 1},
-      {nan, 2, 3, nan},   {0.5, 0, 3, nan},   {0.5, 2, -1, nan},
-      {0.5, nan, 3, nan}, {0.5, 2, nan, nan},
+      {0, 2, 3, 0},      {-0.5, 2, 3, 0},         {-INFINITY, 0.5, 0.5, 0}, {1, 2, 3, 1},
+      {1.5, 2, 3, 1},    {INFINITY, 0.5, 0.5, 1}, {nan, 2, 3, nan},         {0.5, 0, 3, nan},
+      {0.5, 2, -1, nan}, {0.5, nan, 3, nan},      {0.5, 2, nan, nan},
   };
   for (const Case& c : kCases) {
     double got = BETAINV(c.level, c.a, c.b);
     if (std::isnan(c.expected)) {
-      EXPECT_TRUE(std::isnan(got))
-          << "level " << c.level << ", a = " << c.a << ", b = " << c.b;
+      EXPECT_TRUE(std::isnan(got)) << "level " << c.level << ", a = " << c.a << ", b = " << c.b;
     } else {
-      EXPECT_EQ(c.expected, got)
-          << "level " << c.level << ", a = " << c.a << ", b = " << c.b;
+      EXPECT_EQ(c.expected, got) << "level " << c.level << ", a = " << c.a << ", b = " << c.b;
     }
   }
   EXPECT_TRUE(gMessages.empty());
@@ -170,8 +160,7 @@ TEST_F(BetaInverse, LevelsOutsideTheOpenIntervalAndBadShapes) {
 // BETAIL writes one: a fraction past ITMAX, an x outside [0, 1].
 TEST_F(BetaInverse, BetailquietIsBetailBitForBitWithoutMessages) {
   const double shapes[] = {0.5, 1, 2.5, 10.5, 1000.5, 100000.5, 10000000.5};
-  const double xs[] = {-1e-9, 0,    1e-300, 1e-9,  1.0 / 11, 0.25,
-                       0.5,   0.75, 0.9,    0.999, 1,        1 + 1e-9};
+  const double xs[] = {-1e-9, 0, 1e-300, 1e-9, 1.0 / 11, 0.25, 0.5, 0.75, 0.9, 0.999, 1, 1 + 1e-9};
   int spoken = 0;
   for (double a : shapes) {
     for (double b : shapes) {
@@ -183,10 +172,8 @@ TEST_F(BetaInverse, BetailquietIsBetailBitForBitWithoutMessages) {
         gMessages.clear();
         double quiet = BETAILQUIET(a, b, x, logs);
         EXPECT_TRUE(quiet == loud)
-            << "a = " << a << ", b = " << b << ", x = " << x << ": " << quiet
-            << " != " << loud;
-        EXPECT_TRUE(gMessages.empty())
-            << "a = " << a << ", b = " << b << ", x = " << x;
+            << "a = " << a << ", b = " << b << ", x = " << x << ": " << quiet << " != " << loud;
+        EXPECT_TRUE(gMessages.empty()) << "a = " << a << ", b = " << b << ", x = " << x;
       }
     }
   }

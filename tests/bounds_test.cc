@@ -45,8 +45,7 @@ const Reference kReferences[] = {
 // dc = 0 test is 0 itself.
 TEST_F(Bounds, MatchHighPrecisionReferences) {
   for (const Reference& ref : kReferences) {
-    SCOPED_TRACE(::testing::Message() << ref.ns << "/" << ref.nc << "/" << ref.ds << "/"
-                                      << ref.dc);
+    SCOPED_TRACE(::testing::Message() << ref.ns << "/" << ref.nc << "/" << ref.ds << "/" << ref.dc);
     const TestResult r = BoundsOf(ref.ns, ref.nc, ref.ds, ref.dc);
     for (int i = 0; i < kBoundColumns; ++i) {
       if (ref.dc == 0) {
@@ -75,10 +74,14 @@ TEST_F(Bounds, RateRatio) {
     double ratio;  // NaN: undefined
   };
   const Case kCases[] = {
-      {1000, 100, 2, 3, 15},          {4, 5, 2, 1, 0.4},
-      {50, 5, 3, 0, 0},               {50, 5, 0, 1, INFINITY},
-      {2000000000, 1, 0, 1, INFINITY}, {50, 5, 0, 0, std::nan("")},
-      {2000000000, 1, 1, 1, 2e9},     {1, 2000000000, 1, 2000000000, 1},
+      {1000, 100, 2, 3, 15},
+      {4, 5, 2, 1, 0.4},
+      {50, 5, 3, 0, 0},
+      {50, 5, 0, 1, INFINITY},
+      {2000000000, 1, 0, 1, INFINITY},
+      {50, 5, 0, 0, std::nan("")},
+      {2000000000, 1, 1, 1, 2e9},
+      {1, 2000000000, 1, 2000000000, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message() << c.ns << "/" << c.nc << "/" << c.ds << "/" << c.dc);
@@ -90,7 +93,6 @@ TEST_F(Bounds, RateRatio) {
     }
   }
 }
-
 
 // Where a bound and its level disagree: how far the bound is from 1.
 struct Disagreement {
@@ -121,9 +123,9 @@ void CheckAgreement(std::int32_t ns, std::int32_t nc, std::int32_t ds, std::int3
       ++disagreement->found;
       const double off = std::fabs(bounds[test] - 1);
       if (off > disagreement->farthest) disagreement->farthest = off;
-      EXPECT_LT(off, kNearOne) << (test == 0 ? "EXACT" : "H109") << " at alpha " << alpha
-                               << ", " << ns << "/" << nc << "/" << ds << "/" << dc
-                               << ": bound " << bounds[test] << ", level " << levels[test];
+      EXPECT_LT(off, kNearOne) << (test == 0 ? "EXACT" : "H109") << " at alpha " << alpha << ", "
+                               << ns << "/" << nc << "/" << ds << "/" << dc << ": bound "
+                               << bounds[test] << ", level " << levels[test];
     }
   }
 }

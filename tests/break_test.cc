@@ -30,8 +30,7 @@
 
 namespace {
 
-const std::string kQuestion =
-    "\n\n...Hit the ESCape Key to Quit, any other key to Continue...\n\n";
+const std::string kQuestion = "\n\n...Hit the ESCape Key to Quit, any other key to Continue...\n\n";
 const std::string kOutputPrompt = "Output [biaschk] : ";
 const std::string kExiting = "Exiting BiasChk...";
 const char kEsc[] = "\x1b";
@@ -68,9 +67,9 @@ std::string Around(const std::string& text, std::size_t at) {
   std::size_t at = 0;
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
   return ::testing::AssertionFailure()
-         << "texts of " << expected.size() << " and " << actual.size()
-         << " bytes part at byte " << at << "\n  expected: ..." << Around(expected, at)
-         << "\n  actual:   ..." << Around(actual, at);
+         << "texts of " << expected.size() << " and " << actual.size() << " bytes part at byte "
+         << at << "\n  expected: ..." << Around(expected, at) << "\n  actual:   ..."
+         << Around(actual, at);
 }
 
 // The harness waits for the key read to begin; this waits for it to end:
@@ -98,8 +97,8 @@ struct Reference {
   std::string file;
 };
 Reference RunThrough(const std::string& key, const std::string& input,
-                     const std::string& outfile = "biaschk.out",
-                     const std::string& batchFile = "", const std::string& batchContent = "") {
+                     const std::string& outfile = "biaschk.out", const std::string& batchFile = "",
+                     const std::string& batchContent = "") {
   Reference ref;
   ProgramRun run;
   if (!batchFile.empty()) run.WriteFile(batchFile, batchContent);
@@ -215,9 +214,7 @@ TEST_P(BreakAtPromptTest, TwoBreaksAskTwice) {
   EXPECT_TRUE(SettingsKept(run));
 }
 
-std::string WayName(const ::testing::TestParamInfo<BreakWay>& info) {
-  return info.param.name;
-}
+std::string WayName(const ::testing::TestParamInfo<BreakWay>& info) { return info.param.name; }
 INSTANTIATE_TEST_SUITE_P(Ways, BreakAtPromptTest, ::testing::ValuesIn(kWays), WayName);
 
 // Keys that are not Esc, several of them beginning with the escape byte;
@@ -231,9 +228,8 @@ struct OtherKey {
   const char* rest = nullptr;
 };
 const OtherKey kOtherKeys[] = {
-    {"Letter", "x"},          {"Enter", "\r"},    {"CtrlC", kCtrlC},
-    {"UpArrow", "\x1b[A"},    {"F1", "\x1bOP"},   {"AltX", "\x1bx"},
-    {"SentBreak", nullptr},   {"UpArrowSlowLink", "\x1b", "[A"},
+    {"Letter", "x"},  {"Enter", "\r"},   {"CtrlC", kCtrlC},      {"UpArrow", "\x1b[A"},
+    {"F1", "\x1bOP"}, {"AltX", "\x1bx"}, {"SentBreak", nullptr}, {"UpArrowSlowLink", "\x1b", "[A"},
 };
 // Well within the wait that tells a lone Esc from the start of a sequence.
 const int kSlowLinkGapMs = 5;
@@ -347,7 +343,6 @@ TEST(BreakTest, BreakAtTheModeQuestion) {
 }
 
 // ---- A break in the middle of a batch run ----------------------------------------
-
 
 // An output file that is a named pipe, read by a thread of the test once
 // Start is called. Until then the program cannot run ahead of the test: when
@@ -463,11 +458,8 @@ struct FatalSignal {
   int sig;
 };
 const FatalSignal kFatalSignals[] = {
-    {"SIGTERM", SIGTERM},
-    {"SIGHUP", SIGHUP},
-    {"SIGQUIT", SIGQUIT},
-    {"SIGUSR1", SIGUSR1},
-    {"SIGALRM", SIGALRM},
+    {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},   {"SIGQUIT", SIGQUIT},
+    {"SIGUSR1", SIGUSR1}, {"SIGALRM", SIGALRM},
 };
 
 struct KeyRead {
@@ -534,8 +526,8 @@ TEST(BreakTest, WithoutATerminalABreakEndsTheRun) {
   };
   const Case kCases[] = {
       {"at the mode question", "", kBanner, kBanner, false},
-      {"at a prompt after one test", "k\n" + kFirstAnswers, kWaitingPrompt,
-       expected.consoleBefore, true},
+      {"at a prompt after one test", "k\n" + kFirstAnswers, kWaitingPrompt, expected.consoleBefore,
+       true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);

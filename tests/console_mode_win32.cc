@@ -9,9 +9,7 @@
 
 #include "tests/process_by_name_win32.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -23,15 +21,13 @@ int main(int argc, char** argv) {
   // A console of our own, if Wine gave us one, would stand in the way.
   FreeConsole();
   if (!AttachConsole(pid)) return 1;
-  HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
+  HANDLE input =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   DWORD mode = 0;
   if (input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode)) return 1;
   CloseHandle(input);
   FreeConsole();
-  return std::printf("%lx\n", static_cast<unsigned long>(mode)) > 0 &&
-                 std::fflush(stdout) == 0
-             ? 0
-             : 1;
+  return std::printf("%lx\n", static_cast<unsigned long>(mode)) > 0 && std::fflush(stdout) == 0 ? 0
+                                                                                                : 1;
 }

@@ -23,8 +23,15 @@ std::string ReadBytes(const std::string& path) {
 
 TEST(CsvLabel, ReadsBackAsGiven) {
   const std::string labels[] = {
-      "",           "lot 7731",       "Acme, Inc.",      "the \"A\" line", "\"",
-      "two\nlines", "cr lf\r\nended", "a,\"b\"\r\n,c\n", std::string(kMaxCsvLabel, '"'),
+      "",
+      "lot 7731",
+      "Acme, Inc.",
+      "the \"A\" line",
+      "\"",
+      "two\nlines",
+      "cr lf\r\nended",
+      "a,\"b\"\r\n,c\n",
+      std::string(kMaxCsvLabel, '"'),
   };
   const std::string path = MakeScratchFile("csv");
   ASSERT_FALSE(path.empty());

@@ -22,7 +22,6 @@ namespace {
 
 const std::string kSeparator = "\n\n*****************\n";
 
-
 bool IsPrefix(const std::string& part, const std::string& whole) {
   return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
 }
@@ -99,8 +98,9 @@ TEST(EndingTest, ConsoleClosedAfterTenBytesLosesNothingElse) {
       const Outcome cut = RunTests(kind.start, tests, 10);
       EXPECT_EQ(ExitStatus::Exited(0), cut.status);
       EXPECT_EQ(whole.console.substr(0, 10), cut.console);
-      EXPECT_TRUE(whole.file == cut.file) << "the output file differs from the unpiped run's: "
-                                          << cut.file.size() << " bytes of " << whole.file.size();
+      EXPECT_TRUE(whole.file == cut.file)
+          << "the output file differs from the unpiped run's: " << cut.file.size() << " bytes of "
+          << whole.file.size();
       EXPECT_EQ(whole.csv, cut.csv);
       EXPECT_EQ(whole.errors, cut.errors);
     }
@@ -136,7 +136,7 @@ const LongRun& UnbrokenLongRun() {
 std::size_t FileSize(const ProgramRun& run, const std::string& name) {
   struct stat st;
   return stat((run.Folder() + "/" + name).c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size)
-                                                               : 0;
+                                                             : 0;
 }
 
 // The signal comes while the console is read (after the 300th report has

@@ -46,9 +46,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 // controlling terminal, keys and answers from the file keys, console output
 // discarded. lanes, when given, is the run's BIASCHK_LANES. Returns the exit
 // status, or -1 when it did not exit normally.
-int RunBatch(const std::string& folder, const std::string& keys,
-             const char* csv = nullptr, const char* batch = nullptr,
-             const char* lanes = nullptr) {
+int RunBatch(const std::string& folder, const std::string& keys, const char* csv = nullptr,
+             const char* batch = nullptr, const char* lanes = nullptr) {
   pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
@@ -98,9 +97,8 @@ TEST_P(Example, GivesItsCommittedOutputFile) {
   ASSERT_EQ(0, RunBatch(folder_, folder_ + "/keys"));
 
   const std::string got = ReadFile(folder_ + "/" + name + ".out");
-  EXPECT_TRUE(got == expected)
-      << name << ".out differs from the committed one; the run gave:\n"
-      << got;
+  EXPECT_TRUE(got == expected) << name << ".out differs from the committed one; the run gave:\n"
+                               << got;
 }
 
 // The same output file whatever lanes the threshold searches run in: each

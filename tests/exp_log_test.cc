@@ -30,7 +30,8 @@ struct ExpLogCase {
 
 // Bit for bit; any NaN matches any NaN.
 ::testing::AssertionResult SameBits(const char* what, double x, double got, double want) {
-  if ((got != got && want != want) || BitsOf(got) == BitsOf(want)) return ::testing::AssertionSuccess();
+  if ((got != got && want != want) || BitsOf(got) == BitsOf(want))
+    return ::testing::AssertionSuccess();
   char text[160];
   std::snprintf(text, sizeof text, "%s(%a) = %a, correctly rounded %a", what, x, got, want);
   return ::testing::AssertionFailure() << text;
@@ -110,7 +111,6 @@ TEST(ExpLog, HardestCasesLeaveTheFastPath) {
 
 #ifdef BIASCHK_HAVE_MPFR
 
-
 // MPFR's widest exponent range, for the errors below: Reference narrows it
 // to IEEE double's, where exp(x) of a subnormal result, at 300 bits, would
 // be cut, so that the error measured would depend on which test ran first.
@@ -160,9 +160,10 @@ const Range kRanges[] = {
        return (g() & 1) ? -v : v;
      },
      400000},
-    {"exp on [-745.2, 709.8]", kExp, [](std::mt19937_64& g) { return -745.2 + 1455 * Unit(g); }, 400000},
-    {"exp of BETAI's prefactor, [-745.2, 0]", kExp, [](std::mt19937_64& g) { return -745.2 * Unit(g); },
+    {"exp on [-745.2, 709.8]", kExp, [](std::mt19937_64& g) { return -745.2 + 1455 * Unit(g); },
      400000},
+    {"exp of BETAI's prefactor, [-745.2, 0]", kExp,
+     [](std::mt19937_64& g) { return -745.2 * Unit(g); }, 400000},
     {"exp on [-1, 1]", kExp, [](std::mt19937_64& g) { return 2 * Unit(g) - 1; }, 400000},
     {"log, any positive double", kLog,
      [](std::mt19937_64& g) {
@@ -173,9 +174,10 @@ const Range kRanges[] = {
      },
      400000},
     {"log on (0, 1]", kLog, [](std::mt19937_64& g) { return 1 - Unit(g); }, 400000},
-    {"log of counts up to 2e9", kLog, [](std::mt19937_64& g) { return std::floor(2e9 * Unit(g)) + 1; },
-     400000},
-    {"log near 1", kLog, [](std::mt19937_64& g) { return 1 + std::ldexp(Unit(g) - 0.5, -static_cast<int>(g() % 40)); },
+    {"log of counts up to 2e9", kLog,
+     [](std::mt19937_64& g) { return std::floor(2e9 * Unit(g)) + 1; }, 400000},
+    {"log near 1", kLog,
+     [](std::mt19937_64& g) { return 1 + std::ldexp(Unit(g) - 0.5, -static_cast<int>(g() % 40)); },
      400000},
 };
 
@@ -202,7 +204,8 @@ TEST(ExpLogMpfr, AccuratePaths) {
     for (long i = 0; i < r.count / 100; ++i) {
       double x = r.draw(g);
       double got = r.f == kExp ? EXPACCURATE(x) : LOGACCURATE(x);
-      ASSERT_TRUE(SameBits(r.f == kExp ? "EXPACCURATE" : "LOGACCURATE", x, got, Reference(r.f, x))) << r.what;
+      ASSERT_TRUE(SameBits(r.f == kExp ? "EXPACCURATE" : "LOGACCURATE", x, got, Reference(r.f, x)))
+          << r.what;
     }
   }
 }
@@ -290,9 +293,12 @@ TEST(ExpLogMpfr, PowersOfTwoAndEdges) {
     Function f;
     double at;
   };
-  const Edge kEdges[] = {{kLog, 1.0},          {kExp, 0.0},
-                         {kExp, 709.782712893384}, {kExp, -708.3964185322641},
-                         {kExp, -745.1332191019411}, {kExp, 0x1p-54},
+  const Edge kEdges[] = {{kLog, 1.0},
+                         {kExp, 0.0},
+                         {kExp, 709.782712893384},
+                         {kExp, -708.3964185322641},
+                         {kExp, -745.1332191019411},
+                         {kExp, 0x1p-54},
                          {kExp, -0x1p-54}};
   for (const Edge& e : kEdges) {
     double up = e.at;
@@ -310,13 +316,17 @@ TEST(ExpLogMpfr, PowersOfTwoAndEdges) {
 
 // The committed table is MPFR's.
 TEST(ExpLogMpfr, CommittedTableIsMpfrs) {
-  for (const ExpLogCase& c : kExpCases) ASSERT_TRUE(SameBits("MPFR exp", c.x, Reference(kExp, c.x), c.want));
-  for (const ExpLogCase& c : kLogCases) ASSERT_TRUE(SameBits("MPFR log", c.x, Reference(kLog, c.x), c.want));
+  for (const ExpLogCase& c : kExpCases)
+    ASSERT_TRUE(SameBits("MPFR exp", c.x, Reference(kExp, c.x), c.want));
+  for (const ExpLogCase& c : kLogCases)
+    ASSERT_TRUE(SameBits("MPFR log", c.x, Reference(kLog, c.x), c.want));
 }
 
 #else
 
-TEST(ExpLogMpfr, Skipped) { GTEST_SKIP() << "built without GNU MPFR: only the committed table is checked"; }
+TEST(ExpLogMpfr, Skipped) {
+  GTEST_SKIP() << "built without GNU MPFR: only the committed table is checked";
+}
 
 #endif
 

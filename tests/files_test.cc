@@ -46,7 +46,7 @@ TEST(BaseName, CutsAtDotOrBlankAndKeepsEight) {
 
 struct AnswerCase {
   const char* answer;  // the LineBuffer
-  const char* name;    // the name before: the prompt's default
+  const char* name;  // the name before: the prompt's default
   const char* result;
 };
 

@@ -173,28 +173,44 @@ TEST(HtmlRunTest, ARefusalTouchesNothing) {
     std::string errors;
   } kCases[] = {
       {"the page's folder is missing",
-       {"-b", "t.inp", "-o", "keep.out", "--csv", "keep.csv", "--html", "nodir/p.html"}, "",
+       {"-b", "t.inp", "-o", "keep.out", "--csv", "keep.csv", "--html", "nodir/p.html"},
+       "",
        "biaschk: cannot write HTML file nodir/p.html: no such file or folder\n"},
-      {"the page is the batch file", {"-b", "t.inp", "-o", "keep.out", "--html", "t.inp"}, "",
+      {"the page is the batch file",
+       {"-b", "t.inp", "-o", "keep.out", "--html", "t.inp"},
+       "",
        "biaschk: cannot write HTML file t.inp: it is the file the answers come from\n"},
-      {"the page is the table", {"-t", "lots.csv", "-o", "keep.out", "--html", "lots.csv"}, "",
+      {"the page is the table",
+       {"-t", "lots.csv", "-o", "keep.out", "--html", "lots.csv"},
+       "",
        "biaschk: cannot write HTML file lots.csv: it is the file the answers come from\n"},
-      {"the page is the output file", {"-b", "t.inp", "-o", "keep.out", "--html", "keep.out"},
-       "", "biaschk: cannot write HTML file keep.out: the run writes it already\n"},
+      {"the page is the output file",
+       {"-b", "t.inp", "-o", "keep.out", "--html", "keep.out"},
+       "",
+       "biaschk: cannot write HTML file keep.out: the run writes it already\n"},
       {"the page is the output file by a link",
-       {"-b", "t.inp", "-o", "keep.out", "--html", "link.out"}, "",
+       {"-b", "t.inp", "-o", "keep.out", "--html", "link.out"},
+       "",
        "biaschk: cannot write HTML file link.out: the run writes it already\n"},
-      {"the page is the CSV", {"-b", "t.inp", "--csv", "keep.csv", "--html", "keep.csv"}, "",
+      {"the page is the CSV",
+       {"-b", "t.inp", "--csv", "keep.csv", "--html", "keep.csv"},
+       "",
        "biaschk: cannot write HTML file keep.csv: the run writes it already\n"},
-      {"the page is held by another run", {"-b", "t.inp", "-o", "keep.out", "--html", "held.html"},
-       "", "biaschk: cannot write HTML file held.html: another run is writing it\n"},
-      {"the page is standard output's file", {"-b", "t.inp", "--html", "so.txt"}, "so.txt",
+      {"the page is held by another run",
+       {"-b", "t.inp", "-o", "keep.out", "--html", "held.html"},
+       "",
+       "biaschk: cannot write HTML file held.html: another run is writing it\n"},
+      {"the page is standard output's file",
+       {"-b", "t.inp", "--html", "so.txt"},
+       "so.txt",
        "biaschk: cannot write HTML file so.txt: it is standard output, where the console goes\n"},
       {"the CSV is refused, the page new",
-       {"-b", "t.inp", "-o", "keep.out", "--csv", "nodir/x.csv", "--html", "new.html"}, "",
+       {"-b", "t.inp", "-o", "keep.out", "--csv", "nodir/x.csv", "--html", "new.html"},
+       "",
        "biaschk: cannot write CSV file nodir/x.csv: no such file or folder\n"},
       {"the output file is refused, the page there",
-       {"-b", "t.inp", "-o", "nodir/x.out", "--html", "held.html"}, "",
+       {"-b", "t.inp", "-o", "nodir/x.out", "--html", "held.html"},
+       "",
        "biaschk: cannot write output file nodir/x.out: no such file or folder\n"},
   };
   const std::string kKept = "precious\n";
@@ -207,8 +223,8 @@ TEST(HtmlRunTest, ARefusalTouchesNothing) {
     run.WriteFile("held.html", kKept);
     run.WriteFile("lots.csv", "ns,nc,ds,dc\n120,10,0,2\n");
     ASSERT_EQ(0, symlink("keep.out", (run.Folder() + "/link.out").c_str()));
-    std::set<std::string> entries = {"t.inp", "keep.out", "keep.csv", "held.html", "lots.csv",
-                                     "link.out"};
+    std::set<std::string> entries = {"t.inp",     "keep.out", "keep.csv",
+                                     "held.html", "lots.csv", "link.out"};
     // Another run's hold, as every run takes it.
     const bool holds = std::string(c.label) == "the page is held by another run";
     const int held = open((run.Folder() + "/held.html").c_str(), O_WRONLY | O_CLOEXEC);
@@ -240,9 +256,10 @@ TEST(HtmlRunTest, TheOutputFileNamedInTheBatchFileIsThePage) {
   run.WriteFile("t.inp", kBatch);
   ASSERT_TRUE(run.Start({"-b", "t.inp", "--html", "t.out"}));
   EXPECT_EQ(ExitStatus::Exited(3), run.Finish(6 * kWaitMs));
-  EXPECT_EQ("biaschk: cannot write output file t.out: the run writes it already: writing "
-            "biaschk.out instead\n",
-            run.Errors());
+  EXPECT_EQ(
+      "biaschk: cannot write output file t.out: the run writes it already: writing "
+      "biaschk.out instead\n",
+      run.Errors());
   EXPECT_EQ(0u, run.ReadFile("t.out").find("<!DOCTYPE html>"));
   EXPECT_EQ(0u, run.ReadFile("biaschk.out").find("Output file for BiasChk..."));
 }

@@ -52,13 +52,16 @@ TEST(HtmlEscaped, WritesTextThatNoMarkupOrControlCanComeFrom) {
       {"<script>", "&lt;script&gt;"},
       {"tab\there\nnext\r", "tab\\x09here\\x0Anext\\x0D"},
       {"\x01\x1f\x7f", "\\x01\\x1F\\x7F"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},                    // U+00E9
-      {"\xE2\x82\xAC", "\xE2\x82\xAC"},                  // U+20AC
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},          // U+1F600
-      {"\xC2\x85", "\\x85"},                             // a C1 control
-      {"\xC3", "\xEF\xBF\xBD"},                          // cut short
-      {"\xC3" "a", "\xEF\xBF\xBD" "a"},
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},          // overlong
+      {"caf\xC3\xA9", "caf\xC3\xA9"},  // U+00E9
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},  // U+20AC
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // U+1F600
+      {"\xC2\x85", "\\x85"},  // a C1 control
+      {"\xC3", "\xEF\xBF\xBD"},  // cut short
+      {"\xC3"
+       "a",
+       "\xEF\xBF\xBD"
+       "a"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
       {"\xE0\x80\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -130,7 +133,7 @@ TEST(HtmlPage, CurvesHaveAtLeast64Points) {
     ASSERT_NE(at, std::string::npos);
     const std::size_t from = page.find("points=\"", at) + 8;
     const std::size_t to = page.find('"', from);
-    EXPECT_GE(Occurrences(page.substr(from, to - from), ",") , 64u) << curve;
+    EXPECT_GE(Occurrences(page.substr(from, to - from), ","), 64u) << curve;
   }
 }
 
@@ -169,7 +172,8 @@ TEST(HtmlPage, BeyondFiveHundredTestsOnlyWarningAndActionHaveCharts) {
       tests.push_back(TestWithLevel(levels[i % 3]));
     }
     const std::string page = PageHtml("many.csv", tests);
-    EXPECT_EQ(c.charts, Occurrences(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"test\""))
+    EXPECT_EQ(c.charts,
+              Occurrences(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"test\""))
         << c.tests;
     EXPECT_EQ(c.tests, Occurrences(page, "<tr id=\"row-")) << c.tests;
     EXPECT_EQ(c.tests, Occurrences(page, "<circle class=\"pt ")) << c.tests;

@@ -22,8 +22,8 @@ const char kNoTest[] = "biaschk: the input ended before the first test: no test 
 struct EndCase {
   const char* label;
   std::vector<std::string> args;
-  std::string batch;           // t.inp, when not empty
-  const char* standardInput;   // a file, "" for the pipe (sent nothing)
+  std::string batch;  // t.inp, when not empty
+  const char* standardInput;  // a file, "" for the pipe (sent nothing)
   ExitStatus status;
   std::string errors;
 };
@@ -31,31 +31,68 @@ struct EndCase {
 TEST(InputTest, ANulByteEndsTheInput) {
   const std::string kTestLines = "r\n120\n10\n0\n2\n";
   const EndCase kCases[] = {
-      {"-b /dev/zero", {"-b", "/dev/zero"}, "", "", ExitStatus::Exited(0),
+      {"-b /dev/zero",
+       {"-b", "/dev/zero"},
+       "",
+       "",
+       ExitStatus::Exited(0),
        std::string("biaschk: /dev/zero:1") + kNulLine + kNoTest},
-      {"-b /dev/zero --strict", {"-b", "/dev/zero", "--strict"}, "", "", ExitStatus::Exited(2),
+      {"-b /dev/zero --strict",
+       {"-b", "/dev/zero", "--strict"},
+       "",
+       "",
+       ExitStatus::Exited(2),
        std::string("biaschk: /dev/zero:1") + kNulLine +
            "biaschk: /dev/zero:1: ns: the input ends within a test, whose remaining counts "
            "would repeat the last answer (end of input)\n"},
-      {"-k from /dev/zero", {"-k"}, "", "/dev/zero", ExitStatus::Exited(0),
+      {"-k from /dev/zero",
+       {"-k"},
+       "",
+       "/dev/zero",
+       ExitStatus::Exited(0),
        std::string("biaschk: standard input:1") + kNulLine + kNoTest},
-      {"-k --strict from /dev/zero", {"-k", "--strict"}, "", "/dev/zero", ExitStatus::Exited(2),
+      {"-k --strict from /dev/zero",
+       {"-k", "--strict"},
+       "",
+       "/dev/zero",
+       ExitStatus::Exited(2),
        std::string("biaschk: standard input:1") + kNulLine +
            "biaschk: standard input:1: ns: the input ends within a test, whose remaining "
            "counts would repeat the last answer (end of input)\n"},
-      {"the key from /dev/zero", {}, "", "/dev/zero", ExitStatus::Exited(1),
+      {"the key from /dev/zero",
+       {},
+       "",
+       "/dev/zero",
+       ExitStatus::Exited(1),
        std::string("biaschk: standard input:1") + kNulLine +
            "biaschk: no key to read: there is no terminal and standard input has ended\n"},
-      {"a NUL within a test", {"-b", "t.inp"}, "r\n120\n10\n\0rest\n"s, "", ExitStatus::Exited(3),
+      {"a NUL within a test",
+       {"-b", "t.inp"},
+       "r\n120\n10\n\0rest\n"s,
+       "",
+       ExitStatus::Exited(3),
        std::string("biaschk: t.inp:4") + kNulLine +
            "biaschk: the input ended within test 1, at its ds answer: the test is not "
            "reported\n"},
-      {"a NUL after a test", {"-b", "t.inp"}, kTestLines + "y\0" "240\n"s, "",
-       ExitStatus::Exited(0), std::string("biaschk: t.inp:6") + kNulLine},
-      {"a NUL after a test, --strict", {"-b", "t.inp", "--strict"},
-       kTestLines + "\0" "240\n"s, "", ExitStatus::Exited(0),
+      {"a NUL after a test",
+       {"-b", "t.inp"},
+       kTestLines + "y\0"
+                    "240\n"s,
+       "",
+       ExitStatus::Exited(0),
        std::string("biaschk: t.inp:6") + kNulLine},
-      {"CR LF lines counted once", {"-b", "t.inp"}, "r\r\n120\r\n\0"s, "", ExitStatus::Exited(3),
+      {"a NUL after a test, --strict",
+       {"-b", "t.inp", "--strict"},
+       kTestLines + "\0"
+                    "240\n"s,
+       "",
+       ExitStatus::Exited(0),
+       std::string("biaschk: t.inp:6") + kNulLine},
+      {"CR LF lines counted once",
+       {"-b", "t.inp"},
+       "r\r\n120\r\n\0"s,
+       "",
+       ExitStatus::Exited(3),
        std::string("biaschk: t.inp:3") + kNulLine +
            "biaschk: the input ended within test 1, at its nc answer: the test is not "
            "reported\n"},
@@ -93,24 +130,58 @@ TEST(InputTest, AWholeInputOverItsBoundIsRefused) {
 TEST(InputTest, NothingFromTheInputDrivesTheTerminal) {
   struct Case {
     const char* label;
-    std::string batchName;   // as on the command line
-    std::string firstLine;   // the output name line
+    std::string batchName;  // as on the command line
+    std::string firstLine;  // the output name line
     std::vector<std::string> extra;
-    std::string shownName;   // the output file's name as the console shows it
-    std::string madeName;    // the output file as made, "" for none
+    std::string shownName;  // the output file's name as the console shows it
+    std::string madeName;  // the output file as made, "" for none
     std::string errors;
   };
   const std::string kTests = "120\n10\n0\n2\nn\n";
   const Case kCases[] = {
       {"ESC sequences in the name line", "t.inp", "\x1b[2J", {}, "\\x1B[2J.out", "\x1b[2J.out", ""},
-      {"a one-byte CSI", "t.inp", "\x9b" "2J", {}, "\\x9B2J.out", "\x9b" "2J.out", ""},
-      {"U+009B encoded", "t.inp", "\xc2\x9b" "2J", {}, "\\xC2\\x9B2J.out",
-       "\xc2\x9b" "2J.out", ""},
-      {"letters stand as they are", "t.inp", "Pr\xc3\xbc" "f", {}, "Pr\xc3\xbc" "f.out",
-       "Pr\xc3\xbc" "f.out", ""},
-      {"a window title in the batch file's name", "\x1b]0;x\x07.inp", "", {},
-       "\\x1B]0;x\\x07.out", "\x1b]0;x\x07.out", ""},
-      {"--strict's lines", "t.inp", "\x1b" "c12345678", {"--strict"}, "", "",
+      {"a one-byte CSI",
+       "t.inp",
+       "\x9b"
+       "2J",
+       {},
+       "\\x9B2J.out",
+       "\x9b"
+       "2J.out",
+       ""},
+      {"U+009B encoded",
+       "t.inp",
+       "\xc2\x9b"
+       "2J",
+       {},
+       "\\xC2\\x9B2J.out",
+       "\xc2\x9b"
+       "2J.out",
+       ""},
+      {"letters stand as they are",
+       "t.inp",
+       "Pr\xc3\xbc"
+       "f",
+       {},
+       "Pr\xc3\xbc"
+       "f.out",
+       "Pr\xc3\xbc"
+       "f.out",
+       ""},
+      {"a window title in the batch file's name",
+       "\x1b]0;x\x07.inp",
+       "",
+       {},
+       "\\x1B]0;x\\x07.out",
+       "\x1b]0;x\x07.out",
+       ""},
+      {"--strict's lines",
+       "t.inp",
+       "\x1b"
+       "c12345678",
+       {"--strict"},
+       "",
+       "",
        "biaschk: t.inp:1: output file name: more than 8 characters or a dot: the output file "
        "would be \\x1Bc123456.out (\\x1Bc12345678)\n"},
   };
@@ -131,8 +202,8 @@ TEST(InputTest, NothingFromTheInputDrivesTheTerminal) {
       }
     }
     if (!c.shownName.empty()) {
-      EXPECT_NE(std::string::npos,
-                run.Output().find("The BiasChk primary Output file is to be: " + c.shownName + "\n"));
+      EXPECT_NE(std::string::npos, run.Output().find("The BiasChk primary Output file is to be: " +
+                                                     c.shownName + "\n"));
     }
     if (!c.madeName.empty()) {
       EXPECT_TRUE(run.FileExists(c.madeName));

@@ -39,8 +39,8 @@ bool SameBits(double expected, double actual) {
 // The rows searched in lockstep at width against BETAQL, level by level.
 // searched: what each row's searched must be; a row given up has no
 // quantiles to compare. Returns how many quantiles differ.
-int CompareRows(const std::vector<BetaRowSearch>& shapes, const double* levels,
-                int levelCount, int width, const std::vector<bool>& searched) {
+int CompareRows(const std::vector<BetaRowSearch>& shapes, const double* levels, int levelCount,
+                int width, const std::vector<bool>& searched) {
   std::vector<BetaRowSearch> rows = shapes;
   const unsigned long messages = NumericMessageCount();
   BETAQROWS(levels, levelCount, rows.data(), static_cast<int>(rows.size()), width);
@@ -63,10 +63,10 @@ int CompareRows(const std::vector<BetaRowSearch>& shapes, const double* levels,
         continue;
       }
       ++differ;
-      ADD_FAILURE() << "a = " << a << ", b = " << b << ", level " << levels[l]
-                    << ": serial " << serial << " (point " << point.x << ", " << point.value
-                    << "), lockstep " << rows[r].quantiles[l] << " (point " << lockstep.x
-                    << ", " << lockstep.value << ")";
+      ADD_FAILURE() << "a = " << a << ", b = " << b << ", level " << levels[l] << ": serial "
+                    << serial << " (point " << point.x << ", " << point.value << "), lockstep "
+                    << rows[r].quantiles[l] << " (point " << lockstep.x << ", " << lockstep.value
+                    << ")";
     }
   }
   return differ;
@@ -184,10 +184,9 @@ struct SettingCase {
 
 TEST(LanesSetting, ASettingForcesTheWidestWidthAtOrBelowIt) {
   const SettingCase cases[] = {
-      {nullptr, 8, 4, 2, 1}, {"", 8, 4, 2, 1},    {"1", 1, 1, 1, 1},
-      {"2", 2, 2, 2, 1},     {"3", 2, 2, 2, 1},   {"4", 4, 4, 2, 1},
-      {"8", 8, 4, 2, 1},     {"16", 8, 4, 2, 1},  {"0", 8, 4, 2, 1},
-      {"-2", 8, 4, 2, 1},    {"two", 8, 4, 2, 1}, {"4x", 8, 4, 2, 1},
+      {nullptr, 8, 4, 2, 1}, {"", 8, 4, 2, 1},   {"1", 1, 1, 1, 1},   {"2", 2, 2, 2, 1},
+      {"3", 2, 2, 2, 1},     {"4", 4, 4, 2, 1},  {"8", 8, 4, 2, 1},   {"16", 8, 4, 2, 1},
+      {"0", 8, 4, 2, 1},     {"-2", 8, 4, 2, 1}, {"two", 8, 4, 2, 1}, {"4x", 8, 4, 2, 1},
   };
   const int widest = BETAQLANESFOR(0);
   for (const SettingCase& c : cases) {

@@ -18,9 +18,7 @@ std::string ManPage() {
   return here.substr(0, at) + "/man/biaschk.1";
 }
 
-bool HaveGroff() {
-  return std::system("command -v groff >/dev/null 2>&1") == 0;
-}
+bool HaveGroff() { return std::system("command -v groff >/dev/null 2>&1") == 0; }
 
 TEST(ManPage, FormatsWithoutWarnings) {
   if (!HaveGroff()) GTEST_SKIP() << "groff is not installed";

@@ -54,37 +54,25 @@ const WorkedValue kWorkedValues[] = {
     {"NORMQ(0.01)", [] { return NORMQ(0.01); }, "-2.326785"},
     {"NORMQ(0.25)", [] { return NORMQ(0.25); }, "-0.674189"},
     {"NORMQ(0.975)", [] { return NORMQ(0.975); }, "1.960395"},
-    {"BETAI(1.5, 0.5, 1/11)", [] { return BETAI(1.5, 0.5, 1.0 / 11); },
-     "0.011967"},
+    {"BETAI(1.5, 0.5, 1/11)", [] { return BETAI(1.5, 0.5, 1.0 / 11); }, "0.011967"},
     {"BETAI(1, 1, 1/11)", [] { return BETAI(1, 1, 1.0 / 11); }, "0.0909091"},
     {"BETAI(2, 3, 0.4)", [] { return BETAI(2, 3, 0.4); }, "0.52480000"},
     {"BETACF(2, 3, 0.4)", [] { return BETACF(2, 3, 0.4); }, "2.530864"},
-    {"BETAI(0.5, 0.5, 0.25)", [] { return BETAI(0.5, 0.5, 0.25); },
-     "0.33333333"},
-    {"BETAI(0.5, 0.5, 0.5)", [] { return BETAI(0.5, 0.5, 0.5); },
-     "0.50000000"},
-    {"BETACF(0.5, 0.5, 0.5)", [] { return BETACF(0.5, 0.5, 0.5); },
-     "1.5707963"},
-    {"BETACF(10.5, 100.5, 1/11)", [] { return BETACF(10.5, 100.5, 1.0 / 11); },
-     "4.182795"},
-    {"BETAI(10.5, 100.5, 1/11)", [] { return BETAI(10.5, 100.5, 1.0 / 11); },
-     "0.481736"},
-    {"BETAI(1000.5, 1000.5, 0.5)", [] { return BETAI(1000.5, 1000.5, 0.5); },
-     "0.500000"},
-    {"BETAQ(0.05, 1.5, 0.5)", [] { return BETAQ(0.05, 1.5, 0.5); },
-     "0.228520"},
-    {"BETAQ(0.01, 1.5, 0.5)", [] { return BETAQ(0.01, 1.5, 0.5); },
-     "0.080827"},
-    {"BETAQ(0.05, 0.5, 0.5)", [] { return BETAQ(0.05, 0.5, 0.5); },
-     "0.006156"},
+    {"BETAI(0.5, 0.5, 0.25)", [] { return BETAI(0.5, 0.5, 0.25); }, "0.33333333"},
+    {"BETAI(0.5, 0.5, 0.5)", [] { return BETAI(0.5, 0.5, 0.5); }, "0.50000000"},
+    {"BETACF(0.5, 0.5, 0.5)", [] { return BETACF(0.5, 0.5, 0.5); }, "1.5707963"},
+    {"BETACF(10.5, 100.5, 1/11)", [] { return BETACF(10.5, 100.5, 1.0 / 11); }, "4.182795"},
+    {"BETAI(10.5, 100.5, 1/11)", [] { return BETAI(10.5, 100.5, 1.0 / 11); }, "0.481736"},
+    {"BETAI(1000.5, 1000.5, 0.5)", [] { return BETAI(1000.5, 1000.5, 0.5); }, "0.500000"},
+    {"BETAQ(0.05, 1.5, 0.5)", [] { return BETAQ(0.05, 1.5, 0.5); }, "0.228520"},
+    {"BETAQ(0.01, 1.5, 0.5)", [] { return BETAQ(0.01, 1.5, 0.5); }, "0.080827"},
+    {"BETAQ(0.05, 0.5, 0.5)", [] { return BETAQ(0.05, 0.5, 0.5); }, "0.006156"},
     {"BETAQ(0.1, 0.5, 0.5)", [] { return BETAQ(0.1, 0.5, 0.5); }, "0.024472"},
-    {"BETAQ(0.01, 0.5, 0.5)", [] { return BETAQ(0.01, 0.5, 0.5); },
-     "0.00025120"},
+    {"BETAQ(0.01, 0.5, 0.5)", [] { return BETAQ(0.01, 0.5, 0.5); }, "0.00025120"},
     // The search stops short of the level: twelve steps are all it takes.
-    {"BETAI at BETAQ(0.01, 0.5, 0.5)",
-     [] { return BETAI(0.5, 0.5, BETAQ(0.01, 0.5, 0.5)); }, "0.010090"},
-    {"BETAQ(0.5, 0.5, 0.5)", [] { return BETAQ(0.5, 0.5, 0.5); },
-     "0.5000000000"},
+    {"BETAI at BETAQ(0.01, 0.5, 0.5)", [] { return BETAI(0.5, 0.5, BETAQ(0.01, 0.5, 0.5)); },
+     "0.010090"},
+    {"BETAQ(0.5, 0.5, 0.5)", [] { return BETAQ(0.5, 0.5, 0.5); }, "0.5000000000"},
     {"BETAQ(0.96, 3, 1)", [] { return BETAQ(0.96, 3, 1); }, "0.986485"},
 };
 
@@ -166,22 +154,20 @@ TEST_F(Numeric, BetaqOfTheUniformIsTheLevelItself) {
 // relative tolerance EPS = 3e-7 on the smaller of the two tails (the fraction
 // computes one tail, the other is 1 minus it), plus 1e-14 for the rounding of
 // a value next to 1.
-void ExpectLevel(double got, double exact, const char* what, double a,
-                 double b, double x) {
+void ExpectLevel(double got, double exact, const char* what, double a, double b, double x) {
   double tail = std::min(exact, 1 - exact);
   EXPECT_NEAR(got, exact, 3e-7 * tail + 1e-14)
       << what << " a = " << a << ", b = " << b << ", x = " << x;
 }
 
-const double kPoints[] = {1e-6, 0.001, 0.01, 0.05, 1.0 / 11, 0.2, 0.3, 0.4,
+const double kPoints[] = {1e-6, 0.001, 0.01, 0.05, 1.0 / 11, 0.2,  0.3,  0.4,
                           0.5,  0.6,   0.7,  0.8,  0.9,      0.95, 0.99, 0.999};
 
 TEST_F(Numeric, BetaiMatchesPowersWhenOneShapeIsOne) {
   for (double s : {0.5, 1.0, 1.5, 2.0, 3.0, 7.5, 10.0, 25.0, 50.5, 250.0}) {
     for (double x : kPoints) {
       ExpectLevel(BETAI(s, 1, x), std::pow(x, s), "I_x(a, 1) = x^a", s, 1, x);
-      ExpectLevel(BETAI(1, s, x), 1 - std::pow(1 - x, s),
-                  "I_x(1, b) = 1 - (1 - x)^b", 1, s, x);
+      ExpectLevel(BETAI(1, s, x), 1 - std::pow(1 - x, s), "I_x(1, b) = 1 - (1 - x)^b", 1, s, x);
     }
   }
   EXPECT_TRUE(gMessages.empty());
@@ -221,18 +207,16 @@ TEST_F(Numeric, ExactLevelPastTheStepBudgetIsStillTheBinomialTail) {
     bool pastBudget;  // the fraction needs more than its 100 steps here
   };
   const Case kCases[] = {
-      {50000, 50000, 0.5, true},       {2000000, 2001000, 0.5, true},
-      {9999999, 9999999, 0.5, true},   {50000, 50500, 0.5, false},
-      {60000, 40300, 0.4, false},      {200000, 200900, 0.5, false},
+      {50000, 50000, 0.5, true},  {2000000, 2001000, 0.5, true}, {9999999, 9999999, 0.5, true},
+      {50000, 50500, 0.5, false}, {60000, 40300, 0.4, false},    {200000, 200900, 0.5, false},
   };
   for (const Case& c : kCases) {
     const int n = c.ds + c.dc;
     const double logChooseAll = std::lgamma(n + 1.0);
     double upper = 0;
     for (int k = c.dc; k <= n; ++k) {
-      double term = std::exp(logChooseAll - std::lgamma(k + 1.0) -
-                             std::lgamma(n - k + 1.0) + k * std::log(c.p) +
-                             (n - k) * std::log1p(-c.p));
+      double term = std::exp(logChooseAll - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0) +
+                             k * std::log(c.p) + (n - k) * std::log1p(-c.p));
       upper += term;
       if (term < 1e-20 * upper) break;  // the tail's terms only shrink now
     }
@@ -248,12 +232,11 @@ TEST_F(Numeric, ExactLevelPastTheStepBudgetIsStillTheBinomialTail) {
 // The fast path must not change a single printed digit: the same bits as
 // the plain evaluation, over shapes with halves, shapes where the fraction
 // runs past its budget, the five table levels and points across [0, 1].
-const double kBitShapes[] = {0.5,  1,     1.5,    2,      2.5,     3.5,
-                             5,    10.5,  20,     100.5,  1000.5,  50000.5,
-                             100000.5};
+const double kBitShapes[] = {0.5,  1,  1.5,   2,      2.5,     3.5,     5,
+                             10.5, 20, 100.5, 1000.5, 50000.5, 100000.5};
 
 TEST_F(Numeric, BetailWithPrecomputedLogsIsBetaiBitForBit) {
-  const double xs[] = {0,   1e-300, 1e-9, 0.001, 1.0 / 11, 0.25, 0.4999,
+  const double xs[] = {0,   1e-300, 1e-9, 0.001, 1.0 / 11, 0.25,      0.4999,
                        0.5, 0.5001, 0.75, 0.9,   0.999,    1 - 1e-12, 1};
   for (double a : kBitShapes) {
     for (double b : kBitShapes) {
@@ -265,8 +248,7 @@ TEST_F(Numeric, BetailWithPrecomputedLogsIsBetaiBitForBit) {
         gMessages.clear();
         double fast = BETAIL(a, b, x, logs);
         EXPECT_TRUE(fast == plain)
-            << "a = " << a << ", b = " << b << ", x = " << x << ": " << fast
-            << " != " << plain;
+            << "a = " << a << ", b = " << b << ", x = " << x << ": " << fast << " != " << plain;
         EXPECT_EQ(plainMessages, gMessages);
       }
     }
@@ -284,9 +266,8 @@ TEST_F(Numeric, BetaqIsBetaqplainBitForBit) {
         std::size_t plainMessages = gMessages.size();
         gMessages.clear();
         double fast = BETAQ(alpha, a, b);
-        EXPECT_TRUE(fast == plain)
-            << "alpha = " << alpha << ", a = " << a << ", b = " << b << ": "
-            << fast << " != " << plain;
+        EXPECT_TRUE(fast == plain) << "alpha = " << alpha << ", a = " << a << ", b = " << b << ": "
+                                   << fast << " != " << plain;
         EXPECT_EQ(plainMessages, gMessages.size());
         EXPECT_GE(fast, 0);
         EXPECT_LE(fast, 1);
@@ -300,15 +281,15 @@ TEST_F(Numeric, BetaqIsBetaqplainBitForBit) {
           const BetaPoint point = BETAQPOINT(alpha, a, b, logs, tell);
           EXPECT_EQ(tell ? plainMessages : 0u, gMessages.size());
           EXPECT_TRUE(point.x == plain)
-              << "alpha = " << alpha << ", a = " << a << ", b = " << b
-              << ", tell = " << tell << ": " << point.x << " != " << plain;
+              << "alpha = " << alpha << ", a = " << a << ", b = " << b << ", tell = " << tell
+              << ": " << point.x << " != " << plain;
           const double there = BETAILQUIET(a, b, point.x, logs);
           if (a == 1 && b == 1) {
             EXPECT_TRUE(std::isnan(point.value));
           } else {
             EXPECT_TRUE(point.value == there)
-                << "alpha = " << alpha << ", a = " << a << ", b = " << b
-                << ": " << point.value << " != " << there;
+                << "alpha = " << alpha << ", a = " << a << ", b = " << b << ": " << point.value
+                << " != " << there;
           }
         }
       }

@@ -274,9 +274,12 @@ TEST(ParseOptions, HelpAndVersion) {
     bool help;
   };
   const Case kCases[] = {
-      {{"-h"}, true},          {{"--help"}, true},
-      {{"-b", "a", "-h"}, true}, {{"--version"}, false},
-      {{"-k", "--version"}, false}, {{"--version", "--help"}, true},  // the help first
+      {{"-h"}, true},
+      {{"--help"}, true},
+      {{"-b", "a", "-h"}, true},
+      {{"--version"}, false},
+      {{"-k", "--version"}, false},
+      {{"--version", "--help"}, true},  // the help first
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.arguments.back());

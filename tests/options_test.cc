@@ -24,8 +24,6 @@ const std::string kUsage =
     "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
     "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n";
 
-
-
 std::string FirstLine(const std::string& text) {
   std::string::size_type end = text.find('\n');
   return end == std::string::npos ? text : text.substr(0, end);
@@ -49,14 +47,15 @@ std::string Without(std::string text, const std::string& part) {
 TEST(OptionsTest, OptionLines) {
   struct Case {
     std::vector<std::string> arguments;
-    std::string input;       // standard input
+    std::string input;  // standard input
     int status;
-    std::string errorLine;   // standard error's first line; "" for none
-    std::string console;     // what standard output begins with
-    bool wholeConsole;       // ... or all that it holds
+    std::string errorLine;  // standard error's first line; "" for none
+    std::string console;  // what standard output begins with
+    bool wholeConsole;  // ... or all that it holds
     std::set<std::string> made;  // files made beside the fixtures
   };
   const std::string banner = kBannerLines;
+  // clang-format off
   const std::vector<Case> kCases = {
       {{"--version"}, "", 0, "", "biaschk 9101\n", true, {}},
       {{"-h"}, "", 0, "", kUsage, false, {}},
@@ -119,6 +118,7 @@ TEST(OptionsTest, OptionLines) {
       {{"--keyboard", "--csv=r.csv"}, kWorkedFile, 0, "", banner, false,
        {"results.out", "r.csv"}},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     std::string line;
     for (const std::string& argument : c.arguments) line += " " + argument;
@@ -212,9 +212,9 @@ TEST(OptionsTest, BatchFileNameGivesTheOutputDefault) {
     const char* shown;
   };
   const Case kCases[] = {
-      {"tests.inp", "tests"},   {"sub/Data.v2.txt", "Data"}, {"averylongname.inp", "averylon"},
-      {".hidden", "biaschk"},   {"sub/.x", "biaschk"},       {"BIASCHK.INP", "biaschk"},
-      {"my tests.inp", "my"},   {"noext", "noext"},          {"sub/dot.d/Lot7", "Lot7"},
+      {"tests.inp", "tests"}, {"sub/Data.v2.txt", "Data"}, {"averylongname.inp", "averylon"},
+      {".hidden", "biaschk"}, {"sub/.x", "biaschk"},       {"BIASCHK.INP", "biaschk"},
+      {"my tests.inp", "my"}, {"noext", "noext"},          {"sub/dot.d/Lot7", "Lot7"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
@@ -274,6 +274,7 @@ TEST(OptionsTest, FallbacksAreToldOnStandardErrorWhenTheConsoleIsNotATerminal) {
     int status = 0;
     bool toldAtATerminal = false;  // errors shown with the console a terminal too
   };
+  // clang-format off
   const std::vector<Case> kCases = {
       {"an unbroken run", {"-k"}, "", kWorkedFile, {}, "", "", "results.out"},
       {"batch file missing at the prompt", {}, "b", "missing\n\n" + kOneTestKept, {}, "",
@@ -313,6 +314,7 @@ TEST(OptionsTest, FallbacksAreToldOnStandardErrorWhenTheConsoleIsNotATerminal) {
       {"input ends at the continuation question", {"-b", "short.inp"}, "", "", {},
        "results\n120\n10\n0\n2\n", "", "results.out"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
     std::string file;
@@ -349,14 +351,43 @@ TEST(OptionsTest, FallbacksAreToldOnStandardErrorWhenTheConsoleIsNotATerminal) {
 const char* const kPercents[] = {"1", "5", "10", "25", "50"};
 
 const std::vector<std::string> kHeader = {
-    "ns",      "nc",      "ds",       "dc",       "ratio",    "p",      "exact_level",
-    "h109_level", "range", "exact_1", "exact_5",  "exact_10", "exact_25", "exact_50",
-    "h109_1",  "h109_5",  "h109_10",  "h109_25",  "h109_50",
-    "converged_exact_1", "converged_exact_5", "converged_exact_10", "converged_exact_25",
-    "converged_exact_50", "converged_h109_1", "converged_h109_5", "converged_h109_10",
-    "converged_h109_25", "converged_h109_50", "label",
-    "rate_ratio", "exact_bound_90", "exact_bound_95", "exact_bound_99",
-    "h109_bound_90", "h109_bound_95", "h109_bound_99",
+    "ns",
+    "nc",
+    "ds",
+    "dc",
+    "ratio",
+    "p",
+    "exact_level",
+    "h109_level",
+    "range",
+    "exact_1",
+    "exact_5",
+    "exact_10",
+    "exact_25",
+    "exact_50",
+    "h109_1",
+    "h109_5",
+    "h109_10",
+    "h109_25",
+    "h109_50",
+    "converged_exact_1",
+    "converged_exact_5",
+    "converged_exact_10",
+    "converged_exact_25",
+    "converged_exact_50",
+    "converged_h109_1",
+    "converged_h109_5",
+    "converged_h109_10",
+    "converged_h109_25",
+    "converged_h109_50",
+    "label",
+    "rate_ratio",
+    "exact_bound_90",
+    "exact_bound_95",
+    "exact_bound_99",
+    "h109_bound_90",
+    "h109_bound_95",
+    "h109_bound_99",
 };
 
 // One report block of the output file, by its printed texts.
@@ -577,7 +608,8 @@ TEST(OptionsTest, ConvergedTableInPlaceOfTheFixedBudgetOne) {
       const std::string percent = kPercents[column];
       const std::string exact = field("converged_exact_" + percent);
       exactRow += Format(" %8.3lf", exact.empty() ? 9999.999 : std::strtod(exact.c_str(), nullptr));
-      h109Row += Format(" %8.3lf", std::strtod(field("converged_h109_" + percent).c_str(), nullptr));
+      h109Row +=
+          Format(" %8.3lf", std::strtod(field("converged_h109_" + percent).c_str(), nullptr));
     }
     // The plain table of this test, by its two rows' texts in the CSV's
     // fixed-budget columns, is replaced by the converged one.
@@ -587,8 +619,9 @@ TEST(OptionsTest, ConvergedTableInPlaceOfTheFixedBudgetOne) {
       plainExact += Format(" %8.3lf", std::strtod(field("exact_" + percent).c_str(), nullptr));
       plainH109 += Format(" %8.3lf", std::strtod(field("h109_" + percent).c_str(), nullptr));
     }
-    const std::string plain = "\n\nThresholds\nfor ns/nc:   1%       5%      10%      25%      50%\n" +
-                              plainExact + "\n" + plainH109;
+    const std::string plain =
+        "\n\nThresholds\nfor ns/nc:   1%       5%      10%      25%      50%\n" + plainExact +
+        "\n" + plainH109;
     const std::string converged =
         "\n\nThresholds, converged\nfor ns/nc:   1%       5%      10%      25%      50%\n" +
         exactRow + "\n" + h109Row;
@@ -635,8 +668,8 @@ TEST(OptionsTest, BoundsLinesCarryTheCsvFigures) {
   EXPECT_EQ("", table.Field(2, "rate_ratio"));
   EXPECT_EQ("0", table.Field(3, "rate_ratio"));
   // The figure R's poisson.test gives for the first test.
-  EXPECT_EQ("2.33434", Format("%.5f", std::strtod(table.Field(0, "exact_bound_95").c_str(),
-                                                 nullptr)));
+  EXPECT_EQ("2.33434",
+            Format("%.5f", std::strtod(table.Field(0, "exact_bound_95").c_str(), nullptr)));
 
   // The lines of each test from its CSV row, in the output file's form.
   std::vector<std::string> lines;
@@ -645,7 +678,7 @@ TEST(OptionsTest, BoundsLinesCarryTheCsvFigures) {
     ASSERT_EQ(kHeader.size(), table.rows[test].size());
     const std::string ratio = field("rate_ratio");
     std::string text = "\n\nRate ratio (dc/nc)/(ds/ns) = " +
-                       (ratio.empty()   ? std::string("undefined")
+                       (ratio.empty()    ? std::string("undefined")
                         : ratio == "inf" ? std::string("infinite")
                                          : Format("%7.3lf", std::strtod(ratio.c_str(), nullptr)));
     text += "\nLower bound 90%      95%      99%";

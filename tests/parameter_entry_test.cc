@@ -36,8 +36,7 @@ class Input : public ::testing::Test {
       int fds[2];
       ASSERT_TRUE(MakePipe(fds));
       ASSERT_LT(text.size(), 60000u);
-      ASSERT_EQ(static_cast<ssize_t>(text.size()),
-                write(fds[1], text.data(), text.size()));
+      ASSERT_EQ(static_cast<ssize_t>(text.size()), write(fds[1], text.data(), text.size()));
       close(fds[1]);
       fd_ = fds[0];
     } else {
@@ -61,9 +60,9 @@ class Input : public ::testing::Test {
 };
 
 struct Read {
-  bool answer;         // what ReadPrompt returns
+  bool answer;  // what ReadPrompt returns
   const char* buffer;  // the LineBuffer afterwards
-  int size = 0;        // the size of this read when not the case's own
+  int size = 0;  // the size of this read when not the case's own
 };
 
 struct ReadCase {
@@ -78,25 +77,41 @@ const ReadCase kReadCases[] = {
     {"a count that fits", "12\n34\n", 8, "", {{true, "12\n"}, {true, "34\n"}}},
     {"an empty line is no answer", "\n5\n", 8, "", {{false, "\n"}, {true, "5\n"}}},
     {"a line of blanks is an answer", "   \n", 8, "", {{true, "   \n"}}},
-    {"six characters and the newline", "123456\n7\n", 8, "",
-     {{true, "123456\n"}, {true, "7\n"}}},
-    {"seven characters leave the newline", "1234567\n5\n", 8, "",
+    {"six characters and the newline", "123456\n7\n", 8, "", {{true, "123456\n"}, {true, "7\n"}}},
+    {"seven characters leave the newline",
+     "1234567\n5\n",
+     8,
+     "",
      {{true, "1234567"}, {false, "\n"}, {true, "5\n"}}},
-    {"eight characters split the line", "12345678\n", 8, "",
-     {{true, "1234567"}, {true, "8\n"}}},
+    {"eight characters split the line", "12345678\n", 8, "", {{true, "1234567"}, {true, "8\n"}}},
     {"output name of eleven", "abcdefghijk\n", 13, "", {{true, "abcdefghijk\n"}}},
-    {"output name of thirteen", "averylongname\n5\n", 13, "",
+    {"output name of thirteen",
+     "averylongname\n5\n",
+     13,
+     "",
      {{true, "averylongnam"}, {true, "e\n"}, {true, "5\n"}}},
     {"continuation: Enter alone", "\n7\n", 2, "", {{false, "\n"}, {true, "7"}}},
     {"continuation: y leaves its newline", "y\n", 2, "", {{true, "y"}, {false, "\n"}}},
-    {"continuation y240, then the ns prompt", "y240\n20\n", 2, "",
+    {"continuation y240, then the ns prompt",
+     "y240\n20\n",
+     2,
+     "",
      {{true, "y"}, {true, "240\n", 8}, {true, "20\n", 8}}},
-    {"continuation y alone, then the ns prompt", "y\n240\n", 2, "",
+    {"continuation y alone, then the ns prompt",
+     "y\n240\n",
+     2,
+     "",
      {{true, "y"}, {false, "\n", 8}, {true, "240\n", 8}}},
-    {"continuation: yes, one at a time", "yes\n", 2, "",
+    {"continuation: yes, one at a time",
+     "yes\n",
+     2,
+     "",
      {{true, "y"}, {true, "e"}, {true, "s"}, {false, "\n"}}},
     {"CR LF is one newline", "12\r\n34\r\n", 8, "", {{true, "12\n"}, {true, "34\n"}}},
-    {"CR LF counts once toward the limit", "123456\r\n7\r\n", 8, "",
+    {"CR LF counts once toward the limit",
+     "123456\r\n7\r\n",
+     8,
+     "",
      {{true, "123456\n"}, {true, "7\n"}}},
     {"CR LF alone is an empty answer", "\r\n", 8, "", {{false, "\n"}}},
     {"a lone CR is kept", "1\r2\n", 8, "", {{true, "1\r2\n"}}},
@@ -108,10 +123,24 @@ const ReadCase kReadCases[] = {
     {"end of input keeps the old non-answer", "", 8, "\n", {{false, "\n"}}},
     {"end of input at the first read", "", 13, "", {{false, ""}}},
     {"end after a line", "9\n", 8, "", {{true, "9\n"}, {true, "9\n"}}},
-    {"Ctrl-Z ends the input", "12\n\x1a" "34\n", 8, "",
+    {"Ctrl-Z ends the input",
+     "12\n\x1a"
+     "34\n",
+     8,
+     "",
      {{true, "12\n"}, {true, "12\n"}, {true, "12\n"}}},
-    {"Ctrl-Z in mid-line", "1\x1a" "2\n", 8, "", {{true, "1"}, {true, "1"}}},
-    {"Ctrl-Z right after CR", "7\r\x1a" "8\n", 8, "", {{true, "7\r"}, {true, "7\r"}}},
+    {"Ctrl-Z in mid-line",
+     "1\x1a"
+     "2\n",
+     8,
+     "",
+     {{true, "1"}, {true, "1"}}},
+    {"Ctrl-Z right after CR",
+     "7\r\x1a"
+     "8\n",
+     8,
+     "",
+     {{true, "7\r"}, {true, "7\r"}}},
 };
 
 TEST_F(Input, ReadPromptFollowsTheReadRule) {
@@ -206,13 +235,12 @@ struct ParseCase {
 };
 
 const ParseCase kParseCases[] = {
-    {"  12", true, 12},       {"+12", true, 12},       {"12abc", true, 12},
-    {"12\n", true, 12},       {"abc", false, 42},      {"-", false, 42},
-    {"+", false, 42},         {"   \n", false, 42},    {"", false, 42},
-    {"\n", false, 42},        {"5 6", true, 5},        {"-7\n", true, -7},
-    {"-0", true, 0},          {"0", true, 0},          {"007", true, 7},
-    {"\t\v\f\r 3", true, 3},  {"+-3", false, 42},      {"- 3", false, 42},
-    {"1234567", true, 1234567}, {"x12", false, 42},    {"y240\n", false, 42},
+    {"  12", true, 12},    {"+12", true, 12},  {"12abc", true, 12},        {"12\n", true, 12},
+    {"abc", false, 42},    {"-", false, 42},   {"+", false, 42},           {"   \n", false, 42},
+    {"", false, 42},       {"\n", false, 42},  {"5 6", true, 5},           {"-7\n", true, -7},
+    {"-0", true, 0},       {"0", true, 0},     {"007", true, 7},           {"\t\v\f\r 3", true, 3},
+    {"+-3", false, 42},    {"- 3", false, 42}, {"1234567", true, 1234567}, {"x12", false, 42},
+    {"y240\n", false, 42},
 };
 
 TEST(ParseCount, TakesSignAndDigitsAfterWhiteSpace) {
@@ -235,7 +263,7 @@ struct WholeLineCase {
   const char* what;
   std::string input;
   const char* before;
-  std::string line;      // the LineBuffer afterwards
+  std::string line;  // the LineBuffer afterwards
   const char* nextRead;  // what a following ReadPrompt(13) takes
 };
 
@@ -245,12 +273,10 @@ const WholeLineCase kWholeLineCases[] = {
     {"empty line", "\nresults\n", "old", "", "results\n"},
     {"no line end", "Test1", "", "Test1", "Test1"},
     {"end of input", "", "old", "old", "old"},
-    {"255 characters kept", std::string(255, 'x') + "\nr\n", "",
-     std::string(255, 'x'), "r\n"},
-    {"the rest dropped", std::string(255, 'y') + "zzz\nr\n", "", std::string(255, 'y'),
-     "r\n"},
-    {"a long line dropped to its end", std::string(600, 'w') + "\n\n", "",
-     std::string(255, 'w'), "\n"},
+    {"255 characters kept", std::string(255, 'x') + "\nr\n", "", std::string(255, 'x'), "r\n"},
+    {"the rest dropped", std::string(255, 'y') + "zzz\nr\n", "", std::string(255, 'y'), "r\n"},
+    {"a long line dropped to its end", std::string(600, 'w') + "\n\n", "", std::string(255, 'w'),
+     "\n"},
 };
 
 TEST_F(Input, ReadWholeLineKeepsAtMost255Characters) {
@@ -267,7 +293,7 @@ TEST_F(Input, ReadWholeLineKeepsAtMost255Characters) {
 
 TEST(HoldsAnswer, JudgesTheFirstCharacterOnly) {
   const std::pair<const char*, bool> cases[] = {
-      {"", false}, {"\n", false}, {"\r", false},  {"\r\n", false},
+      {"", false}, {"\n", false},  {"\r", false}, {"\r\n", false},
       {" ", true}, {"\t\n", true}, {"y", true},   {"5\n", true},
   };
   for (const auto& c : cases) {
@@ -309,8 +335,8 @@ TEST(Clamps, AnAnswerIsNotEmptyAndDoesNotStartALineEnd) {
     bool answer;
   };
   const Case kCases[] = {
-      {"", false}, {"\n", false}, {"\r\n", false}, {"\r5\n", false},
-      {" \n", true}, {"5\n", true}, {"x", true}, {"\t", true},
+      {"", false},   {"\n", false}, {"\r\n", false}, {"\r5\n", false},
+      {" \n", true}, {"5\n", true}, {"x", true},     {"\t", true},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.answer, HoldsAnswerText(c.text)) << c.text;
 }

@@ -24,7 +24,7 @@ const PathCase kPathCases[] = {
     {"C:", ""},
     {"runs/", ""},
     {"a\\b/c\\d", "d"},
-    {"1:tests.inp", "1:tests.inp"},    // no drive: a digit
+    {"1:tests.inp", "1:tests.inp"},  // no drive: a digit
     {"ab:tests.inp", "ab:tests.inp"},  // no drive: two letters
     {"C", "C"},
 };

@@ -72,8 +72,8 @@ TEST(PlanProgramTest, WorkedCasesReportAsRFinds) {
 
 TEST(PlanProgramTest, CsvRowAndCurveHoldRsFigures) {
   ProgramRun run(Terminal::kNone);
-  ASSERT_TRUE(run.Start({"--plan", "ns=5000,ds=10,ratio=3", "-q", "--csv", "plan.csv",
-                         "--curve", "curve.csv"}));
+  ASSERT_TRUE(run.Start(
+      {"--plan", "ns=5000,ds=10,ratio=3", "-q", "--csv", "plan.csv", "--curve", "curve.csv"}));
   EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
   EXPECT_EQ("", run.Output());
   const std::vector<std::string> lines = Split(run.ReadFile("plan.csv"), '\n');
@@ -88,12 +88,35 @@ TEST(PlanProgramTest, CsvRowAndCurveHoldRsFigures) {
       lines[0]);
   // R: the fields as text where they are whole or empty, as numbers within
   // a relative 1e-9 where they are real.
-  const std::vector<std::string> want = {
-      "5000", "10", "0.002", "3", "0.006", "0.8", "1000000",
-      "1512", "0.80052069998215059", "1895", "6048", "1.2771688265162091e-05", "", "",
-      "918", "0.8000572741231835", "1317", "3672", "1.2771688265162091e-05", "", "",
-      "2085", "0.80013857773503738", "2461", "8340", "2.2348775738450595e-05", "", "",
-      "\r"};
+  const std::vector<std::string> want = {"5000",
+                                         "10",
+                                         "0.002",
+                                         "3",
+                                         "0.006",
+                                         "0.8",
+                                         "1000000",
+                                         "1512",
+                                         "0.80052069998215059",
+                                         "1895",
+                                         "6048",
+                                         "1.2771688265162091e-05",
+                                         "",
+                                         "",
+                                         "918",
+                                         "0.8000572741231835",
+                                         "1317",
+                                         "3672",
+                                         "1.2771688265162091e-05",
+                                         "",
+                                         "",
+                                         "2085",
+                                         "0.80013857773503738",
+                                         "2461",
+                                         "8340",
+                                         "2.2348775738450595e-05",
+                                         "",
+                                         "",
+                                         "\r"};
   std::vector<std::string> got = Split(lines[1], ',');
   if (!lines[1].empty() && lines[1].back() == ',') got.push_back("");
   ASSERT_EQ(want.size(), got.size()) << lines[1];
@@ -113,8 +136,7 @@ TEST(PlanProgramTest, CsvRowAndCurveHoldRsFigures) {
   // item finds the one count each criterion takes with chance r.
   const std::vector<std::string> curve = Split(run.ReadFile("curve.csv"), '\n');
   ASSERT_EQ(8341u, curve.size());
-  EXPECT_EQ("nc,action_dc,action_power,warning_dc,warning_power,exact_dc,exact_power\r",
-            curve[0]);
+  EXPECT_EQ("nc,action_dc,action_power,warning_dc,warning_power,exact_dc,exact_power\r", curve[0]);
   const std::vector<std::string> first = Split(curve[1], ',');
   ASSERT_EQ(7u, first.size());
   EXPECT_EQ("1", first[0]);
@@ -249,7 +271,8 @@ TEST(PlanProgramTest, BadFieldsAreOneLineAndTouchNothing) {
       {{"-t", "ratio.csv", "--plan"},
        "biaschk: ratio.csv:2: column ratio: ds = 0 gives a supplier rate of 0; give rate= "
        "instead (3)\n"
-       "biaschk: ratio.csv:3: column ratio: gives a customer rate of 1.2000000000000002 (ratio x ds/ns), not "
+       "biaschk: ratio.csv:3: column ratio: gives a customer rate of 1.2000000000000002 (ratio x "
+       "ds/ns), not "
        "below 1 (6)\n"},
       {{"--plan", "ns=50,ds=10,ratio=2", "--curve", "nodir/c.csv"},
        "biaschk: cannot write curve file nodir/c.csv: no such file or folder\n"},
@@ -285,8 +308,8 @@ TEST(PlanProgramTest, RefusedCurveLeavesTheOtherFilesAsTheyWere) {
   ProgramRun run(Terminal::kNone);
   run.WriteFile("kept.out", "an earlier report\n");
   run.WriteFile("kept.csv", "an,earlier,row\r\n");
-  ASSERT_TRUE(run.Start({"--plan", "ns=5000,ds=10,ratio=3", "-o", "kept.out", "--csv",
-                         "kept.csv", "--curve", "nodir/curve.csv"}));
+  ASSERT_TRUE(run.Start({"--plan", "ns=5000,ds=10,ratio=3", "-o", "kept.out", "--csv", "kept.csv",
+                         "--curve", "nodir/curve.csv"}));
   EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
   EXPECT_EQ("", run.Output());
   EXPECT_EQ("biaschk: cannot write curve file nodir/curve.csv: no such file or folder\n",
@@ -327,8 +350,7 @@ TEST(PlanProgramTest, TableOfPlansReportsEachInTurn) {
   EXPECT_EQ("1000,2,0.002,3,0.006,0.8,1000000,23934,", lines[2].substr(0, 39));
   const std::vector<std::string> fields = Split(lines[2], ',');
   ASSERT_EQ(29u, fields.size());  // the empty label is the line's end
-  EXPECT_LE(std::fabs(std::strtod(fields[26].c_str(), nullptr) / 0.28076108481637169 - 1),
-            1e-9);
+  EXPECT_LE(std::fabs(std::strtod(fields[26].c_str(), nullptr) / 0.28076108481637169 - 1), 1e-9);
   EXPECT_EQ("5387", fields[27]);
   EXPECT_EQ("\r", fields[28]);
 }

@@ -95,8 +95,7 @@ TEST_P(PlanAgainstR, SawIsTheBruteForceOne) {
       if (want.power == 0) {
         EXPECT_EQ(0, PlanPower(row->nc, d, CustomerRate(settings))) << row->nc;
       } else {
-        EXPECT_LE(std::fabs(PlanPower(row->nc, d, CustomerRate(settings)) /
-                                want.power - 1),
+        EXPECT_LE(std::fabs(PlanPower(row->nc, d, CustomerRate(settings)) / want.power - 1),
                   kRelative)
             << "nc = " << row->nc;
       }
@@ -104,9 +103,9 @@ TEST_P(PlanAgainstR, SawIsTheBruteForceOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Plans, PlanAgainstR,
-    testing::Range<std::size_t>(0, sizeof kPlanReferences / sizeof kPlanReferences[0]));
+INSTANTIATE_TEST_SUITE_P(Plans, PlanAgainstR,
+                         testing::Range<std::size_t>(0, sizeof kPlanReferences /
+                                                            sizeof kPlanReferences[0]));
 
 struct TailCase {
   long long n;
@@ -117,10 +116,8 @@ struct TailCase {
 
 // Counts up to 2000000000, tails from both branches, d = 1 and d = n.
 const TailCase kBinomialTails[] = {
-    {1000000, 5800, 0.006, 0.9954553416915306},
-    {2000000000, 12000000, 0.006, 0.50003873494806805},
-    {10, 1, 0.006, 0.05840564978978776},
-    {10, 10, 0.5, 0.0009765625},
+    {1000000, 5800, 0.006, 0.9954553416915306},  {2000000000, 12000000, 0.006, 0.50003873494806805},
+    {10, 1, 0.006, 0.05840564978978776},         {10, 10, 0.5, 0.0009765625},
     {1000000000, 4, 1e-9, 0.018988156814840465},
 };
 

@@ -15,8 +15,7 @@ inline DWORD ProcessByName(const char* name) {
   PROCESSENTRY32 entry;
   entry.dwSize = sizeof entry;
   DWORD found = 0;
-  for (BOOL more = Process32First(snapshot, &entry); more;
-       more = Process32Next(snapshot, &entry)) {
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
     if (_stricmp(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
   }
   CloseHandle(snapshot);

@@ -121,8 +121,7 @@ void PrintTo(const ExitStatus& status, std::ostream* os) {
       *os << "exit status " << status.value;
       break;
     case ExitStatus::kSignalled:
-      *os << "ended by signal " << status.value << " (" << strsignal(status.value)
-          << ")";
+      *os << "ended by signal " << status.value << " (" << strsignal(status.value) << ")";
       break;
     case ExitStatus::kTimedOut:
       *os << "still running at the deadline (killed)";
@@ -355,8 +354,7 @@ void ProgramRun::Pump(int timeoutMs) {
   }
 }
 
-::testing::AssertionResult ProgramRun::WaitForOutput(const std::string& text,
-                                                     int timeoutMs) {
+::testing::AssertionResult ProgramRun::WaitForOutput(const std::string& text, int timeoutMs) {
   long long deadline = NowMs() + timeoutMs;
   for (;;) {
     std::size_t at = stdout_.find(text, matched_);

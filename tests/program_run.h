@@ -27,11 +27,11 @@
 
 // How the child sees its terminal.
 enum class Terminal {
-  kKeyboard,       // a pty is the controlling terminal; stdin is a pipe
+  kKeyboard,  // a pty is the controlling terminal; stdin is a pipe
   kStandardInput,  // a pty is the controlling terminal and also stdin
-  kConsole,        // a pty is the controlling terminal and also stdout;
-                   // what the program prints is in TerminalOutput()
-  kNone,           // no controlling terminal at all; stdin is a pipe
+  kConsole,  // a pty is the controlling terminal and also stdout;
+             // what the program prints is in TerminalOutput()
+  kNone,  // no controlling terminal at all; stdin is a pipe
 };
 
 // How a run ended.
@@ -55,18 +55,18 @@ bool SameTerminalSettings(const termios& a, const termios& b);
 // How the child process starts beyond its terminal: faults that a test
 // makes real.
 struct ChildSetup {
-  long long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes; -1: as inherited
+  long long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes; -1: as inherited
   // RLIMIT_AS in bytes; -1: as inherited. Not set for a program built with
   // AddressSanitizer (as the tests are, with the same flags), whose shadow
   // memory takes terabytes of address space: its results are checked, not
   // its memory.
   long long memoryLimit = -1;
   bool ignoreFileSizeSignal = false;  // SIGXFSZ ignored rather than default
-  bool nonBlockingOutput = false;     // standard output set O_NONBLOCK
-  std::vector<int> closed;            // standard descriptors closed at start
-  std::string standardOutputFile;     // standard output opened on this path
-  std::string standardInputFile;      // standard input opened on this path
-  std::string workingFolder;          // the run's folder in place of its own
+  bool nonBlockingOutput = false;  // standard output set O_NONBLOCK
+  std::vector<int> closed;  // standard descriptors closed at start
+  std::string standardOutputFile;  // standard output opened on this path
+  std::string standardInputFile;  // standard input opened on this path
+  std::string workingFolder;  // the run's folder in place of its own
 };
 
 class ProgramRun {
@@ -103,8 +103,7 @@ class ProgramRun {
   // Waits until standard output shows text after the place where the last
   // successful wait matched, and moves that place past it; so waiting twice
   // for the same text waits for two occurrences.
-  ::testing::AssertionResult WaitForOutput(const std::string& text,
-                                           int timeoutMs = kWaitMs);
+  ::testing::AssertionResult WaitForOutput(const std::string& text, int timeoutMs = kWaitMs);
 
   // Waits until the program holds the terminal in its key-read mode (line
   // editing off), so that a key sent now reaches the key read itself: in
@@ -162,8 +161,8 @@ class ProgramRun {
   bool running_ = false;
   int status_ = 0;
   int master_ = -1;  // the pty's master side: keys in, echo out
-  int slave_ = -1;   // kept open for tcgetattr after the child has gone
-  int stdin_ = -1;   // write end of the child's standard input (pipe mode)
+  int slave_ = -1;  // kept open for tcgetattr after the child has gone
+  int stdin_ = -1;  // write end of the child's standard input (pipe mode)
   int stdout_fd_ = -1;
   int stderr_fd_ = -1;
   bool closeInputWhenSent_ = false;

@@ -18,12 +18,10 @@ namespace {
 
 // ---- The program's texts ----------------------------------------------------
 
-const std::string kAtColon =
-    "\n\n\tAt colon Prompts : ...simply press ENTER to get the [default].";
+const std::string kAtColon = "\n\n\tAt colon Prompts : ...simply press ENTER to get the [default].";
 const std::string kKeyboardChosen =
     "\n\n\tKeyboard Input of Parameter Settings Selected..." + kAtColon;
-const std::string kBatchChosen =
-    "\n\n\tBatch Input of Parameter Settings Selected..." + kAtColon;
+const std::string kBatchChosen = "\n\n\tBatch Input of Parameter Settings Selected..." + kAtColon;
 const std::string kUsingDefaultOutput = "\t...using default Outfile name : biaschk.out\n";
 const std::string kIntro =
     "\n\n\tThis software performs both Exact and H109 type tests"
@@ -96,6 +94,7 @@ const char kNoExactRow[] = "9999.999 9999.999 9999.999 9999.999 9999.999";
 // checked by hand: the EXACT level I_p(1, 2) at p = 1/2 is 3/4, the H109 level
 // I_p(1.5, 1.5) at p = 1/2 is 1/2; 120/10/0/2 and 240/20/1/3 (the two-test
 // batch file) and the rest checked against an independent incomplete beta.
+// clang-format off
 const Figures kFigures[] = {
     {{50, 5, 0, 1}, "10.000", "0.091", "0.012", Range::kAction,
      "99.000 19.000 9.000 3.000 1.000", "11.372 3.376 1.846 0.675 0.195"},
@@ -128,6 +127,7 @@ const Figures kFigures[] = {
     {{1234567, 8, 0, 1}, "154320.875", "0.000", "0.000", Range::kAction,
      "99.000 19.000 9.000 3.000 1.000", "11.372 3.376 1.846 0.675 0.195"},
 };
+// clang-format on
 
 // One threshold row: each entry right-aligned in 8 places after a blank.
 std::string Row(const char* entries) {
@@ -202,10 +202,8 @@ std::string OutputFile(const std::vector<Counts>& tests) {
   return file + kFileEnd;
 }
 
-
 // The tests of kWorkedFile.
 const std::vector<Counts> kWorkedTests = {{120, 10, 0, 2}, {240, 20, 1, 3}};
-
 
 // A prompt to wait for and the answer then typed.
 struct Step {
@@ -219,11 +217,16 @@ struct Step {
 // shows.
 void RunWorkedAtKeyboard(ProgramRun& run) {
   const Step kSteps[] = {
-      {"Output [biaschk] : ", "results\n"}, {"[ns=50] : ", "120\n"},
-      {"[nc=5] : ", "10\n"},                {"[ds=0] : ", "0\n"},
-      {"[dc=1] : ", "2\n"},                 {"[Y|n] ? ", "y240\n"},
-      {"[nc=10] : ", "20\n"},               {"[ds=0] : ", "1\n"},
-      {"[dc=2] : ", "3\n"},                 {"[Y|n] ? ", "n\n"},
+      {"Output [biaschk] : ", "results\n"},
+      {"[ns=50] : ", "120\n"},
+      {"[nc=5] : ", "10\n"},
+      {"[ds=0] : ", "0\n"},
+      {"[dc=1] : ", "2\n"},
+      {"[Y|n] ? ", "y240\n"},
+      {"[nc=10] : ", "20\n"},
+      {"[ds=0] : ", "1\n"},
+      {"[dc=2] : ", "3\n"},
+      {"[Y|n] ? ", "n\n"},
   };
   ASSERT_TRUE(run.Start());
   ASSERT_TRUE(run.WaitForKeyRead());
@@ -264,8 +267,8 @@ TEST(ProgramRunTest, KeyboardAndBatchRunsOfTheSameTestsAgree) {
 
 TEST(ProgramRunTest, WorkedResultsInOneBatchRun) {
   const std::vector<Counts> tests = {
-      {50, 5, 0, 1},   {50, 5, 0, 0},   {40, 1, 0, 0},  {100, 20, 2, 2}, {100, 50, 3, 3},
-      {200, 20, 5, 3}, {15, 1, 2, 1},   {27, 5, 1, 1},  {100, 20, 2, 0}, {50, 10, 5, 5},
+      {50, 5, 0, 1},   {50, 5, 0, 0}, {40, 1, 0, 0}, {100, 20, 2, 2}, {100, 50, 3, 3},
+      {200, 20, 5, 3}, {15, 1, 2, 1}, {27, 5, 1, 1}, {100, 20, 2, 0}, {50, 10, 5, 5},
   };
   // Each test's four counts, then Enter to go on (n after the last).
   std::string content = "examples\n";
@@ -290,7 +293,8 @@ TEST(ProgramRunTest, WorkedResultsInOneBatchRun) {
 // keeps its default, the first ns prompt meets the end, and the run ends
 // there with no test; standard error says so.
 std::string BatchFallbackError(const std::string& name) {
-  return "biaschk: cannot read batch input file " + name + ": the answers come from standard input\n";
+  return "biaschk: cannot read batch input file " + name +
+         ": the answers come from standard input\n";
 }
 const std::string kNsPrompt = "\n\n\tWhat is the Supplier Sample Size ? [ns=50] : ";
 const std::string kNoTestError =
@@ -310,8 +314,8 @@ TEST(ProgramRunTest, ModeKeysChooseAtTheFirstTry) {
     bool batch;
   };
   const Case kCases[] = {
-      {"K", "K", false},      {"k", "k", false},      {"Ctrl-K", "\x0b", false},
-      {"B", "B", true},       {"b", "b", true},       {"Ctrl-B", "\x02", true},
+      {"K", "K", false}, {"k", "k", false}, {"Ctrl-K", "\x0b", false},
+      {"B", "B", true},  {"b", "b", true},  {"Ctrl-B", "\x02", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -334,7 +338,7 @@ TEST(ProgramRunTest, OtherKeysAskAgainOnceEach) {
     const char* key;
   };
   const Case kCases[] = {
-      {"Enter", "\r"}, {"Esc", "\x1b"},         {"digit", "7"},     {"Ctrl-C", "\x03"},
+      {"Enter", "\r"}, {"Esc", "\x1b"},        {"digit", "7"},   {"Ctrl-C", "\x03"},
       {"letter", "x"}, {"Up arrow", "\x1b[A"}, {"F1", "\x1bOP"}, {"blank", " "},
   };
   for (const Case& c : kCases) {
@@ -381,7 +385,7 @@ TEST(ProgramRunTest, FileSetupNamesAndFallbacks) {
     std::string input;  // standard input
     std::string batchFile, batchContent;
     std::vector<std::string> folders;
-    std::string setup;    // the console from the mode message to the first test
+    std::string setup;  // the console from the mode message to the first test
     std::string outfile;  // "" when the run has none
     std::vector<Counts> tests;
     int status = 0;  // 3 where the output file fell back
@@ -393,65 +397,189 @@ TEST(ProgramRunTest, FileSetupNamesAndFallbacks) {
     return kBatchChosen + kBatchPrompt + BatchFileIs(file);
   };
   const std::vector<Case> kCases = {
-      {"Enter at the output prompt", "k", "\n" + A, "", "", {},
-       keyboard + OutputPrompt("biaschk") + OutputIs("biaschk.out"), "biaschk.out", one},
-      {"output name with an extension", "k", "report.txt\n" + A, "", "", {},
-       keyboard + OutputPrompt("biaschk") + OutputIs("report.out"), "report.out", one},
-      {"output name with nothing before the dot", "k", ".txt\n" + A, "", "", {},
-       keyboard + OutputPrompt("biaschk") + OutputIs("biaschk.out"), "biaschk.out", one},
-      {"output answer of blanks", "k", "   \n" + A, "", "", {},
-       keyboard + OutputPrompt("biaschk") + OutputIs("biaschk.out"), "biaschk.out", one},
-      {"missing batch file", "b", "mytests\n\n" + A, "", "", {},
+      {"Enter at the output prompt",
+       "k",
+       "\n" + A,
+       "",
+       "",
+       {},
+       keyboard + OutputPrompt("biaschk") + OutputIs("biaschk.out"),
+       "biaschk.out",
+       one},
+      {"output name with an extension",
+       "k",
+       "report.txt\n" + A,
+       "",
+       "",
+       {},
+       keyboard + OutputPrompt("biaschk") + OutputIs("report.out"),
+       "report.out",
+       one},
+      {"output name with nothing before the dot",
+       "k",
+       ".txt\n" + A,
+       "",
+       "",
+       {},
+       keyboard + OutputPrompt("biaschk") + OutputIs("biaschk.out"),
+       "biaschk.out",
+       one},
+      {"output answer of blanks",
+       "k",
+       "   \n" + A,
+       "",
+       "",
+       {},
+       keyboard + OutputPrompt("biaschk") + OutputIs("biaschk.out"),
+       "biaschk.out",
+       one},
+      {"missing batch file",
+       "b",
+       "mytests\n\n" + A,
+       "",
+       "",
+       {},
        batch("mytests.inp") + BatchFallback("mytests.inp") + OutputPrompt("mytests") +
            OutputIs("mytests.out"),
-       "mytests.out", one},
-      {"batch file that is a folder", "b", "dir\n\n" + A, "", "", {"dir.inp"},
+       "mytests.out",
+       one},
+      {"batch file that is a folder",
+       "b",
+       "dir\n\n" + A,
+       "",
+       "",
+       {"dir.inp"},
        batch("dir.inp") + BatchFallback("dir.inp") + OutputPrompt("dir") + OutputIs("dir.out"),
-       "dir.out", one},
-      {"batch name is the output default", "b", "Test1\n", "Test1.inp", "\n" + A, {},
-       batch("Test1.inp") + OutputPrompt("Test1") + OutputIs("Test1.out"), "Test1.out", one},
-      {"batch name with an extension", "b", "data.txt\n", "data.inp", "\n" + A, {},
-       batch("data.inp") + OutputPrompt("data") + OutputIs("data.out"), "data.out", one},
-      {"long batch name", "b", "averylongname\n", "averylon.inp", "\n" + A, {},
+       "dir.out",
+       one},
+      {"batch name is the output default",
+       "b",
+       "Test1\n",
+       "Test1.inp",
+       "\n" + A,
+       {},
+       batch("Test1.inp") + OutputPrompt("Test1") + OutputIs("Test1.out"),
+       "Test1.out",
+       one},
+      {"batch name with an extension",
+       "b",
+       "data.txt\n",
+       "data.inp",
+       "\n" + A,
+       {},
+       batch("data.inp") + OutputPrompt("data") + OutputIs("data.out"),
+       "data.out",
+       one},
+      {"long batch name",
+       "b",
+       "averylongname\n",
+       "averylon.inp",
+       "\n" + A,
+       {},
        batch("averylon.inp") + OutputPrompt("averylon") + OutputIs("averylon.out"),
-       "averylon.out", one},
-      {"batch name with a blank", "b", "a b\n", "a.inp", "\n" + A, {},
-       batch("a.inp") + OutputPrompt("a") + OutputIs("a.out"), "a.out", one},
-      {"batch name of blanks and words", "b", "  two words\n", "two.inp", "\n" + A, {},
-       batch("two.inp") + OutputPrompt("two") + OutputIs("two.out"), "two.out", one},
-      {"batch name with nothing before the dot", "b", ".x\n", "biaschk.inp", "\n" + A, {},
+       "averylon.out",
+       one},
+      {"batch name with a blank",
+       "b",
+       "a b\n",
+       "a.inp",
+       "\n" + A,
+       {},
+       batch("a.inp") + OutputPrompt("a") + OutputIs("a.out"),
+       "a.out",
+       one},
+      {"batch name of blanks and words",
+       "b",
+       "  two words\n",
+       "two.inp",
+       "\n" + A,
+       {},
+       batch("two.inp") + OutputPrompt("two") + OutputIs("two.out"),
+       "two.out",
+       one},
+      {"batch name with nothing before the dot",
+       "b",
+       ".x\n",
+       "biaschk.inp",
+       "\n" + A,
+       {},
        batch("biaschk.inp") + OutputPrompt("biaschk") + OutputIs("biaschk.out"),
-       "biaschk.out", one},
-      {"batch name BIASCHK", "b", "BIASCHK\n", "BIASCHK.inp", "\n" + A, {},
+       "biaschk.out",
+       one},
+      {"batch name BIASCHK",
+       "b",
+       "BIASCHK\n",
+       "BIASCHK.inp",
+       "\n" + A,
+       {},
        batch("BIASCHK.inp") + OutputPrompt("biaschk") + OutputIs("biaschk.out"),
-       "biaschk.out", one},
-      {"output answer overrides the batch default", "b", "Test1\n", "Test1.inp",
-       ".txt\n" + A, {},
-       batch("Test1.inp") + OutputPrompt("Test1") + OutputIs("biaschk.out"), "biaschk.out",
+       "biaschk.out",
+       one},
+      {"output answer overrides the batch default",
+       "b",
+       "Test1\n",
+       "Test1.inp",
+       ".txt\n" + A,
+       {},
+       batch("Test1.inp") + OutputPrompt("Test1") + OutputIs("biaschk.out"),
+       "biaschk.out",
        one},
       // Every read meets the end: the output name comes from the batch name
       // still in the line buffer, and the run ends at the first ns prompt
       // without a test.
-      {"empty batch file", "b", "data.txt\n", "data.inp", "", {},
-       batch("data.inp") + OutputPrompt("data") + OutputIs("data.out"), "data.out", {}},
-      {"output file cannot be created", "k", "report\n" + A, "", "", {"report.out"},
-       keyboard + OutputPrompt("biaschk") + OutputIs("report.out") +
-           CannotWrite("report.out") + kUsingDefaultOutput,
-       "biaschk.out", one, 3},
-      {"batch run whose output file cannot be created", "b", "res\n", "res.inp",
-       "report\n" + A, {"report.out"},
-       batch("res.inp") + OutputPrompt("res") + OutputIs("report.out") +
-           CannotWrite("report.out") + kUsingDefaultOutput,
-       "biaschk.out", one, 3},
-      {"neither output file can be created", "k", "report\n" + kWorkedFile.substr(8), "", "",
+      {"empty batch file",
+       "b",
+       "data.txt\n",
+       "data.inp",
+       "",
+       {},
+       batch("data.inp") + OutputPrompt("data") + OutputIs("data.out"),
+       "data.out",
+       {}},
+      {"output file cannot be created",
+       "k",
+       "report\n" + A,
+       "",
+       "",
+       {"report.out"},
+       keyboard + OutputPrompt("biaschk") + OutputIs("report.out") + CannotWrite("report.out") +
+           kUsingDefaultOutput,
+       "biaschk.out",
+       one,
+       3},
+      {"batch run whose output file cannot be created",
+       "b",
+       "res\n",
+       "res.inp",
+       "report\n" + A,
+       {"report.out"},
+       batch("res.inp") + OutputPrompt("res") + OutputIs("report.out") + CannotWrite("report.out") +
+           kUsingDefaultOutput,
+       "biaschk.out",
+       one,
+       3},
+      {"neither output file can be created",
+       "k",
+       "report\n" + kWorkedFile.substr(8),
+       "",
+       "",
        {"report.out", "biaschk.out"},
-       keyboard + OutputPrompt("biaschk") + OutputIs("report.out") +
-           CannotWrite("report.out") + CannotWrite("biaschk.out"),
-       "", kWorkedTests, 3},
-      {"biaschk.out itself cannot be created", "k", "\n" + A, "", "", {"biaschk.out"},
-       keyboard + OutputPrompt("biaschk") + OutputIs("biaschk.out") +
-           CannotWrite("biaschk.out") + CannotWrite("biaschk.out"),
-       "", one, 3},
+       keyboard + OutputPrompt("biaschk") + OutputIs("report.out") + CannotWrite("report.out") +
+           CannotWrite("biaschk.out"),
+       "",
+       kWorkedTests,
+       3},
+      {"biaschk.out itself cannot be created",
+       "k",
+       "\n" + A,
+       "",
+       "",
+       {"biaschk.out"},
+       keyboard + OutputPrompt("biaschk") + OutputIs("biaschk.out") + CannotWrite("biaschk.out") +
+           CannotWrite("biaschk.out"),
+       "",
+       one,
+       3},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -493,19 +621,31 @@ TEST(ProgramRunTest, CountAnswersAreParsedAndClamped) {
   const Case kCases[] = {
       {"empty answers keep the start values", "\n\n\n\n\nn\n", "biaschk.out", {kStart}},
       {"zero and negative sizes give 1, numbers of defects above the sizes give the sizes",
-       "\n0\n-3\n999\n7\nn\n", "biaschk.out", {{1, 1, 1, 1}}},
+       "\n0\n-3\n999\n7\nn\n",
+       "biaschk.out",
+       {{1, 1, 1, 1}}},
       {"zero nc, negative ds and dc", "\n40\n0\n-3\n-1\nn\n", "biaschk.out", {{40, 1, 0, 0}}},
       {"negative nc, dc above nc", "\n15\n-5\n2\n9\nn\n", "biaschk.out", {{15, 1, 2, 1}}},
-      {"defaults are brought within new bounds", "\n100\n50\n3\n3\n\n1\n1\n\n\nn\n",
-       "biaschk.out", {{100, 50, 3, 3}, {1, 1, 1, 1}}},
-      {"blanks, signs and trailing text", "\n  100\n+20\n2abc\n2\n\nabc\n-\n   \n2 6\nn\n",
-       "biaschk.out", {{100, 20, 2, 2}, {100, 20, 2, 2}}},
-      {"eight digits: seven taken, the eighth answers nc", "\n12345678\n0\n1\nn\n",
-       "biaschk.out", {{1234567, 8, 0, 1}}},
-      {"seven digits: the newline left answers nc", "\n1234567\n0\n1\nn\n", "biaschk.out",
+      {"defaults are brought within new bounds",
+       "\n100\n50\n3\n3\n\n1\n1\n\n\nn\n",
+       "biaschk.out",
+       {{100, 50, 3, 3}, {1, 1, 1, 1}}},
+      {"blanks, signs and trailing text",
+       "\n  100\n+20\n2abc\n2\n\nabc\n-\n   \n2 6\nn\n",
+       "biaschk.out",
+       {{100, 20, 2, 2}, {100, 20, 2, 2}}},
+      {"eight digits: seven taken, the eighth answers nc",
+       "\n12345678\n0\n1\nn\n",
+       "biaschk.out",
+       {{1234567, 8, 0, 1}}},
+      {"seven digits: the newline left answers nc",
+       "\n1234567\n0\n1\nn\n",
+       "biaschk.out",
        {{1234567, 5, 0, 1}}},
-      {"a 12-character output answer leaves the rest for ns", "output.txt  120\n10\n0\n2\nn\n",
-       "output.out", {{120, 10, 0, 2}}},
+      {"a 12-character output answer leaves the rest for ns",
+       "output.txt  120\n10\n0\n2\nn\n",
+       "output.out",
+       {{120, 10, 0, 2}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -528,7 +668,7 @@ TEST(ProgramRunTest, ContinuationAnswers) {
   // One character is taken; what follows it on the line (at least its
   // newline) answers ns of the next test.
   const Case kCases[] = {
-      {"\n", true, "\n\n\n\nn\n"}, {"y\n", true, "\n\n\nn\n"},  {"Y\n", true, "\n\n\nn\n"},
+      {"\n", true, "\n\n\n\nn\n"},  {"y\n", true, "\n\n\nn\n"}, {"Y\n", true, "\n\n\nn\n"},
       {"yes\n", true, "\n\n\nn\n"}, {"x\n", true, "\n\n\nn\n"}, {" n\n", true, "\n\n\nn\n"},
       {"n\n", false, ""},           {"N\n", false, ""},         {"no\n", false, ""},
       {"No\n", false, ""},
@@ -563,12 +703,12 @@ TEST(ProgramRunTest, YesLeavesItsNewlineForTheNextSupplierPrompt) {
     ASSERT_TRUE(run.WaitForOutput(step.prompt));
     run.SendInput(step.answer);
   }
-  ASSERT_TRUE(run.WaitForOutput("[ns=120] : \n\tSupplier Sample Size: ns =120"
-                                "\n\n\tWhat is the Customer Sample Size ? [nc=10] : "));
+  ASSERT_TRUE(
+      run.WaitForOutput("[ns=120] : \n\tSupplier Sample Size: ns =120"
+                        "\n\n\tWhat is the Customer Sample Size ? [nc=10] : "));
   const Step kRest[] = {
-      {"", "\n\n\n"},         {"[Y|n] ? ", "\n"},  {"[ns=120] : ", "240\n"},
-      {"[nc=10] : ", "20\n"}, {"[ds=0] : ", "1\n"}, {"[dc=2] : ", "3\n"},
-      {"[Y|n] ? ", "n\n"},
+      {"", "\n\n\n"},       {"[Y|n] ? ", "\n"},   {"[ns=120] : ", "240\n"}, {"[nc=10] : ", "20\n"},
+      {"[ds=0] : ", "1\n"}, {"[dc=2] : ", "3\n"}, {"[Y|n] ? ", "n\n"},
   };
   for (const Step& step : kRest) {
     ASSERT_TRUE(run.WaitForOutput(step.prompt));
@@ -592,12 +732,13 @@ std::string TestsThenUnfinished(const std::vector<Counts>& tests, const std::str
 
 // The prompts and echo lines of a test whose input ended at its dc prompt.
 std::string EndedAtDc(long ns, long nc, long ds) {
-  return Format("\n\n\tWhat is the Supplier Sample Size ? [ns=50] : \n\tSupplier Sample Size: ns =%ld"
-                "\n\n\tWhat is the Customer Sample Size ? [nc=5] : \n\tCustomer Sample Size: nc =%ld"
-                "\n\n\tHow many Nonconformances in Supplier Sample? [ds=0] : "
-                "\n\tSupplier Reported Nonconformances: ds =%ld"
-                "\n\n\tHow many Nonconformances in Customer Sample? [dc=1] : ",
-                ns, nc, ds);
+  return Format(
+      "\n\n\tWhat is the Supplier Sample Size ? [ns=50] : \n\tSupplier Sample Size: ns =%ld"
+      "\n\n\tWhat is the Customer Sample Size ? [nc=5] : \n\tCustomer Sample Size: nc =%ld"
+      "\n\n\tHow many Nonconformances in Supplier Sample? [ds=0] : "
+      "\n\tSupplier Reported Nonconformances: ds =%ld"
+      "\n\n\tHow many Nonconformances in Customer Sample? [dc=1] : ",
+      ns, nc, ds);
 }
 const std::string kEndedAtDcError =
     "biaschk: the input ended within test 1, at its dc answer: the test is not reported\n";
@@ -616,8 +757,7 @@ TEST(ProgramRunTest, BatchFileForms) {
        "results\r\n000120\r\n000010\r\n000000\r\n000002\r\ny240\r\n000020\r\n000001\r\n"
        "000003\r\nn\r\n",
        kWorkedTests},
-      {"an empty continuation line", "results\n120\n10\n0\n2\n\n240\n20\n1\n3\nn\n",
-       kWorkedTests},
+      {"an empty continuation line", "results\n120\n10\n0\n2\n\n240\n20\n1\n3\nn\n", kWorkedTests},
       {"n without a newline", "results\n120\n10\n0\n2\ny240\n20\n1\n3\nn", kWorkedTests},
       {"last count without a newline", "results\n120\n10\n0\n2\ny240\n20\n1\n3", kWorkedTests},
       {"Ctrl-Z ends the input", "results\n120\n10\n0\n2\n\x1ay240\n20\n1\n3\nn\n", first},
@@ -666,7 +806,8 @@ TEST(ProgramRunTest, KeyboardInputEndingWithinATest) {
     ASSERT_TRUE(run.WaitForOutput("[dc=1] : "));
     run.CloseInput();
     EXPECT_EQ(ExitStatus::Exited(3), run.Finish());
-    EXPECT_EQ(KeyboardSetup("biaschk", "results.out") + TestsThenUnfinished({}, EndedAtDc(15, 1, 2)),
+    EXPECT_EQ(KeyboardSetup("biaschk", "results.out") +
+                  TestsThenUnfinished({}, EndedAtDc(15, 1, 2)),
               run.Output());
     EXPECT_EQ(OutputFile({}), run.ReadFile("results.out"));
     EXPECT_EQ(kEndedAtDcError, run.Errors());
@@ -689,17 +830,28 @@ TEST(ProgramRunTest, WithoutATerminalKeysComeFromStandardInput) {
     std::set<std::string> entries;
   };
   const std::string batch = BatchSetup("worked.inp", "worked", "results.out") + Tests(kWorkedTests);
-  const std::string keyboard =
-      KeyboardSetup("biaschk", "results.out") + Tests(kWorkedTests);
+  const std::string keyboard = KeyboardSetup("biaschk", "results.out") + Tests(kWorkedTests);
   const std::vector<Case> kCases = {
       {"b and the batch name", "b\nworked\n", batch, "", 0, {"worked.inp", "results.out"}},
-      {"a whole line for the key", "Batch please\nworked\n", batch, "", 0,
+      {"a whole line for the key",
+       "Batch please\nworked\n",
+       batch,
+       "",
+       0,
        {"worked.inp", "results.out"}},
       {"k and the answers", "k\n" + kWorkedFile, keyboard, "", 0, {"worked.inp", "results.out"}},
-      {"another key first", "xyz\nK\n" + kWorkedFile,
-       kBanner + kRetry + keyboard.substr(kBanner.size()), "", 0, {"worked.inp", "results.out"}},
+      {"another key first",
+       "xyz\nK\n" + kWorkedFile,
+       kBanner + kRetry + keyboard.substr(kBanner.size()),
+       "",
+       0,
+       {"worked.inp", "results.out"}},
       {"input ended before a key", "", kBanner, kNoKeyError, 1, {"worked.inp"}},
-      {"input ended after a key that chooses nothing", "\n", kBanner + kRetry, kNoKeyError, 1,
+      {"input ended after a key that chooses nothing",
+       "\n",
+       kBanner + kRetry,
+       kNoKeyError,
+       1,
        {"worked.inp"}},
   };
   for (const Case& c : kCases) {

@@ -25,10 +25,8 @@ inline const std::string kModeQuestion =
 inline const std::string kBanner = kBannerLines + kModeQuestion;
 inline const std::string kRetry = "\r\tPress either K  or  B  ...Try Again --> ";
 inline const std::string kFileStart = "Output file for BiasChk...";
-inline const std::string kBatchPrompt =
-    "\n\n\tSpecify filename of Batch Input File [biaschk] : ";
-inline const std::string kContinue =
-    "\n\n\tDo you want to specify additional tests [Y|n] ? ";
+inline const std::string kBatchPrompt = "\n\n\tSpecify filename of Batch Input File [biaschk] : ";
+inline const std::string kContinue = "\n\n\tDo you want to specify additional tests [Y|n] ? ";
 
 // The two-test batch file: test 1 is 120/10/0/2, and the continuation line
 // y240 both goes on and answers ns of test 2, 240/20/1/3.

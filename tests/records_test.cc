@@ -123,12 +123,10 @@ TEST(RecordsTest, FailedWritesAreToldAndLeavePrefixes) {
     EXPECT_TRUE(IsPrefix(got.outfile, whole.outfile));
     ExpectWholeRows(got.csv, whole.csv);
     // The run went on for what did not fail.
-    if (c.errors.count("biaschk: cannot write standard output: no space left on the device") ==
-        0) {
+    if (c.errors.count("biaschk: cannot write standard output: no space left on the device") == 0) {
       EXPECT_EQ(whole.console, got.console);
     }
-    if (Lines(got.errors).count("biaschk: cannot write t.out: no space left on the device") ==
-        0) {
+    if (Lines(got.errors).count("biaschk: cannot write t.out: no space left on the device") == 0) {
       EXPECT_FALSE(got.outfile.empty());
     }
   }
@@ -183,14 +181,20 @@ TEST(RecordsTest, ClosedStandardStreams) {
     std::string outfile;  // "" when none is made
   };
   const Case kCases[] = {
-      {"standard input, -k", {0}, {"-k"}, ExitStatus::Exited(0),
-       "biaschk: the input ended before the first test: no test was run\n", "biaschk.out"},
-      {"standard input, no options", {0}, {}, ExitStatus::Exited(1),
-       "biaschk: no key to read: there is no terminal and standard input has ended\n", ""},
-      {"all three, -b", {0, 1, 2}, {"-b", "worked.inp"}, ExitStatus::Exited(0), "",
-       "results.out"},
-      {"standard output, -b", {1}, {"-b", "worked.inp"}, ExitStatus::Exited(0), "",
-       "results.out"},
+      {"standard input, -k",
+       {0},
+       {"-k"},
+       ExitStatus::Exited(0),
+       "biaschk: the input ended before the first test: no test was run\n",
+       "biaschk.out"},
+      {"standard input, no options",
+       {0},
+       {},
+       ExitStatus::Exited(1),
+       "biaschk: no key to read: there is no terminal and standard input has ended\n",
+       ""},
+      {"all three, -b", {0, 1, 2}, {"-b", "worked.inp"}, ExitStatus::Exited(0), "", "results.out"},
+      {"standard output, -b", {1}, {"-b", "worked.inp"}, ExitStatus::Exited(0), "", "results.out"},
   };
   ProgramRun reference;
   reference.WriteFile("worked.inp", kWorkedFile);
@@ -252,21 +256,37 @@ TEST(RecordsTest, AFileIsNeverTwoFiles) {
   const std::string worked = kWorkedFile;
   const std::string xFile = "x\n" + kWorkedFile.substr(8);  // first line names x.out
   const Case kCases[] = {
-      {"--csv names the batch file", "results.inp", worked, {"-b", "results.inp", "--csv", "results.inp"},
-       "", ExitStatus::Exited(2),
+      {"--csv names the batch file",
+       "results.inp",
+       worked,
+       {"-b", "results.inp", "--csv", "results.inp"},
+       "",
+       ExitStatus::Exited(2),
        "biaschk: cannot write CSV file results.inp: it is the file the answers come from\n",
        {"results.inp"}},
-      {"--csv names the batch file by another name", "results.inp", worked,
-       {"-b", "results.inp", "--csv", "other.csv"}, "other.csv", ExitStatus::Exited(2),
+      {"--csv names the batch file by another name",
+       "results.inp",
+       worked,
+       {"-b", "results.inp", "--csv", "other.csv"},
+       "other.csv",
+       ExitStatus::Exited(2),
        "biaschk: cannot write CSV file other.csv: it is the file the answers come from\n",
        {"results.inp", "other.csv"}},
-      {"the output file is the batch file", "x.out", xFile, {"-b", "x.out"}, "",
+      {"the output file is the batch file",
+       "x.out",
+       xFile,
+       {"-b", "x.out"},
+       "",
        ExitStatus::Exited(3),
        "biaschk: cannot write output file x.out: it is the file the answers come from: "
        "writing biaschk.out instead\n",
        {"x.out", "biaschk.out"}},
-      {"the output file is the CSV", "results.inp", worked,
-       {"-b", "results.inp", "--csv", "results.out"}, "", ExitStatus::Exited(3),
+      {"the output file is the CSV",
+       "results.inp",
+       worked,
+       {"-b", "results.inp", "--csv", "results.out"},
+       "",
+       ExitStatus::Exited(3),
        "biaschk: cannot write output file results.out: the run writes it already: writing "
        "biaschk.out instead\n",
        {"results.inp", "results.out", "biaschk.out"}},
@@ -296,44 +316,80 @@ TEST(RecordsTest, ARefusalTouchesNothing) {
     const char* label;
     std::vector<std::string> args;
     const char* standardOutput;  // standard output on this file, "" for a pipe
-    const char* standardInput;   // standard input from this file, "" for a pipe
+    const char* standardInput;  // standard input from this file, "" for a pipe
     std::string errors;
   };
   const Case kCases[] = {
-      {"the CSV's folder is missing", {"-b", "t.inp", "-o", "keep.out", "--csv", "nodir/x.csv"},
-       "", "", "biaschk: cannot write CSV file nodir/x.csv: no such file or folder\n"},
-      {"the output file through a link", {"-b", "t.inp", "-o", "link.out", "--csv", "nodir/x.csv"},
-       "", "", "biaschk: cannot write CSV file nodir/x.csv: no such file or folder\n"},
-      {"a new output file", {"-b", "t.inp", "-o", "new.out", "--csv", "nodir/x.csv"}, "", "",
+      {"the CSV's folder is missing",
+       {"-b", "t.inp", "-o", "keep.out", "--csv", "nodir/x.csv"},
+       "",
+       "",
        "biaschk: cannot write CSV file nodir/x.csv: no such file or folder\n"},
-      {"the CSV is the batch file", {"-b", "t.inp", "-o", "keep.out", "--csv", "t.inp"}, "", "",
+      {"the output file through a link",
+       {"-b", "t.inp", "-o", "link.out", "--csv", "nodir/x.csv"},
+       "",
+       "",
+       "biaschk: cannot write CSV file nodir/x.csv: no such file or folder\n"},
+      {"a new output file",
+       {"-b", "t.inp", "-o", "new.out", "--csv", "nodir/x.csv"},
+       "",
+       "",
+       "biaschk: cannot write CSV file nodir/x.csv: no such file or folder\n"},
+      {"the CSV is the batch file",
+       {"-b", "t.inp", "-o", "keep.out", "--csv", "t.inp"},
+       "",
+       "",
        "biaschk: cannot write CSV file t.inp: it is the file the answers come from\n"},
-      {"the CSV is the table", {"-t", "lots.csv", "-o", "keep.out", "--csv", "lots.csv"}, "", "",
+      {"the CSV is the table",
+       {"-t", "lots.csv", "-o", "keep.out", "--csv", "lots.csv"},
+       "",
+       "",
        "biaschk: cannot write CSV file lots.csv: it is the file the answers come from\n"},
-      {"the CSV is held by another run", {"-b", "t.inp", "-o", "keep.out", "--csv", "held.csv"},
-       "", "", "biaschk: cannot write CSV file held.csv: another run is writing it\n"},
-      {"the CSV is standard input", {"-k", "-o", "keep.out", "--csv", "t.inp"}, "", "t.inp",
+      {"the CSV is held by another run",
+       {"-b", "t.inp", "-o", "keep.out", "--csv", "held.csv"},
+       "",
+       "",
+       "biaschk: cannot write CSV file held.csv: another run is writing it\n"},
+      {"the CSV is standard input",
+       {"-k", "-o", "keep.out", "--csv", "t.inp"},
+       "",
+       "t.inp",
        "biaschk: cannot write CSV file t.inp: it is the file the answers come from\n"},
-      {"the CSV is standard output's file", {"-b", "t.inp", "-o", "keep.out", "--csv", "so.txt"},
-       "so.txt", "",
+      {"the CSV is standard output's file",
+       {"-b", "t.inp", "-o", "keep.out", "--csv", "so.txt"},
+       "so.txt",
+       "",
        "biaschk: cannot write CSV file so.txt: it is standard output, where the console goes\n"},
-      {"the CSV is /dev/stdout", {"-b", "t.inp", "--csv", "/dev/stdout"}, "so.txt", "",
+      {"the CSV is /dev/stdout",
+       {"-b", "t.inp", "--csv", "/dev/stdout"},
+       "so.txt",
+       "",
        "biaschk: cannot write CSV file /dev/stdout: it is standard output, where the console "
        "goes\n"},
-      {"the output file is /dev/stdout", {"-b", "t.inp", "-o", "/dev/stdout"}, "so.txt", "",
+      {"the output file is /dev/stdout",
+       {"-b", "t.inp", "-o", "/dev/stdout"},
+       "so.txt",
+       "",
        "biaschk: cannot write output file /dev/stdout: it is standard output, where the "
        "console goes\n"},
-      {"the output file is a console pipe", {"-b", "t.inp", "-o", "/dev/stdout"}, "", "",
+      {"the output file is a console pipe",
+       {"-b", "t.inp", "-o", "/dev/stdout"},
+       "",
+       "",
        "biaschk: cannot write output file /dev/stdout: it is standard output, where the "
        "console goes\n"},
       // The break handling's wake-up pipe takes descriptors 3 and 4 before
       // the batch file, 5, is opened.
       {"the CSV is the program's wake-up pipe",
-       {"-b", "t.inp", "-o", "keep.out", "--csv", "/proc/self/fd/4"}, "", "",
+       {"-b", "t.inp", "-o", "keep.out", "--csv", "/proc/self/fd/4"},
+       "",
+       "",
        "biaschk: cannot write CSV file /proc/self/fd/4: the program holds it open for "
        "itself\n"},
       {"the CSV is the open batch file",
-       {"-b", "t.inp", "-o", "keep.out", "--csv", "/proc/self/fd/5"}, "", "",
+       {"-b", "t.inp", "-o", "keep.out", "--csv", "/proc/self/fd/5"},
+       "",
+       "",
        "biaschk: cannot write CSV file /proc/self/fd/5: it is the file the answers come "
        "from\n"},
   };
@@ -399,9 +455,13 @@ TEST(RecordsTest, TwoRunsOneFile) {
     std::string errors;
   };
   const Case kCases[] = {
-      {"the same CSV", {"-k", "--csv", "r.csv"}, ExitStatus::Exited(2),
+      {"the same CSV",
+       {"-k", "--csv", "r.csv"},
+       ExitStatus::Exited(2),
        "biaschk: cannot write CSV file r.csv: another run is writing it\n"},
-      {"the same output file", {"-k"}, ExitStatus::Exited(3),
+      {"the same output file",
+       {"-k"},
+       ExitStatus::Exited(3),
        "biaschk: cannot write output file rep.out: another run is writing it: writing "
        "biaschk.out instead\n"},
   };

@@ -139,8 +139,7 @@ const LevelRow kLevelRows[] = {
     {4, 5, 0, 3, "0.800", "0.171", "0.050", "0.04987", Range::kAction},
     {14, 4, 4, 3, "3.500", "0.188", "0.100", "0.10020", Range::kNormal},
     {27, 5, 1, 1, "5.400", "0.288", "0.100", "0.09979", Range::kWarning},
-    {2000000000, 1, 0, 1, "2000000000.000", "0.000", "0.000", nullptr,
-     Range::kAction},
+    {2000000000, 1, 0, 1, "2000000000.000", "0.000", "0.000", nullptr, Range::kAction},
     {1, 2000000000, 0, 1, "0.000", "1.000", "1.000", nullptr, Range::kNormal},
 };
 
@@ -154,8 +153,8 @@ TEST_F(ReportRun, WorkedLevelsAndRanges) {
                                       << ", ds = " << row.ds << ", dc = " << row.dc);
     Report report = Run(row.ns, row.nc, row.ds, row.dc);
     const std::string& console = report.console;
-    EXPECT_TRUE(Contains(console, "\n\n\tThe observed sample size ratio of ns/nc = " +
-                                      Field(row.ratio, 7)));
+    EXPECT_TRUE(Contains(console,
+                         "\n\n\tThe observed sample size ratio of ns/nc = " + Field(row.ratio, 7)));
     if (row.exact != nullptr) {
       EXPECT_TRUE(Contains(console, "\n\t\t...has EXACT observed significance level = " +
                                         Field(row.exact, 6)));
@@ -163,8 +162,8 @@ TEST_F(ReportRun, WorkedLevelsAndRanges) {
                                         Field(row.h109, 6)));
     } else {
       EXPECT_FALSE(Contains(console, "...has EXACT"));
-      EXPECT_TRUE(Contains(console, "\n\t\tH109  observed significance level = " +
-                                        Field(row.h109, 6)));
+      EXPECT_TRUE(
+          Contains(console, "\n\t\tH109  observed significance level = " + Field(row.h109, 6)));
     }
     if (row.h109Fine != nullptr) {
       char fine[32];
@@ -210,23 +209,41 @@ struct ThresholdRow {
 };
 
 const ThresholdRow kThresholdRows[] = {
-    {0, 1, {"99.000", "19.000", "9.000", "3.000", "1.000"},
+    {0,
+     1,
+     {"99.000", "19.000", "9.000", "3.000", "1.000"},
      {"11.372", "3.376", "1.846", "0.675", "0.195"}},
-    {0, 0, {"9999.999", "9999.999", "9999.999", "9999.999", "9999.999"},
+    {0,
+     0,
+     {"9999.999", "9999.999", "9999.999", "9999.999", "9999.999"},
      {"3979.881", "161.448", "39.863", "5.828", "1.000"}},
-    {2, 0, {"9999.999", "9999.999", "9999.999", "9999.999", "9999.999"},
+    {2,
+     0,
+     {"9999.999", "9999.999", "9999.999", "9999.999", "9999.999"},
      {"27448.841", "1150.809", "286.200", "44.099", "9.468"}},
-    {1, 1, {"198.499", "38.494", "18.487", "6.464", "2.414"},
+    {1,
+     1,
+     {"198.499", "38.494", "18.487", "6.464", "2.414"},
      {"29.457", "9.277", "5.391", "2.356", "1.000"}},
-    {2, 1, {"297.998", "57.989", "27.977", "9.936", "3.847"},
+    {2,
+     1,
+     {"297.998", "57.989", "27.977", "9.936", "3.847"},
      {"47.062", "15.022", "8.849", "4.016", "1.837"}},
-    {2, 2, {"22.810", "9.245", "6.015", "3.115", "1.593"},
+    {2,
+     2,
+     {"22.810", "9.245", "6.015", "3.115", "1.593"},
      {"10.967", "5.050", "3.453", "1.895", "1.000"}},
-    {3, 3, {"10.802", "5.529", "3.977", "2.368", "1.373"},
+    {3,
+     3,
+     {"10.802", "5.529", "3.977", "2.368", "1.373"},
      {"6.993", "3.787", "2.785", "1.701", "1.000"}},
-    {5, 3, {"15.437", "8.000", "5.809", "3.534", "2.120"},
+    {5,
+     3,
+     {"15.437", "8.000", "5.809", "3.534", "2.120"},
      {"10.274", "5.662", "4.218", "2.651", "1.629"}},
-    {5, 5, {"5.647", "3.496", "2.741", "1.852", "1.214"},
+    {5,
+     5,
+     {"5.647", "3.496", "2.741", "1.852", "1.214"},
      {"4.462", "2.818", "2.227", "1.518", "1.000"}},
 };
 
@@ -245,10 +262,11 @@ TEST_F(ReportRun, WorkedThresholdRowsWhateverNsAndNc) {
   for (const ThresholdRow& row : kThresholdRows) {
     SCOPED_TRACE(::testing::Message() << "ds = " << row.ds << ", dc = " << row.dc);
     std::string table = Table(Run(50, 5, row.ds, row.dc).console);
-    EXPECT_EQ("\n\n\tThresholds"
-              "\n\tfor ns/nc:   1%       5%      10%      25%      50%" +
-                  TableLine("EXACT:", row.exact) + TableLine("H109 :", row.h109),
-              table);
+    EXPECT_EQ(
+        "\n\n\tThresholds"
+        "\n\tfor ns/nc:   1%       5%      10%      25%      50%" +
+            TableLine("EXACT:", row.exact) + TableLine("H109 :", row.h109),
+        table);
     EXPECT_EQ(table, Table(Run(1000, 7, row.ds, row.dc).console));
   }
   EXPECT_EQ(Table(Run(1, 1, 0, 1).console), Table(Run(50, 5, 0, 1).console));
@@ -258,29 +276,31 @@ TEST_F(ReportRun, WorkedThresholdRowsWhateverNsAndNc) {
 // The whole report of the start-up settings, an ACTION result.
 TEST_F(ReportRun, StartUpSettingsWholeText) {
   Report report = Run(50, 5, 0, 1);
-  EXPECT_EQ("\n\n\n\tBiasChk results for 50=ns, 5=nc, 0=ds, and 1=dc."
-            "\n\n\tThe observed sample size ratio of ns/nc =  10.000"
-            "\n\t\t...has EXACT observed significance level =  0.091"
-            "\n\t\t...and H109  observed significance level =  0.012"
-            "\n\n\tThis result is in the ACTION range..."
-            "\n\tSupplier data show significant (5% level) downward bias."
-            "\n\n\tThresholds"
-            "\n\tfor ns/nc:   1%       5%      10%      25%      50%"
-            "\n\tEXACT:   99.000   19.000    9.000    3.000    1.000"
-            "\n\tH109 :   11.372    3.376    1.846    0.675    0.195",
-            report.console);
-  EXPECT_EQ("\n\n*****************\n"
-            "\nBiasChk results for 50=ns, 5=nc, 0=ds, and 1=dc."
-            "\n\nThe observed sample size ratio of ns/nc =  10.000"
-            "\n...has EXACT observed significance level =  0.091"
-            "\n...and H109  observed significance level =  0.012"
-            "\n\nThis result is in the ACTION range..."
-            "\nSupplier data show significant (5% level) downward bias."
-            "\n\nThresholds"
-            "\nfor ns/nc:   1%       5%      10%      25%      50%"
-            "\nEXACT:   99.000   19.000    9.000    3.000    1.000"
-            "\nH109 :   11.372    3.376    1.846    0.675    0.195",
-            report.outfile);
+  EXPECT_EQ(
+      "\n\n\n\tBiasChk results for 50=ns, 5=nc, 0=ds, and 1=dc."
+      "\n\n\tThe observed sample size ratio of ns/nc =  10.000"
+      "\n\t\t...has EXACT observed significance level =  0.091"
+      "\n\t\t...and H109  observed significance level =  0.012"
+      "\n\n\tThis result is in the ACTION range..."
+      "\n\tSupplier data show significant (5% level) downward bias."
+      "\n\n\tThresholds"
+      "\n\tfor ns/nc:   1%       5%      10%      25%      50%"
+      "\n\tEXACT:   99.000   19.000    9.000    3.000    1.000"
+      "\n\tH109 :   11.372    3.376    1.846    0.675    0.195",
+      report.console);
+  EXPECT_EQ(
+      "\n\n*****************\n"
+      "\nBiasChk results for 50=ns, 5=nc, 0=ds, and 1=dc."
+      "\n\nThe observed sample size ratio of ns/nc =  10.000"
+      "\n...has EXACT observed significance level =  0.091"
+      "\n...and H109  observed significance level =  0.012"
+      "\n\nThis result is in the ACTION range..."
+      "\nSupplier data show significant (5% level) downward bias."
+      "\n\nThresholds"
+      "\nfor ns/nc:   1%       5%      10%      25%      50%"
+      "\nEXACT:   99.000   19.000    9.000    3.000    1.000"
+      "\nH109 :   11.372    3.376    1.846    0.675    0.195",
+      report.outfile);
   EXPECT_EQ(report.console, Run(50, 5, 0, 1, false).console);
 }
 
@@ -288,33 +308,39 @@ TEST_F(ReportRun, StartUpSettingsWholeText) {
 TEST_F(ReportRun, NoCustomerNonconformanceWholeText) {
   Report report = Run(50, 5, 0, 0);
   const std::string rule(52, '=');
-  EXPECT_EQ("\n\n\n\tBiasChk results for 50=ns, 5=nc, 0=ds, and 0=dc."
-            "\n\n\tThe observed sample size ratio of ns/nc =  10.000"
-            "\n\t\tH109  observed significance level =  0.195"
-            "\n\tNOTE: This level is actually useless because dc = 0."
-            "\n\t" + rule +
-            "\n\tExact calculations are impossible in this case."
-            "\n\t" + rule +
-            "\n\n\tThis result is in the NORMAL range (No warn/action.)"
-            "\n\n\tThresholds"
-            "\n\tfor ns/nc:   1%       5%      10%      25%      50%"
-            "\n\tEXACT: 9999.999 9999.999 9999.999 9999.999 9999.999"
-            "\n\tH109 : 3979.881  161.448   39.863    5.828    1.000",
-            report.console);
-  EXPECT_EQ("\n\n*****************\n"
-            "\nBiasChk results for 50=ns, 5=nc, 0=ds, and 0=dc."
-            "\n\nThe observed sample size ratio of ns/nc =  10.000"
-            "\nH109  observed significance level =  0.195"
-            "\nNOTE: This level is actually useless because dc = 0."
-            "\n" + rule +
-            "\nExact calculations are impossible in this case."
-            "\n" + rule +
-            "\n\nThis result is in the NORMAL range (No warn/action.)"
-            "\n\nThresholds"
-            "\nfor ns/nc:   1%       5%      10%      25%      50%"
-            "\nEXACT: 9999.999 9999.999 9999.999 9999.999 9999.999"
-            "\nH109 : 3979.881  161.448   39.863    5.828    1.000",
-            report.outfile);
+  EXPECT_EQ(
+      "\n\n\n\tBiasChk results for 50=ns, 5=nc, 0=ds, and 0=dc."
+      "\n\n\tThe observed sample size ratio of ns/nc =  10.000"
+      "\n\t\tH109  observed significance level =  0.195"
+      "\n\tNOTE: This level is actually useless because dc = 0."
+      "\n\t" +
+          rule +
+          "\n\tExact calculations are impossible in this case."
+          "\n\t" +
+          rule +
+          "\n\n\tThis result is in the NORMAL range (No warn/action.)"
+          "\n\n\tThresholds"
+          "\n\tfor ns/nc:   1%       5%      10%      25%      50%"
+          "\n\tEXACT: 9999.999 9999.999 9999.999 9999.999 9999.999"
+          "\n\tH109 : 3979.881  161.448   39.863    5.828    1.000",
+      report.console);
+  EXPECT_EQ(
+      "\n\n*****************\n"
+      "\nBiasChk results for 50=ns, 5=nc, 0=ds, and 0=dc."
+      "\n\nThe observed sample size ratio of ns/nc =  10.000"
+      "\nH109  observed significance level =  0.195"
+      "\nNOTE: This level is actually useless because dc = 0."
+      "\n" +
+          rule +
+          "\nExact calculations are impossible in this case."
+          "\n" +
+          rule +
+          "\n\nThis result is in the NORMAL range (No warn/action.)"
+          "\n\nThresholds"
+          "\nfor ns/nc:   1%       5%      10%      25%      50%"
+          "\nEXACT: 9999.999 9999.999 9999.999 9999.999 9999.999"
+          "\nH109 : 3979.881  161.448   39.863    5.828    1.000",
+      report.outfile);
   EXPECT_EQ(report.console, Run(50, 5, 0, 0, false).console);
 }
 
@@ -386,9 +412,9 @@ std::string TableAgainstReference(const std::string& table, std::int32_t ds, std
       const double value = std::strtod(printed[column].c_str(), nullptr);
       bool within = false;
       for (const SearchSpread& spread : kSearchSpreads) {
-        within = within || (spread.ds == ds && spread.dc == dc && spread.row == row &&
-                            spread.column == column && spread.lowest <= value &&
-                            value <= spread.highest);
+        within = within ||
+                 (spread.ds == ds && spread.dc == dc && spread.row == row &&
+                  spread.column == column && spread.lowest <= value && value <= spread.highest);
       }
       if (!within) return "\nprinted:" + table + "\nreference:" + want;
     }
@@ -567,15 +593,17 @@ TEST_F(ConvergedReportRun, PrintedInPlaceOfTheFixedBudgetTable) {
 
     // Everything before the table is the same; the table is the converged one.
     const std::string before = plain.outfile.substr(0, plain.outfile.find("\n\nThresholds"));
-    EXPECT_EQ(before + "\n\nThresholds, converged"
-                       "\nfor ns/nc:   1%       5%      10%      25%      50%" +
+    EXPECT_EQ(before +
+                  "\n\nThresholds, converged"
+                  "\nfor ns/nc:   1%       5%      10%      25%      50%" +
                   "\n" + RowLine("EXACT:", r.convergedExactRow) + "\n" +
                   RowLine("H109 :", r.convergedH109Row),
               converged.outfile);
     const std::string consoleBefore =
         plain.console.substr(0, plain.console.find("\n\n\tThresholds"));
-    EXPECT_EQ(consoleBefore + "\n\n\tThresholds, converged"
-                              "\n\tfor ns/nc:   1%       5%      10%      25%      50%" +
+    EXPECT_EQ(consoleBefore +
+                  "\n\n\tThresholds, converged"
+                  "\n\tfor ns/nc:   1%       5%      10%      25%      50%" +
                   "\n\t" + RowLine("EXACT:", r.convergedExactRow) + "\n\t" +
                   RowLine("H109 :", r.convergedH109Row),
               converged.console);

@@ -21,8 +21,8 @@ inline std::string MakeScratchFolder(const char* tag) {
   static int made = 0;
   char temp[MAX_PATH];
   if (GetTempPathA(sizeof temp, temp) == 0) return "";
-  std::string path = std::string(temp) + tag + "-" +
-                     std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made);
+  std::string path = std::string(temp) + tag + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+                     std::to_string(++made);
   return CreateDirectoryA(path.c_str(), nullptr) ? path : "";
 #else
   std::string pattern = std::string("/tmp/") + tag + "-XXXXXX";

@@ -17,8 +17,9 @@ struct EventName {
   const char* name;
   DWORD event;
 };
-const EventName kEvents[] = {
-    {"c", CTRL_C_EVENT}, {"break", CTRL_BREAK_EVENT}, {"close", CTRL_CLOSE_EVENT}};
+const EventName kEvents[] = {{"c", CTRL_C_EVENT},
+                             {"break", CTRL_BREAK_EVENT},
+                             {"close", CTRL_CLOSE_EVENT}};
 
 }  // namespace
 
@@ -40,15 +41,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
-                                   PROCESS_VM_OPERATION | PROCESS_VM_WRITE |
-                                   PROCESS_VM_READ,
+                                   PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
                                FALSE, pid);
   if (process == nullptr) return 1;
   LPTHREAD_START_ROUTINE start;
   std::memcpy(&start, &routine, sizeof start);
-  HANDLE thread = CreateRemoteThread(process, nullptr, 0, start,
-                                     reinterpret_cast<void*>(static_cast<ULONG_PTR>(event->event)),
-                                     0, nullptr);
+  HANDLE thread =
+      CreateRemoteThread(process, nullptr, 0, start,
+                         reinterpret_cast<void*>(static_cast<ULONG_PTR>(event->event)), 0, nullptr);
   if (thread == nullptr) return 1;
   CloseHandle(thread);
   CloseHandle(process);

@@ -49,8 +49,8 @@ class Mismatches {
     std::string want = ToChars(value);
     if (got == want) return;
     if (++count_ <= 5) {
-      ADD_FAILURE() << "value bits " << std::hex << Bits(value) << std::dec << ": \""
-                    << got << "\" != \"" << want << "\"";
+      ADD_FAILURE() << "value bits " << std::hex << Bits(value) << std::dec << ": \"" << got
+                    << "\" != \"" << want << "\"";
     }
   }
   // The value, its negative and its two neighbours.
@@ -182,8 +182,7 @@ TEST_P(ShortestTextSweep, RandomCsvMagnitudes) {
     int digits = length(random);
     std::uint64_t m = random() % 100000000 / static_cast<std::uint64_t>(std::pow(10, 8 - digits));
     char text[32];
-    std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(m),
-                  place(random));
+    std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(m), place(random));
     mismatches.Check(std::strtod(text, nullptr));
   }
   EXPECT_EQ(0, mismatches.count());
@@ -194,9 +193,25 @@ INSTANTIATE_TEST_SUITE_P(Shards, ShortestTextSweep, ::testing::Range(0, kSweepSh
 // The counts' digits, as std::to_chars writes an integer.
 TEST(IntegerText, AsToChars) {
   const std::int64_t kValues[] = {
-      0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 12345, 2000000000, -1, -10, -9999,
-      -10000, -2000000000,
-      std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+      0,
+      1,
+      9,
+      10,
+      99,
+      100,
+      999,
+      1000,
+      9999,
+      10000,
+      12345,
+      2000000000,
+      -1,
+      -10,
+      -9999,
+      -10000,
+      -2000000000,
+      std::numeric_limits<std::int64_t>::max(),
+      std::numeric_limits<std::int64_t>::min(),
   };
   for (std::int64_t value : kValues) {
     char got[kShortestTextRoom];

@@ -27,8 +27,8 @@ const Case kCases[] = {
     {"one test", "results\n120\n10\n0\n2\nn\n", false, false, ""},
     {"an empty continuation answer, then N", "results\n120\n10\n0\n2\n\n240\n20\n1\n3\nN\n", false,
      false, ""},
-    {"y and Y followed at once by the next ns", "results\n120\n10\n0\n2\ny240\n20\n1\n3\nY5\n5\n0\n0\nn\n",
-     false, false, ""},
+    {"y and Y followed at once by the next ns",
+     "results\n120\n10\n0\n2\ny240\n20\n1\n3\nY5\n5\n0\n0\nn\n", false, false, ""},
     {"a lone y whose line end answers ns as meant", "results\n120\n10\n0\n2\ny\n10\n0\n2\nn\n",
      false, false, ""},
     {"six-digit counts", "r\n999999\n999999\n999999\n999999\nn\n", false, false, ""},
@@ -42,15 +42,20 @@ const Case kCases[] = {
      false, ""},
     {"n with no line end", "r\n1\n1\n0\n0\nn", false, false, ""},
     {"the input ends at the continuation answer", "r\n1\n1\n0\n0\n", false, false, ""},
-    {"Ctrl-Z after the end", "r\n1\n1\n0\n0\nn\n\x1a" "12o\n", false, false, ""},
+    {"Ctrl-Z after the end",
+     "r\n1\n1\n0\n0\nn\n\x1a"
+     "12o\n",
+     false, false, ""},
     {"with -o the name line is set aside", "my rep.txt\n1\n1\n0\n0\nn\n", true, false, ""},
     // Faults.
     {"an empty input", "", false, false, "1: ns: %s\n"},
     {"a ns of 0, clamped to 1, takes a ds of 1", "r\n0\n10\n1\n2\nn\n", false, false,
      "2: ns: below 1 (0)\n"},
     {"only the name line", "results\n", false, false, "2: ns: %s\n"},
-    {"Ctrl-Z ends the input within a test", "r\n120\n10\x1a" "0\n2\nn\n", false, false,
-     "3: ds: %s\n"},
+    {"Ctrl-Z ends the input within a test",
+     "r\n120\n10\x1a"
+     "0\n2\nn\n",
+     false, false, "3: ds: %s\n"},
     {"a name of eleven characters", "abcdefghijk\n1\n1\n0\n0\nn\n", false, false,
      "1: output file name: more than 8 characters or a dot: the output file would be "
      "abcdefgh.out (abcdefghijk)\n"},
@@ -66,8 +71,7 @@ const Case kCases[] = {
     {"a fault as a warning", "r\n12o\n10\n0\n2\nn\n", false, true,
      "2: warning: ns: not a whole number (12o)\n"},
     {"the input ends within a test: the run tells it", "r\n120\n10\n", false, true, ""},
-    {"a count on the name line with -o: the run tells it", "120\n10\n1\n2\n\nn\n", true, true,
-     ""},
+    {"a count on the name line with -o: the run tells it", "120\n10\n1\n2\n\nn\n", true, true, ""},
 };
 
 TEST(CheckAnswers, AtTheEdgesOfTheReadRule) {

@@ -47,8 +47,7 @@ TEST(StrictTest, TrapsOfTheReadRule) {
     std::string errors;  // each line after "biaschk: t.inp:"
   };
   const std::vector<Case> kCases = {
-      {"a 7-digit count: its line end answers the next prompt",
-       "results\n1234567\n10\n0\n2\nn\n",
+      {"a 7-digit count: its line end answers the next prompt", "results\n1234567\n10\n0\n2\nn\n",
        "2: ns: longer than 6 characters: the read takes 7 and the rest of the line answers the "
        "next prompt (1234567)\n"
        "5: continuation answer: not empty, y, Y, n or N alone: another test follows and the "
@@ -56,8 +55,7 @@ TEST(StrictTest, TrapsOfTheReadRule) {
        "6: nc: not a whole number (n)\n"
        "7: ds: the input ends within a test, whose remaining counts would repeat the last "
        "answer (end of input)\n"},
-      {"a 10-digit count: the rest answers the next prompt",
-       "results\n1234567890\n0\n2\nn\n",
+      {"a 10-digit count: the rest answers the next prompt", "results\n1234567890\n0\n2\nn\n",
        "2: ns: longer than 6 characters: the read takes 7 and the rest of the line answers the "
        "next prompt (1234567)\n"},
       {"a letter after the digits, a sign", "results\n12o\n-10\n+0\n2\nn\n",
@@ -67,7 +65,8 @@ TEST(StrictTest, TrapsOfTheReadRule) {
        "5: dc: above nc = 1 (2)\n"},
       {"counts out of bounds", "results\n0\n10\n11\n2\nn\n",
        "2: ns: below 1 (0)\n4: ds: above ns = 1 (11)\n"},
-      {"an empty count that keeps a value out of bounds now", "results\n100\n10\n80\n2\n\n50\n\n\n\nn\n",
+      {"an empty count that keeps a value out of bounds now",
+       "results\n100\n10\n80\n2\n\n50\n\n\n\nn\n",
        "9: ds: empty, so it keeps ds = 80, above ns = 50 ()\n"},
       {"a lone y: every later line answers the prompt after its own",
        "results\n120\n10\n0\n2\ny\n240\n20\n1\n3\nn\n",
@@ -129,12 +128,13 @@ TEST(StrictTest, TrapsOfTheReadRule) {
 // With -o the first line's name is set aside: only its length matters,
 // since a longer line still leaves its rest to the first ns prompt.
 TEST(StrictTest, OutputNameSetAsideWithOutputOption) {
-  Result r = RunBatch("report.txt\n120\n10\n0\n2\nn\n", {"--strict", "-o", "named.out"},
-                      "named.out");
+  Result r =
+      RunBatch("report.txt\n120\n10\n0\n2\nn\n", {"--strict", "-o", "named.out"}, "named.out");
   EXPECT_EQ(ExitStatus::Exited(0), r.status);
-  EXPECT_EQ("biaschk: t.inp:1: warning: with -o the first line is still the name line, and "
-            "its answer is set aside (report.txt)\n",
-            r.errors);
+  EXPECT_EQ(
+      "biaschk: t.inp:1: warning: with -o the first line is still the name line, and "
+      "its answer is set aside (report.txt)\n",
+      r.errors);
   EXPECT_NE("", r.outfile);
   r = RunBatch("\n120\n10\n0\n2\nn\n", {"--strict", "-o", "named.out"}, "named.out");
   EXPECT_EQ(ExitStatus::Exited(0), r.status);
@@ -159,7 +159,8 @@ TEST(StrictTest, PassingFilesRunAsWithoutTheCheck) {
       "results\r\n120\r\n10\r\n0\r\n2\r\n\r\n240\r\n20\r\n1\r\n3\r\nN\r\n",
       "\n\n\n\n\nY500\n\n\n\n",  // ends at the continuation question
       "results\n120\n10\n0\n2\nn\nanything after n is never read\n",
-      "results\n120\n10\n0\n2\n\x1a" "12o\n",  // a Ctrl-Z ends the input
+      "results\n120\n10\n0\n2\n\x1a"
+      "12o\n",  // a Ctrl-Z ends the input
       ManyTests("many", 40),
   };
   for (const char* name : {"results", "spread", "defaults"}) {
@@ -195,7 +196,8 @@ TEST(StrictTest, PassingFilesRunAsWithoutTheCheck) {
         runs[strict].console = run.Output();
         runs[strict].errors = run.Errors();
         runs[strict].files = FolderEntries(run.Folder());
-        for (const std::string& made : runs[strict].files) runs[strict].outfile += run.ReadFile(made);
+        for (const std::string& made : runs[strict].files)
+          runs[strict].outfile += run.ReadFile(made);
       }
       EXPECT_EQ(ExitStatus::Exited(0), runs[1].status);
       EXPECT_EQ(runs[0].status, runs[1].status);
@@ -212,9 +214,10 @@ TEST(StrictTest, KeyboardAnswersMustBePiped) {
   ProgramRun run(Terminal::kStandardInput);
   ASSERT_TRUE(run.Start({"-k", "--strict"}));
   EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
-  EXPECT_EQ("biaschk: --strict with -k takes the answers piped, and standard input is a "
-            "terminal\n",
-            run.Errors());
+  EXPECT_EQ(
+      "biaschk: --strict with -k takes the answers piped, and standard input is a "
+      "terminal\n",
+      run.Errors());
   EXPECT_EQ("", run.Output());
 }
 
@@ -233,6 +236,7 @@ TEST(QuietTest, NothingOrTheCsvAloneOnStandardOutput) {
     std::string errors;
     int status = 0;
   };
+  // clang-format off
   const std::vector<Case> kCases = {
       {"-b -q", {"-b", "t.inp", "-q", "--csv", "r.csv"}, Terminal::kKeyboard, false, ""},
       {"-t --quiet", {"-t", "lots.csv", "--quiet", "--csv", "r.csv"}, Terminal::kKeyboard, false,
@@ -246,6 +250,7 @@ TEST(QuietTest, NothingOrTheCsvAloneOnStandardOutput) {
        "biaschk: the input ended within test 1, at its ds answer: the test is not reported\n",
        3},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
     // The same run without -q and with the CSV in a file, for its files.
@@ -360,7 +365,8 @@ TEST(OutputOptionTest, FilesThatCannotBeMade) {
        "biaschk: cannot write CSV file nodir/r.csv: no such file or folder\n"},
       {{"-t", "lots.csv", "--csv", "nodir/r.csv"},
        "biaschk: cannot write CSV file nodir/r.csv: no such file or folder\n"},
-      {{"-t", "missing.csv"}, "biaschk: cannot read table file missing.csv: no such file or folder\n"},
+      {{"-t", "missing.csv"},
+       "biaschk: cannot read table file missing.csv: no such file or folder\n"},
   };
   for (const Case& c : kCases) {
     std::string line;

@@ -45,8 +45,8 @@ Read ReadTable(const std::string& bytes) {
   EXPECT_EQ("", streams.out);
   for (const TableTest test : table.tests) {
     const ParameterSettings& s = test.settings;
-    read.tests += std::to_string(s.ns) + "/" + std::to_string(s.nc) + "/" +
-                  std::to_string(s.ds) + "/" + std::to_string(s.dc) + " " +
+    read.tests += std::to_string(s.ns) + "/" + std::to_string(s.nc) + "/" + std::to_string(s.ds) +
+                  "/" + std::to_string(s.dc) + " " +
                   std::string(table.labels.c_str() + test.label) + ";";
   }
   return read;
@@ -55,7 +55,7 @@ Read ReadTable(const std::string& bytes) {
 struct Case {
   const char* label;
   std::string bytes;
-  const char* tests;   // what is read when the table passes
+  const char* tests;  // what is read when the table passes
   const char* errors;  // each line after "biaschk: t.csv:"; "" when it passes
 };
 
@@ -66,8 +66,7 @@ const Case kPassing[] = {
     {"commas", "ns,nc,ds,dc\n120,10,0,2\n", "120/10/0/2 ;", ""},
     {"semicolons, a decimal comma elsewhere", "ns;nc;ds;dc;x\n1;2;0;1;3,5\n", "1/2/0/1 ;", ""},
     {"tabs", "ns\tnc\tds\tdc\n5\t5\t5\t5\n", "5/5/5/5 ;", ""},
-    {"a comma header with semicolons in a name", "ns,nc,ds,dc,a;b\n1,1,0,0,x\n", "1/1/0/0 ;",
-     ""},
+    {"a comma header with semicolons in a name", "ns,nc,ds,dc,a;b\n1,1,0,0,x\n", "1/1/0/0 ;", ""},
     {"letter case, order, blanks and other columns",
      "Lot, DC ,x,Ns,nC,dS ,LABEL\n7,3,y,300,30,1,first\n", "300/30/1/3 first;", ""},
     {"the label column optional, empty labels", "ns,nc,ds,dc,label\n1,1,0,0,\n2,2,0,0,b\n",
@@ -77,14 +76,14 @@ const Case kPassing[] = {
     {"CR LF and a lone CR end records", "ns,nc,ds,dc\r\n1,1,0,0\r2,2,0,0\r\n", "1/1/0/0 ;2/2/0/0 ;",
      ""},
     {"no line end at the end", "ns,nc,ds,dc\n3,3,0,0", "3/3/0/0 ;", ""},
-    {"a UTF-8 byte-order mark before the header", "\xEF\xBB\xBFns,nc,ds,dc\n4,4,0,0\n",
-     "4/4/0/0 ;", ""},
+    {"a UTF-8 byte-order mark before the header", "\xEF\xBB\xBFns,nc,ds,dc\n4,4,0,0\n", "4/4/0/0 ;",
+     ""},
     {"blanks around a count", "ns,nc,ds,dc\n 12 ,\t3\t,0 , 1\n", "12/3/0/1 ;", ""},
     {"quoted counts and labels, a doubled quote and a line end inside",
      "ns,nc,ds,dc,label\n\"12\",\"3\",0,1,\"Lot \"\"7\"\", a\nb\"\n", "12/3/0/1 Lot \"7\", a\nb;",
      ""},
-    {"a row short of columns past the last with a role", "ns,nc,ds,dc,x,y\n1,1,0,0\n",
-     "1/1/0/0 ;", ""},
+    {"a row short of columns past the last with a role", "ns,nc,ds,dc,x,y\n1,1,0,0\n", "1/1/0/0 ;",
+     ""},
     {"the bounds of the counts",
      "ns,nc,ds,dc\n2000000000,2000000000,2000000000,2000000000\n1,1,0,0\n1,1,1,1\n",
      "2000000000/2000000000/2000000000/2000000000 ;1/1/0/0 ;1/1/1/1 ;", ""},
@@ -158,10 +157,11 @@ const Case kFaults[] = {
      "2: column nc: above 2000000000 (99999999999999999999)\n"},
     {"nonconformances one past their sample", "ns,nc,ds,dc\n10,5,11,6\n", "",
      "2: column ds: above ns = 10 (11)\n2: column dc: above nc = 5 (6)\n"},
-    {"nonconformances of a sample size at fault are not held against it",
-     "ns,nc,ds,dc\n0,x,7,9\n", "", "2: column ns: below 1 (0)\n2: column nc: not a whole number (x)\n"},
-    {"the faults of every row, by their lines", "ns,nc,ds,dc\n1,1,0,0\n\n1,1,2,0\n1,1,0,0\n1,0,0,0\n",
-     "", "4: column ds: above ns = 1 (2)\n6: column nc: below 1 (0)\n"},
+    {"nonconformances of a sample size at fault are not held against it", "ns,nc,ds,dc\n0,x,7,9\n",
+     "", "2: column ns: below 1 (0)\n2: column nc: not a whole number (x)\n"},
+    {"the faults of every row, by their lines",
+     "ns,nc,ds,dc\n1,1,0,0\n\n1,1,2,0\n1,1,0,0\n1,0,0,0\n", "",
+     "4: column ds: above ns = 1 (2)\n6: column nc: below 1 (0)\n"},
     // Quotes and labels.
     {"text after a closing quote", "ns,nc,ds,dc\n\"1\"2,1,0,0\n", "",
      "2: column ns: text after the closing quote (\"1\"2)\n"},
@@ -231,7 +231,8 @@ TEST(ReadTestTable, SeparatorByTheMostCountsNamed) {
 // The store keeps every count and label of every test, in file order.
 TEST(TableTests, KeepsEveryTestInOrder) {
   const ParameterSettings kSettings[] = {
-      {1, 1, 0, 0},       {127, 128, 16383, 16384},
+      {1, 1, 0, 0},
+      {127, 128, 16383, 16384},
       {2000000000, 2000000000, 2000000000, 2000000000},
       {50, 5, 0, 1},
   };
@@ -264,12 +265,8 @@ TEST(TableOutputName, TheTablesNameWithOut) {
     const char* name;
   };
   const NameCase kCases[] = {
-      {"lots.csv", "lots.out"},
-      {"lots", "lots.out"},
-      {"lots.2024.csv", "lots.2024.out"},
-      {".lots", ".lots.out"},
-      {"data/lots.csv", "lots.out"},
-      {"/tmp/a.b/lots", "lots.out"},
+      {"lots.csv", "lots.out"}, {"lots", "lots.out"},          {"lots.2024.csv", "lots.2024.out"},
+      {".lots", ".lots.out"},   {"data/lots.csv", "lots.out"}, {"/tmp/a.b/lots", "lots.out"},
       {"lots.", "lots.out"},
   };
   for (const NameCase& c : kCases) {

@@ -40,8 +40,7 @@ TEST(TableTest, EachRowFaultAtTheFirstMiddleAndLastRow) {
       {"1.5,20,0,0,Lot\n", "column ns: not a whole number (1.5)"},
       {"0,20,0,0,Lot\n", "column ns: below 1 (0)"},
       {"2000000001,20,0,0,Lot\n", "column ns: above 2000000000 (2000000001)"},
-      {"99999999999999999999,20,0,0,Lot\n",
-       "column ns: above 2000000000 (99999999999999999999)"},
+      {"99999999999999999999,20,0,0,Lot\n", "column ns: above 2000000000 (99999999999999999999)"},
       {"100,-5,0,0,Lot\n", "column nc: a count takes no sign (-5)"},
       {"100,+5,0,0,Lot\n", "column nc: a count takes no sign (+5)"},
       {"100,20,,2,Lot\n", "column ds: empty: a count is needed ()"},
@@ -67,8 +66,7 @@ TEST(TableTest, EachRowFaultAtTheFirstMiddleAndLastRow) {
       EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
       // A label's line end inside quotes counts as a line of the file.
       const int line = 2 + row;
-      EXPECT_EQ("biaschk: lots.csv:" + std::to_string(line) + ": " + c.error + "\n",
-                run.Errors());
+      EXPECT_EQ("biaschk: lots.csv:" + std::to_string(line) + ": " + c.error + "\n", run.Errors());
       EXPECT_EQ("", run.Output());
       EXPECT_EQ(std::set<std::string>{"lots.csv"}, FolderEntries(run.Folder()));
     }
@@ -84,7 +82,8 @@ TEST(TableTest, HeaderAndFileFaults) {
   };
   const std::vector<Case> kCases = {
       {"an empty file", "", "biaschk: t.csv:1: no header row: the file holds no row at all\n"},
-      {"empty lines only", "\n\r\n\n", "biaschk: t.csv:1: no header row: the file holds no row at all\n"},
+      {"empty lines only", "\n\r\n\n",
+       "biaschk: t.csv:1: no header row: the file holds no row at all\n"},
       {"a header and no row", "ns,nc,ds,dc\n\n",
        "biaschk: t.csv:1: no test: the header is followed by no data row\n"},
       {"a column missing", "ns,nc,ds,label\n1,1,0,x\n",
@@ -100,8 +99,7 @@ TEST(TableTest, HeaderAndFileFaults) {
        "ns,nc,ds,dc,label\n1,1,0,0,\"a\nb\r\nc\"\nx,1,0,0,\n5,5,6,0,\n",
        "biaschk: t.csv:5: column ns: not a whole number (x)\n"
        "biaschk: t.csv:6: column ds: above ns = 5 (6)\n"},
-      {"a sample size at fault: its nonconformances not held against it",
-       "ns,nc,ds,dc\n0,x,7,7\n",
+      {"a sample size at fault: its nonconformances not held against it", "ns,nc,ds,dc\n0,x,7,7\n",
        "biaschk: t.csv:2: column ns: below 1 (0)\n"
        "biaschk: t.csv:2: column nc: not a whole number (x)\n"},
   };
@@ -149,7 +147,8 @@ TEST(TableTest, TablesThatPass) {
     std::vector<Row> rows;
   };
   const std::vector<Case> kCases = {
-      {"plain", "ns,nc,ds,dc,label\n120,10,0,2,Lot 7731\n240,20,1,3,Lot 7732\n",
+      {"plain",
+       "ns,nc,ds,dc,label\n120,10,0,2,Lot 7731\n240,20,1,3,Lot 7732\n",
        {{"120", "10", "0", "2", "Lot 7731"}, {"240", "20", "1", "3", "Lot 7732"}}},
       {"CR LF, a byte-order mark, no line end at the end",
        "\xEF\xBB\xBFns,nc,ds,dc,label\r\n120,10,0,2,a\r\n240,20,1,3,b",
@@ -167,9 +166,11 @@ TEST(TableTest, TablesThatPass) {
         {"2", "2", "0", "0", "say \"hi\""},
         {"3", "3", "0", "0", "two\r\nlines\nand a bare \r"},
         {"4", "4", "0", "0", ""}}},
-      {"the bounds", "ns,nc,ds,dc\n2000000000,2000000000,2000000000,2000000000\n1,1,0,0\n",
+      {"the bounds",
+       "ns,nc,ds,dc\n2000000000,2000000000,2000000000,2000000000\n1,1,0,0\n",
        {{"2000000000", "2000000000", "2000000000", "2000000000", ""}, {"1", "1", "0", "0", ""}}},
-      {"a label of 1024 bytes", "ns,nc,ds,dc,label\n1,1,0,0," + std::string(1024, 'z') + "\n",
+      {"a label of 1024 bytes",
+       "ns,nc,ds,dc,label\n1,1,0,0," + std::string(1024, 'z') + "\n",
        {{"1", "1", "0", "0", std::string(1024, 'z')}}},
   };
   for (const Case& c : kCases) {
@@ -179,7 +180,8 @@ TEST(TableTest, TablesThatPass) {
     ASSERT_TRUE(run.Start({"-t", "lots.csv", "--csv", "r.csv"}));
     EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
     EXPECT_EQ("", run.Errors());
-    EXPECT_EQ((std::set<std::string>{"lots.csv", "lots.out", "r.csv"}), FolderEntries(run.Folder()));
+    EXPECT_EQ((std::set<std::string>{"lots.csv", "lots.out", "r.csv"}),
+              FolderEntries(run.Folder()));
     CsvTable csv;
     ASSERT_TRUE(ReadCsvTable(run.ReadFile("r.csv"), &csv));
     ASSERT_EQ(c.rows.size(), csv.rows.size());
@@ -198,8 +200,7 @@ TEST(TableTest, TablesThatPass) {
 // Tables as other spreadsheets save them: each gives the output file and
 // the CSV of the plain comma table of the same tests, byte for byte.
 TEST(TableTest, SeparatorsLineEndsEmptyAndShortRowsAsTheCommaTable) {
-  const std::string kComma =
-      "ns,nc,ds,dc,label\n120,10,0,2,Lot 7731\n240,20,1,3,\"Lot 7732, b\"\n";
+  const std::string kComma = "ns,nc,ds,dc,label\n120,10,0,2,Lot 7731\n240,20,1,3,\"Lot 7732, b\"\n";
   ProgramRun reference;
   reference.WriteFile("lots.csv", kComma);
   ASSERT_TRUE(reference.Start({"-t", "lots.csv", "--csv", "r.csv"}));
@@ -226,8 +227,9 @@ TEST(TableTest, SeparatorsLineEndsEmptyAndShortRowsAsTheCommaTable) {
       {"short rows lacking only ignored columns",
        "ns,nc,ds,dc,label,Supplier,Notes\n120,10,0,2,Lot 7731\n"
        "240,20,1,3,\"Lot 7732, b\",Acme\n"},
-      {"a byte-order mark, then tabs", "\xEF\xBB\xBFns\tnc\tds\tdc\tlabel\n120\t10\t0\t2\tLot 7731\n"
-                                       "240\t20\t1\t3\tLot 7732, b\n"},
+      {"a byte-order mark, then tabs",
+       "\xEF\xBB\xBFns\tnc\tds\tdc\tlabel\n120\t10\t0\t2\tLot 7731\n"
+       "240\t20\t1\t3\tLot 7732, b\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -314,8 +316,7 @@ TEST(TableTest, NulBytesAndUtf16Refused) {
        "biaschk: t.csv:1: a NUL byte: not a text file\n"},
       {"the first byte", nul + nul + nul + nul + "ns,nc,ds,dc\n",
        "biaschk: t.csv:1: a NUL byte: not a text file\n"},
-      {"after a fault, before another",
-       "ns,nc,ds,dc\nx,1,0,0\n\n" + nul + "\ny,1,0,0\n",
+      {"after a fault, before another", "ns,nc,ds,dc\nx,1,0,0\n\n" + nul + "\ny,1,0,0\n",
        "biaschk: t.csv:2: column ns: not a whole number (x)\n"
        "biaschk: t.csv:4: a NUL byte: not a text file\n"},
       {"UTF-16 LE with its mark", std::string("\xFF\xFEn\0s\0,\0n\0c\0", 12), kUtf16},
@@ -367,13 +368,14 @@ TEST(TableTest, BoundedReading) {
                    head + std::string(kMost - head.size() - last.size(), '\n') + last, 2,
                    "biaschk: t.csv:" + std::to_string(kMost - head.size() - last.size() + 2) +
                        ": column ns: not a whole number (x)\n"});
-  cases.push_back({"one byte more",
-                   "\n" + head + std::string(kMost - head.size() - last.size(), '\n') + last, 2,
-                   "biaschk: t.csv: larger than 64 MiB (67108864 bytes), the most a table may hold\n"});
+  cases.push_back(
+      {"one byte more", "\n" + head + std::string(kMost - head.size() - last.size(), '\n') + last,
+       2, "biaschk: t.csv: larger than 64 MiB (67108864 bytes), the most a table may hold\n"});
   std::string rows = "ns,nc,ds,dc,label\n";
   while (rows.size() < (65u << 20)) rows += "100,20,2,2,Lot 7731\n";
-  cases.push_back({"65 MiB of good rows", rows, 2,
-                   "biaschk: t.csv: larger than 64 MiB (67108864 bytes), the most a table may hold\n"});
+  cases.push_back(
+      {"65 MiB of good rows", rows, 2,
+       "biaschk: t.csv: larger than 64 MiB (67108864 bytes), the most a table may hold\n"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ProgramRun run;
@@ -484,7 +486,8 @@ TEST(TableTest, TwinOfABatchRun) {
     std::string table = "label,ns,nc,ds,dc\n";
     for (std::size_t i = 0; i < tests.size(); ++i) {
       const Counts& t = tests[i];
-      table += Format("\"lot %zu, \"\"seed\"\" %u\",%ld,%ld,%ld,%ld\n", i, seed, t.ns, t.nc, t.ds, t.dc);
+      table +=
+          Format("\"lot %zu, \"\"seed\"\" %u\",%ld,%ld,%ld,%ld\n", i, seed, t.ns, t.nc, t.ds, t.dc);
     }
     ProgramRun tableRun;
     tableRun.WriteFile("twin.csv", table);
@@ -504,8 +507,7 @@ TEST(TableTest, TwinOfABatchRun) {
     const std::string file = tableRun.ReadFile("twin.out");
     EXPECT_EQ(tests.size(), Count(file, "BiasChk results for "));
     EXPECT_TRUE(file == batchRun.ReadFile("twin.out")) << "the output files differ";
-    EXPECT_EQ(WithoutLabels(batchRun.ReadFile("r.csv")),
-              WithoutLabels(tableRun.ReadFile("r.csv")));
+    EXPECT_EQ(WithoutLabels(batchRun.ReadFile("r.csv")), WithoutLabels(tableRun.ReadFile("r.csv")));
     CsvTable csv;
     ASSERT_TRUE(ReadCsvTable(tableRun.ReadFile("r.csv"), &csv));
     EXPECT_EQ(Format("lot 5, \"seed\" %u", seed), csv.Field(5, "label"));
@@ -526,16 +528,19 @@ TEST(TableTest, TwinOfABatchRun) {
 // report of each test, and the CSV's counts, are its row's.
 TEST(TableTest, HugeCountsBeyondABatchFile) {
   ProgramRun run;
-  run.WriteFile("big.csv", "ns,nc,ds,dc\n2000000000,1,0,1\n1,2000000000,1,2000000000\n"
-                           "1999999999,1999999998,1000000000,0\n");
+  run.WriteFile("big.csv",
+                "ns,nc,ds,dc\n2000000000,1,0,1\n1,2000000000,1,2000000000\n"
+                "1999999999,1999999998,1000000000,0\n");
   ASSERT_TRUE(run.Start({"-t", "big.csv", "--csv", "r.csv"}));
   ASSERT_EQ(ExitStatus::Exited(0), run.Finish());
   const std::string file = run.ReadFile("big.out");
-  EXPECT_NE(std::string::npos, file.find("BiasChk results for 2000000000=ns, 1=nc, 0=ds, and 1=dc."));
+  EXPECT_NE(std::string::npos,
+            file.find("BiasChk results for 2000000000=ns, 1=nc, 0=ds, and 1=dc."));
   EXPECT_NE(std::string::npos,
             file.find("BiasChk results for 1=ns, 2000000000=nc, 1=ds, and 2000000000=dc."));
   EXPECT_NE(std::string::npos,
-            file.find("BiasChk results for 1999999999=ns, 1999999998=nc, 1000000000=ds, and 0=dc."));
+            file.find(
+                "BiasChk results for 1999999999=ns, 1999999998=nc, 1000000000=ds, and 0=dc."));
   CsvTable csv;
   ASSERT_TRUE(ReadCsvTable(run.ReadFile("r.csv"), &csv));
   ASSERT_EQ(3u, csv.rows.size());

@@ -42,9 +42,8 @@ class Mismatches {
     std::string want = Printed(value, width);
     if (got == want) return;
     if (++count_ <= 5) {
-      ADD_FAILURE() << "width " << width << ", value bits " << std::hex
-                    << Bits(value) << std::dec << ": \"" << got << "\" != \""
-                    << want << "\"";
+      ADD_FAILURE() << "width " << width << ", value bits " << std::hex << Bits(value) << std::dec
+                    << ": \"" << got << "\" != \"" << want << "\"";
     }
   }
   // At each of the report's widths.
@@ -71,18 +70,63 @@ class Mismatches {
 // values that round up to a new digit and widen the field, the signs of zero,
 // the extremes, and the figures the report prints.
 const double kHardValues[] = {
-    0.0, -0.0, 0.0625, 0.1875, 0.3125, 0.5625, 0.9375, 1.0625, 2.4375,
-    -0.0625, -0.1875, 0.0005, -0.0005, 0.0015, 0.0025, 0.0004999999,
-    -0.0004, -0.0004999, 0.9995, 0.99949999999, 9.9995, 99.9995, 999.9995,
-    999.999, 9999.999, 9999.9995, 99999.9995, 0.1, 0.05, 0.01, 1.0 / 3,
-    2.0 / 3, 1.0 / 11, 10.0, 0.8, 2000000000.0, 1.0 / 2000000000,
-    3979.881, 27448.841, 4503599627370495.5, 4503599627370496.0,
-    9007199254740993.0, 1e15 + 0.0625, 1e15 + 0.1875, 1e22, 1e23, 1e100,
-    1e300, -1e300, std::numeric_limits<double>::max(),
-    -std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+    0.0,
+    -0.0,
+    0.0625,
+    0.1875,
+    0.3125,
+    0.5625,
+    0.9375,
+    1.0625,
+    2.4375,
+    -0.0625,
+    -0.1875,
+    0.0005,
+    -0.0005,
+    0.0015,
+    0.0025,
+    0.0004999999,
+    -0.0004,
+    -0.0004999,
+    0.9995,
+    0.99949999999,
+    9.9995,
+    99.9995,
+    999.9995,
+    999.999,
+    9999.999,
+    9999.9995,
+    99999.9995,
+    0.1,
+    0.05,
+    0.01,
+    1.0 / 3,
+    2.0 / 3,
+    1.0 / 11,
+    10.0,
+    0.8,
+    2000000000.0,
+    1.0 / 2000000000,
+    3979.881,
+    27448.841,
+    4503599627370495.5,
+    4503599627370496.0,
+    9007199254740993.0,
+    1e15 + 0.0625,
+    1e15 + 0.1875,
+    1e22,
+    1e23,
+    1e100,
+    1e300,
+    -1e300,
+    std::numeric_limits<double>::max(),
+    -std::numeric_limits<double>::max(),
+    std::numeric_limits<double>::min(),
     std::numeric_limits<double>::denorm_min(),
     -std::numeric_limits<double>::denorm_min(),
-    std::numeric_limits<double>::epsilon(), 123456.0625, 123456.9375,
+    std::numeric_limits<double>::epsilon(),
+    123456.0625,
+    123456.9375,
     std::numeric_limits<double>::infinity(),
     -std::numeric_limits<double>::infinity(),
     std::numeric_limits<double>::quiet_NaN(),
@@ -113,11 +157,9 @@ TEST(FixedText, WorkedTexts) {
     const char* text;
   };
   const Case kCases[] = {
-      {10.0, 7, " 10.000"},       {1.0 / 11, 6, " 0.091"},
-      {9999.999, 8, "9999.999"},  {27448.841, 8, "27448.841"},
-      {0.0625, 6, " 0.062"},      {0.1875, 6, " 0.188"},
-      {-0.0004, 6, "-0.000"},     {999.9996, 6, "1000.000"},
-      {2000000000.0, 7, "2000000000.000"},
+      {10.0, 7, " 10.000"},        {1.0 / 11, 6, " 0.091"},   {9999.999, 8, "9999.999"},
+      {27448.841, 8, "27448.841"}, {0.0625, 6, " 0.062"},     {0.1875, 6, " 0.188"},
+      {-0.0004, 6, "-0.000"},      {999.9996, 6, "1000.000"}, {2000000000.0, 7, "2000000000.000"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.text, Fixed(c.value, c.width)) << c.value;
@@ -153,8 +195,7 @@ TEST_P(FixedTextSweep, RandomNearAndExactTies) {
     const double tie = (static_cast<double>(thousandths(random)) * 10 + 5) / 10000;
     mismatches.CheckInTurn(tie);
     mismatches.CheckInTurn(-tie);
-    const double exact = static_cast<double>(whole(random)) +
-                         (2 * sixteenths(random) + 1) / 16.0;
+    const double exact = static_cast<double>(whole(random)) + (2 * sixteenths(random) + 1) / 16.0;
     mismatches.CheckInTurn(exact);
     mismatches.CheckInTurn(-exact);
   }

@@ -11,8 +11,7 @@
 
 namespace {
 
-const double kPowersOfTen[kDecimalsTextMost + 1] = {1,   1e1, 1e2, 1e3, 1e4,
-                                                    1e5, 1e6, 1e7, 1e8, 1e9};
+const double kPowersOfTen[kDecimalsTextMost + 1] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
 // The digits of value rounded to precision significant digits, by the C
 // library's "%.*e", which rounds the exact binary value; the power of ten
@@ -39,7 +38,7 @@ int ShortestDigits(double value, char* digits, int* exponent) {
   int count = 0;
   bool point = false;
   int integerDigits = 0;  // before the point, leading zeros left out
-  int leadingZeros = 0;   // after the point, before the first digit
+  int leadingZeros = 0;  // after the point, before the first digit
   std::size_t at = shortest[0] == '-' ? 1 : 0;
   for (; at < len && shortest[at] != 'e'; ++at) {
     const char c = shortest[at];

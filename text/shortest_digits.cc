@@ -123,7 +123,8 @@ std::uint64_t RoundToOdd(const std::uint64_t* g, std::uint64_t x) {
   Uint128 low = static_cast<Uint128>(g[1]) * x;
   Uint128 mid = static_cast<Uint128>(g[0]) * x + (low >> 64);
   std::uint64_t whole = static_cast<std::uint64_t>(mid >> 64);
-  std::uint64_t fraction = static_cast<std::uint64_t>(mid) | (static_cast<std::uint64_t>(low) >> 59);
+  std::uint64_t fraction =
+      static_cast<std::uint64_t>(mid) | (static_cast<std::uint64_t>(low) >> 59);
   return whole | (fraction != 0);
 }
 

@@ -18,8 +18,7 @@ constexpr std::size_t kShowAll = static_cast<std::size_t>(-1);
 // typed. At most maxCharacters characters are shown (a UTF-8 character, or a
 // byte outside one, counts one), the cut never inside a character; "..."
 // then follows.
-std::string ShownText(const char* text, std::size_t len,
-                      std::size_t maxCharacters = kShowAll);
+std::string ShownText(const char* text, std::size_t len, std::size_t maxCharacters = kShowAll);
 std::string ShownText(const char* text);
 
 #endif  // BIASCHK_TEXT_SHOWN_H_

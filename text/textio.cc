@@ -27,8 +27,8 @@ const std::size_t kMaxText = 4096;
 // A written stream and what it holds that is not yet written out.
 struct OutFile {
   int fd;
-  bool immediate;    // written out after every text
-  bool crLf;         // each "\n" is written as CR LF
+  bool immediate;  // written out after every text
+  bool crLf;  // each "\n" is written as CR LF
   const char* name;  // as a failed write is told; null: not told (stderr)
   // A write or close has failed, or the reader has gone: nothing more is
   // written, so that what the stream got is a prefix of what the run meant
@@ -55,8 +55,8 @@ namespace {
 // by RecordLine.
 const bool kPlatformCrLf = LineEndsInCrLf();
 
-OutFile gConsole = {kStandardOutputStream, false, kPlatformCrLf, "standard output",
-                    false, false, 0, {}, {}, 0, 0};
+OutFile gConsole = {
+    kStandardOutputStream, false, kPlatformCrLf, "standard output", false, false, 0, {}, {}, 0, 0};
 OutFile gOutfile = {-1, false, kPlatformCrLf, nullptr, false, false, 0, {}, {}, 0, 0};
 OutFile gRecords = {-1, false, false, nullptr, false, false, 0, {}, {}, 0, 0};
 // A second records file, for a run that writes two.
@@ -227,8 +227,7 @@ void Append(OutFile& out, const char* text, std::size_t len) {
 
 // Copies up to count characters of from into text at len, within the room
 // a text has; returns the new length.
-std::size_t PutText(char* text, std::size_t len, const char* from,
-                    std::size_t count) {
+std::size_t PutText(char* text, std::size_t len, const char* from, std::size_t count) {
   const std::size_t room = kMaxText - 1 - len;
   if (count > room) count = room;
   std::memcpy(text + len, from, count);
@@ -278,8 +277,7 @@ std::size_t FormatText(char* text, const char* format, va_list args) {
   if (done) return len;
   int n = std::vsnprintf(text, kMaxText, format, args);
   if (n < 0) return 0;
-  return static_cast<std::size_t>(n) < kMaxText ? static_cast<std::size_t>(n)
-                                                : kMaxText - 1;
+  return static_cast<std::size_t>(n) < kMaxText ? static_cast<std::size_t>(n) : kMaxText - 1;
 }
 
 void FormatInto(OutFile& out, const char* format, va_list args) {
@@ -294,8 +292,7 @@ void FormatInto(OutFile& out, const char* format, va_list args) {
 // that more text follows. Returns its length in indented. Copied a line at a
 // time: a report carries some 1,500 characters a test.
 std::size_t Indent(char* indented, const char* text, std::size_t len, int tabs) {
-  const std::size_t tabCount =
-      tabs < 0 ? 0 : tabs > 4 ? 4 : static_cast<std::size_t>(tabs);
+  const std::size_t tabCount = tabs < 0 ? 0 : tabs > 4 ? 4 : static_cast<std::size_t>(tabs);
   const std::size_t room = 2 * kMaxText;
   std::size_t n = 0;
   for (std::size_t at = 0; at < len && n < room;) {
@@ -363,8 +360,7 @@ const char* RuleOnFile(const FileIdentity& identity, const OutFile& out, bool de
   // the report or the records.
   FileIdentity console;
   facts.consoleOutput = !gQuiet && !IsDevice(kStandardOutputStream) &&
-                        IdentityOf(kStandardOutputStream, &console) &&
-                        SameFile(console, identity);
+                        IdentityOf(kStandardOutputStream, &console) && SameFile(console, identity);
   facts.ownFile = IsOwnFile(identity);
   return RuleOn(facts);
 }
@@ -548,7 +544,8 @@ int GetChar(InFile& in) {
   int c = NextByte(in);
   if (c == '\0' && in.name != nullptr) {
     const std::string line = std::to_string(in.line);
-    ErrorMessage({in.name, ":", line.c_str(), ": a NUL byte, which no text holds: the input "
+    ErrorMessage({in.name, ":", line.c_str(),
+                  ": a NUL byte, which no text holds: the input "
                   "ends there"});
   }
   if (c == kCharCtrlZ || c == '\0') {
@@ -721,9 +718,7 @@ void AddRecord(OutFile& records, const char* text, std::size_t len) {
 
 void RecordLine(const char* text, std::size_t len) { AddRecord(gRecords, text, len); }
 
-void SideRecordLine(const char* text, std::size_t len) {
-  AddRecord(gSideRecords, text, len);
-}
+void SideRecordLine(const char* text, std::size_t len) { AddRecord(gSideRecords, text, len); }
 
 void CloseSideRecords() { CloseFileStream(gSideRecords); }
 

@@ -86,8 +86,7 @@ struct OutFile;
 void ConsoleText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Output-file text; skipped when outfile is null.
-void OutfileText(OutFile* outfile, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+void OutfileText(OutFile* outfile, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // One report item, formatted once: to the console in its console form, then
 // to the output file (when there is one) in its file form. The file form is
@@ -105,8 +104,8 @@ void ReportForms(OutFile* outfile, const char* fileFormat, const char* consoleFo
 
 // Creates or empties the named file for the report; null when it cannot.
 // *why (when given) then holds the refusal of the output rule
-// (SetOutputRule) when it refused the file, else null. Nothing is emptied that is not to be written, and a file the open
-// made for nothing is removed again. One output file at a time.
+// (SetOutputRule) when it refused the file, else null. Nothing is emptied that is not to be
+// written, and a file the open made for nothing is removed again. One output file at a time.
 OutFile* OpenOutfile(const char* name, const char** why = nullptr);
 void CloseOutfile();
 
@@ -120,8 +119,8 @@ void CloseOutfile();
 // output are to be opened first, so that the output file is told apart from
 // them.
 bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* recordsName,
-                      const char** failed, const char** why,
-                      const char* sideRecordsName = nullptr, const char* pageName = nullptr);
+                      const char** failed, const char** why, const char* sideRecordsName = nullptr,
+                      const char* pageName = nullptr);
 
 // The HTML page, had with the other named files: its bytes are written as
 // they are, with the same checked writes (a failure told once, the status
@@ -205,13 +204,13 @@ void SetBreakTaker(BreakTaker taker);
 // the file the open held (heldElsewhere when another run holds it), each
 // time with those facts alone set.
 struct OutputFacts {
-  bool deviceName;     // a name that stands for a device (IsDeviceName)
+  bool deviceName;  // a name that stands for a device (IsDeviceName)
   bool heldElsewhere;  // another run holds it for writing
-  bool device;         // the file opened is a character device (IsDevice)
-  bool input;          // one of the run's inputs
-  bool otherOutput;    // another file the run writes
+  bool device;  // the file opened is a character device (IsDevice)
+  bool input;  // one of the run's inputs
+  bool otherOutput;  // another file the run writes
   bool consoleOutput;  // the console's standard output, which the console writes
-  bool ownFile;        // a file the program holds open for itself (IsOwnFile)
+  bool ownFile;  // a file the program holds open for itself (IsOwnFile)
 };
 
 // The rule: why such a file may not be written, in the words of a refusal,

@@ -40,8 +40,7 @@ std::size_t Unpadded(char* text, double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const bool negative = (bits >> 63) != 0;
-  const unsigned exponentField =
-      static_cast<unsigned>(bits >> kFractionBits) & kExponentAll;
+  const unsigned exponentField = static_cast<unsigned>(bits >> kFractionBits) & kExponentAll;
   std::uint64_t m = bits & ((std::uint64_t{1} << kFractionBits) - 1);
   int e = 1 - kExponentBias;  // subnormals and zero
   if (exponentField != 0) {
