@@ -26,8 +26,8 @@ namespace {
 
 long gTestLimit = 0;
 
-// The answers of a --strict run: read whole and checked before the run,
-// then read from here.
+// The answers read whole before the run (a --strict run's, and a batch
+// file's looked through for warnings), checked, then read from here.
 std::string gAnswers;
 
 void NumericToConsole(const char* text) { ConsoleText("%s", text); }
