@@ -9,15 +9,10 @@
 // inverse would print other digits.
 #include <cmath>
 
+#include "numeric/betaq_search.h"
 #include "numeric/numeric.h"
 
 namespace {
-
-const double kWalkStep = 0.05;
-const double kLowStart = 0.05;  // levels below start the walk at 0
-const double kHighStart = 0.95;  // levels above start the walk at 1
-const int kBisectionSteps = 6;
-const int kFalsePositionSteps = 6;
 
 // The search itself, over any evaluation of I(x) = BETAI(a, b, x).
 template <class Eval>
@@ -25,36 +20,25 @@ double Search(double alpha, double a, double b, Eval I) {
   if (a == 1 && b == 1) return alpha;  // uniform: the quantile is the level
 
   double xlo = 0, flo = 0, xhi = 1, fhi = 1;
-  bool upward;
-  if (alpha < kLowStart) {
-    upward = true;
-  } else if (alpha > kHighStart) {
-    upward = false;
-  } else {
-    double s = a + b;
-    double sd = std::sqrt(a * b / ((s + 1) * s * s));
-    double x0 = NORMQ(alpha) * sd + a / s;
-    if (x0 < TINY) {
-      upward = true;
-    } else if (x0 > 1 - TINY) {
+  double x0 = 0;
+  const SearchStart start = StartOfSearch(alpha, a, b, &x0);
+  bool upward = start == SearchStart::kUpFromZero;
+  if (start == SearchStart::kAtNormalPoint) {
+    double f0 = I(x0);
+    if (f0 > alpha) {
+      xhi = x0;
+      fhi = f0;
       upward = false;
     } else {
-      double f0 = I(x0);
-      if (f0 > alpha) {
-        xhi = x0;
-        fhi = f0;
-        upward = false;
-      } else {
-        xlo = x0;
-        flo = f0;
-        upward = true;
-      }
+      xlo = x0;
+      flo = f0;
+      upward = true;
     }
   }
 
   if (upward) {
     for (;;) {
-      double candidate = xlo + kWalkStep < 1 ? xlo + kWalkStep : 1;
+      double candidate = xlo + kSearchWalkStep < 1 ? xlo + kSearchWalkStep : 1;
       if (!(candidate < 1)) {
         xhi = 1;
         fhi = 1;
@@ -69,7 +53,7 @@ double Search(double alpha, double a, double b, Eval I) {
     }
   } else {
     for (;;) {
-      double candidate = xhi - kWalkStep > 0 ? xhi - kWalkStep : 0;
+      double candidate = xhi - kSearchWalkStep > 0 ? xhi - kSearchWalkStep : 0;
       if (!(candidate > 0)) {
         xlo = 0;
         flo = 0;
@@ -85,8 +69,8 @@ double Search(double alpha, double a, double b, Eval I) {
   }
 
   double xm = 0;
-  for (int step = 0; step < kBisectionSteps + kFalsePositionSteps; ++step) {
-    if (step < kBisectionSteps) {
+  for (int step = 0; step < kSearchBisectionSteps + kSearchFalsePositionSteps; ++step) {
+    if (step < kSearchBisectionSteps) {
       xm = (xlo + xhi) * 0.5;
     } else {
       xm = ((alpha - flo) * (xhi - xlo)) / (fhi - flo) + xlo;

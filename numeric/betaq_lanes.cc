@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "numeric/betaq_search.h"
 #include "numeric/exp_log.h"
 #include "numeric/numeric.h"
 
@@ -45,12 +46,7 @@
 
 namespace {
 
-// The search's constants, as BETAQ has them.
-const double kWalkStep = 0.05;
-const double kLowStart = 0.05;
-const double kHighStart = 0.95;
-const int kRefineSteps = 12;  // six bisection steps, then six false-position
-const int kBisectionSteps = 6;
+const int kRefineSteps = kSearchBisectionSteps + kSearchFalsePositionSteps;
 
 // Where a search stands: at a point it waits to have evaluated, or done.
 enum class Phase { kStart, kUp, kDown, kRefine, kDone };
@@ -99,7 +95,7 @@ void ProposeRefine(Lockstep& work, int index) {
     Finish(s, s.x);
     return;
   }
-  if (s.step < kBisectionSteps) {
+  if (s.step < kSearchBisectionSteps) {
     s.x = (s.xlo + s.xhi) * 0.5;
   } else {
     s.x = ((s.alpha - s.flo) * (s.xhi - s.xlo)) / (s.fhi - s.flo) + s.xlo;
@@ -114,7 +110,7 @@ void StartRefine(Lockstep& work, int index) {
 
 void ProposeUp(Lockstep& work, int index) {
   SearchState& s = work.searches[index];
-  double candidate = s.xlo + kWalkStep < 1 ? s.xlo + kWalkStep : 1;
+  double candidate = s.xlo + kSearchWalkStep < 1 ? s.xlo + kSearchWalkStep : 1;
   if (!(candidate < 1)) {
     s.xhi = 1;
     s.fhi = 1;
@@ -128,7 +124,7 @@ void ProposeUp(Lockstep& work, int index) {
 
 void ProposeDown(Lockstep& work, int index) {
   SearchState& s = work.searches[index];
-  double candidate = s.xhi - kWalkStep > 0 ? s.xhi - kWalkStep : 0;
+  double candidate = s.xhi - kSearchWalkStep > 0 ? s.xhi - kSearchWalkStep : 0;
   if (!(candidate > 0)) {
     s.xlo = 0;
     s.flo = 0;
@@ -153,26 +149,14 @@ void Begin(Lockstep& work, int index) {
   s.flo = 0;
   s.xhi = 1;
   s.fhi = 1;
-  bool upward;
-  if (alpha < kLowStart) {
-    upward = true;
-  } else if (alpha > kHighStart) {
-    upward = false;
-  } else {
-    double sum = a + b;
-    double sd = std::sqrt(a * b / ((sum + 1) * sum * sum));
-    double x0 = NORMQ(alpha) * sd + a / sum;
-    if (x0 < TINY) {
-      upward = true;
-    } else if (x0 > 1 - TINY) {
-      upward = false;
-    } else {
-      s.x = x0;
-      s.phase = Phase::kStart;
-      return;
-    }
+  double x0 = 0;
+  const SearchStart start = StartOfSearch(alpha, a, b, &x0);
+  if (start == SearchStart::kAtNormalPoint) {
+    s.x = x0;
+    s.phase = Phase::kStart;
+    return;
   }
-  if (upward) {
+  if (start == SearchStart::kUpFromZero) {
     ProposeUp(work, index);
   } else {
     ProposeDown(work, index);
