@@ -9,7 +9,7 @@
 #include "numeric/numeric.h"
 
 const double kSearchWalkStep = 0.05;
-const double kSearchLowStart = 0.05;   // levels below start the walk at 0
+const double kSearchLowStart = 0.05;  // levels below start the walk at 0
 const double kSearchHighStart = 0.95;  // levels above start the walk at 1
 const int kSearchBisectionSteps = 6;
 const int kSearchFalsePositionSteps = 6;

@@ -73,16 +73,14 @@ TEST_F(Bounds, RateRatio) {
     std::int32_t ns, nc, ds, dc;
     double ratio;  // NaN: undefined
   };
+  // clang-format off
   const Case kCases[] = {
-      {1000, 100, 2, 3, 15},
-      {4, 5, 2, 1, 0.4},
-      {50, 5, 3, 0, 0},
-      {50, 5, 0, 1, INFINITY},
-      {2000000000, 1, 0, 1, INFINITY},
-      {50, 5, 0, 0, std::nan("")},
-      {2000000000, 1, 1, 1, 2e9},
-      {1, 2000000000, 1, 2000000000, 1},
+      {1000, 100, 2, 3, 15},          {4, 5, 2, 1, 0.4},
+      {50, 5, 3, 0, 0},               {50, 5, 0, 1, INFINITY},
+      {2000000000, 1, 0, 1, INFINITY}, {50, 5, 0, 0, std::nan("")},
+      {2000000000, 1, 1, 1, 2e9},     {1, 2000000000, 1, 2000000000, 1},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message() << c.ns << "/" << c.nc << "/" << c.ds << "/" << c.dc);
     const double got = BoundsOf(c.ns, c.nc, c.ds, c.dc).rateRatio;

@@ -22,17 +22,12 @@ std::string ReadBytes(const std::string& path) {
 }
 
 TEST(CsvLabel, ReadsBackAsGiven) {
+  // clang-format off
   const std::string labels[] = {
-      "",
-      "lot 7731",
-      "Acme, Inc.",
-      "the \"A\" line",
-      "\"",
-      "two\nlines",
-      "cr lf\r\nended",
-      "a,\"b\"\r\n,c\n",
-      std::string(kMaxCsvLabel, '"'),
+      "",           "lot 7731",       "Acme, Inc.",      "the \"A\" line", "\"",
+      "two\nlines", "cr lf\r\nended", "a,\"b\"\r\n,c\n", std::string(kMaxCsvLabel, '"'),
   };
+  // clang-format on
   const std::string path = MakeScratchFile("csv");
   ASSERT_FALSE(path.empty());
   ASSERT_TRUE(OpenCsv(path.c_str()));

@@ -138,53 +138,21 @@ TEST(InputTest, NothingFromTheInputDrivesTheTerminal) {
     std::string errors;
   };
   const std::string kTests = "120\n10\n0\n2\nn\n";
+  // clang-format off
   const Case kCases[] = {
       {"ESC sequences in the name line", "t.inp", "\x1b[2J", {}, "\\x1B[2J.out", "\x1b[2J.out", ""},
-      {"a one-byte CSI",
-       "t.inp",
-       "\x9b"
-       "2J",
-       {},
-       "\\x9B2J.out",
-       "\x9b"
-       "2J.out",
-       ""},
-      {"U+009B encoded",
-       "t.inp",
-       "\xc2\x9b"
-       "2J",
-       {},
-       "\\xC2\\x9B2J.out",
-       "\xc2\x9b"
-       "2J.out",
-       ""},
-      {"letters stand as they are",
-       "t.inp",
-       "Pr\xc3\xbc"
-       "f",
-       {},
-       "Pr\xc3\xbc"
-       "f.out",
-       "Pr\xc3\xbc"
-       "f.out",
-       ""},
-      {"a window title in the batch file's name",
-       "\x1b]0;x\x07.inp",
-       "",
-       {},
-       "\\x1B]0;x\\x07.out",
-       "\x1b]0;x\x07.out",
-       ""},
-      {"--strict's lines",
-       "t.inp",
-       "\x1b"
-       "c12345678",
-       {"--strict"},
-       "",
-       "",
+      {"a one-byte CSI", "t.inp", "\x9b" "2J", {}, "\\x9B2J.out", "\x9b" "2J.out", ""},
+      {"U+009B encoded", "t.inp", "\xc2\x9b" "2J", {}, "\\xC2\\x9B2J.out",
+       "\xc2\x9b" "2J.out", ""},
+      {"letters stand as they are", "t.inp", "Pr\xc3\xbc" "f", {}, "Pr\xc3\xbc" "f.out",
+       "Pr\xc3\xbc" "f.out", ""},
+      {"a window title in the batch file's name", "\x1b]0;x\x07.inp", "", {},
+       "\\x1B]0;x\\x07.out", "\x1b]0;x\x07.out", ""},
+      {"--strict's lines", "t.inp", "\x1b" "c12345678", {"--strict"}, "", "",
        "biaschk: t.inp:1: output file name: more than 8 characters or a dot: the output file "
        "would be \\x1Bc123456.out (\\x1Bc12345678)\n"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
     ProgramRun run(Terminal::kNone);

@@ -350,45 +350,18 @@ TEST(OptionsTest, FallbacksAreToldOnStandardErrorWhenTheConsoleIsNotATerminal) {
 // The threshold columns' names end in their levels' percentages.
 const char* const kPercents[] = {"1", "5", "10", "25", "50"};
 
+// clang-format off
 const std::vector<std::string> kHeader = {
-    "ns",
-    "nc",
-    "ds",
-    "dc",
-    "ratio",
-    "p",
-    "exact_level",
-    "h109_level",
-    "range",
-    "exact_1",
-    "exact_5",
-    "exact_10",
-    "exact_25",
-    "exact_50",
-    "h109_1",
-    "h109_5",
-    "h109_10",
-    "h109_25",
-    "h109_50",
-    "converged_exact_1",
-    "converged_exact_5",
-    "converged_exact_10",
-    "converged_exact_25",
-    "converged_exact_50",
-    "converged_h109_1",
-    "converged_h109_5",
-    "converged_h109_10",
-    "converged_h109_25",
-    "converged_h109_50",
-    "label",
-    "rate_ratio",
-    "exact_bound_90",
-    "exact_bound_95",
-    "exact_bound_99",
-    "h109_bound_90",
-    "h109_bound_95",
-    "h109_bound_99",
+    "ns",      "nc",      "ds",       "dc",       "ratio",    "p",      "exact_level",
+    "h109_level", "range", "exact_1", "exact_5",  "exact_10", "exact_25", "exact_50",
+    "h109_1",  "h109_5",  "h109_10",  "h109_25",  "h109_50",
+    "converged_exact_1", "converged_exact_5", "converged_exact_10", "converged_exact_25",
+    "converged_exact_50", "converged_h109_1", "converged_h109_5", "converged_h109_10",
+    "converged_h109_25", "converged_h109_50", "label",
+    "rate_ratio", "exact_bound_90", "exact_bound_95", "exact_bound_99",
+    "h109_bound_90", "h109_bound_95", "h109_bound_99",
 };
+// clang-format on
 
 // One report block of the output file, by its printed texts.
 struct PrintedReport {

@@ -56,60 +56,20 @@ std::string Ours(double value, int precision, bool trailingZeros) {
 // form, the exponent's third digit, integers beyond 2^53, subnormals, and
 // the values the page writes (levels, ratios, a rate ratio's default).
 TEST(GeneralTextTest, EachTurnAsTheCLibraryWritesIt) {
+  // clang-format off
   const double kValues[] = {
-      0.0,
-      -0.0,
-      1.0,
-      -1.0,
-      0.5,
-      0.125,
-      0.00125,
-      2.5,
-      0.05010,
-      0.04987,
-      0.09983,
-      0.0909,
-      9.9995,
-      9.99949,
-      9.99951,
-      99995,
-      999950,
-      1e-4,
-      0.99995e-4,
-      9.9995e-5,
-      1e-5,
-      1234.5,
-      12345,
-      123456,
-      1e15,
-      1e16,
-      1e22,
-      1e23,
-      1.5e300,
-      1e-300,
-      5e-324,
-      2.2250738585072014e-308,
-      9007199254740993.0,
-      18446744073709551616.0,
-      0.1,
-      0.2,
-      0.3,
-      1.0 / 3,
-      2.0 / 3,
-      10.0,
-      100.0,
-      1000.0,
-      9999.5,
-      9999.4,
-      0.00099995,
-      4.35,
-      0.015,
-      1.005,
-      9999.999,
-      999.999,
-      2e9,
-      1.7976931348623157e308,
+      0.0,     -0.0,    1.0,      -1.0,     0.5,      0.125,   0.00125,  2.5,
+      0.05010, 0.04987, 0.09983,  0.0909,   9.9995,   9.99949, 9.99951,  99995,
+      999950,  1e-4,    0.99995e-4, 9.9995e-5, 1e-5,   1234.5,  12345,    123456,
+      1e15,    1e16,    1e22,     1e23,     1.5e300,  1e-300,  5e-324,   2.2250738585072014e-308,
+      9007199254740993.0, 18446744073709551616.0, 0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3,
+      10.0,    100.0,   1000.0,   9999.5,   9999.4,   0.00099995, 4.35, 0.015, 1.005,
+      9999.999, 999.999, 2e9,     1.7976931348623157e308,
+      // one digit past those asked for, a 5 and not a 5
+      12.344,  12.346,  12.345,   1.2344e10, 99.996,  0.99996, 123456.75, 1234567.25,
   };
+  // clang-format on
+
   for (double value : kValues) {
     for (int precision : {1, 2, 3, 4, 6, 15, 16, 17}) {
       for (bool trailingZeros : {false, true}) {
@@ -182,45 +142,19 @@ std::string OurDecimals(double value, int decimals) {
 // into a new digit, values that round to zero on either side, the page's
 // coordinates, values beyond the fast path's reach and the special ones.
 TEST(DecimalsTextTest, EachTurnAsTheCLibraryWritesIt) {
+  // clang-format off
   const double kValues[] = {
-      0.0,
-      -0.0,
-      0.04,
-      -0.04,
-      0.05,
-      0.25,
-      0.125,
-      2.5,
-      3.5,
-      0.15,
-      1.005,
-      9.95,
-      9.96,
-      99.99,
-      999.951,
-      0.061,
-      0.0049,
-      1e-9,
-      5e-10,
-      123.45,
-      12.0,
-      417.5,
-      -6.25,
-      1e14,
-      4.5e14,
-      3.9e14,
-      1e15,
-      1e22,
-      1e300,
-      5e-324,
-      1.0 / 3,
-      2.0 / 3,
-      4.35,
-      1234567.891,
-      9007199254740993.0,
-      std::numeric_limits<double>::infinity(),
-      std::numeric_limits<double>::quiet_NaN(),
+      0.0,    -0.0,   0.04,    -0.04,  0.05,     0.25,   0.125,  2.5,   3.5,    0.15,
+      1.005,  9.95,   9.96,    99.99,  999.951,  0.061,  0.0049, 1e-9,  5e-10,  123.45,
+      12.0,   417.5,  -6.25,   1e14,   4.5e14,   3.9e14, 1e15,   1e22,  1e300,  5e-324,
+      1.0 / 3, 2.0 / 3, 4.35, 1234567.891, 9007199254740993.0,
+      // one decimal past those asked for, a 5 and not a 5, small and large
+      0.26,   0.24,   0.35,    0.36,   0.0026,   99999999999999.26, 9999999999999.26,
+      12345678901234.26, 1234567890123.27,
+      std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
   };
+  // clang-format on
+
   for (double value : kValues) {
     for (int decimals : {0, 1, 2, 3, 6, 9}) {
       SCOPED_TRACE(::testing::Message() << LibraryDecimals(value, 20) << " to " << decimals);

@@ -71,6 +71,7 @@ class Mismatches {
 // than 64 bits, powers of ten that are and are not doubles, texts of equal
 // length in both forms (fixed wins), and the non-numbers.
 TEST(ShortestText, EdgeValues) {
+  // clang-format off
   const double kEdges[] = {
       0.0,
       std::numeric_limits<double>::denorm_min(),
@@ -113,6 +114,7 @@ TEST(ShortestText, EdgeValues) {
       1e100,
       std::numeric_limits<double>::infinity(),
   };
+  // clang-format on
   Mismatches mismatches;
   for (double value : kEdges) mismatches.CheckAround(value);
   mismatches.Check(std::numeric_limits<double>::quiet_NaN());
@@ -192,27 +194,13 @@ INSTANTIATE_TEST_SUITE_P(Shards, ShortestTextSweep, ::testing::Range(0, kSweepSh
 
 // The counts' digits, as std::to_chars writes an integer.
 TEST(IntegerText, AsToChars) {
+  // clang-format off
   const std::int64_t kValues[] = {
-      0,
-      1,
-      9,
-      10,
-      99,
-      100,
-      999,
-      1000,
-      9999,
-      10000,
-      12345,
-      2000000000,
-      -1,
-      -10,
-      -9999,
-      -10000,
-      -2000000000,
-      std::numeric_limits<std::int64_t>::max(),
-      std::numeric_limits<std::int64_t>::min(),
+      0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 12345, 2000000000, -1, -10, -9999,
+      -10000, -2000000000,
+      std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
   };
+  // clang-format on
   for (std::int64_t value : kValues) {
     char got[kShortestTextRoom];
     char want[24];

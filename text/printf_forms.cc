@@ -79,7 +79,8 @@ int RoundUp(char* digits, int keep, int* exponent) {
 // shortest digits s go on past one more decimal than asked for, v and s round
 // alike; when they end at or before the last decimal, s is the rounded v,
 // the place being far above v's last bit while v is below 2^52 10^-decimals.
-// Otherwise, and for larger values, the C library writes it.
+// When they end one decimal past it in a 5, and for larger values, the C
+// library writes it.
 std::size_t DecimalsText(char* text, double value, int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > kDecimalsTextMost) decimals = kDecimalsTextMost;
@@ -89,7 +90,14 @@ std::size_t DecimalsText(char* text, double value, int decimals) {
   const int count = finite && value != 0 ? ShortestDigits(value, digits, &exponent) : 0;
   // The decimals the shortest digits run to.
   const int places = count - 1 - exponent;
-  if (!finite || std::fabs(value) >= 4e15 / kPowersOfTen[decimals] || places == decimals + 1) {
+  // One decimal more than asked for, the last a 5: s may be the midpoint
+  // itself, on the other side of it from v. Another last digit lies at
+  // least a unit of that place from every midpoint, far beyond v's distance
+  // from s while v is below 10^(14 - decimals).
+  const bool nearMidpoint =
+      places == decimals + 1 &&
+      (digits[count - 1] == '5' || std::fabs(value) >= 1e14 / kPowersOfTen[decimals]);
+  if (!finite || std::fabs(value) >= 4e15 / kPowersOfTen[decimals] || nearMidpoint) {
     const int n = std::snprintf(text, kDecimalsTextRoom, "%.*f", decimals, value);
     if (n < 0) return 0;
     return static_cast<std::size_t>(n) < kDecimalsTextRoom ? static_cast<std::size_t>(n)
@@ -131,10 +139,10 @@ std::size_t DecimalsText(char* text, double value, int decimals) {
 // round alike, and no tie can arise. When s has precision digits or fewer it
 // is the rounded v itself, v lying within half a unit of its last place of
 // it (a double's 53 bits hold more than 15 digits). When it has precision + 1
-// digits, a midpoint may lie between the two, and the digits are those of
-// the C library's "%e", which rounds the exact binary value; so they are for
-// a subnormal, whose few bits may hold fewer digits than asked for, and for
-// more than 15 digits.
+// digits and ends in 5, s may be a midpoint with v on either side of it, and
+// the digits are those of the C library's "%e", which rounds the exact
+// binary value; so they are for a subnormal, whose few bits may hold fewer
+// digits than asked for, and for more than 15 digits.
 //
 // The text is then laid out as the C standard has it, not through "%g": the
 // GNU C library's "%#g" drops the zeros after a rounding that carries into
@@ -162,7 +170,12 @@ std::size_t GeneralText(char* text, double value, int precision, bool trailingZe
     }
     return static_cast<std::size_t>(p - text);
   }
-  if (count == precision + 1 || precision > 15 || std::fabs(value) < DBL_MIN) {
+  // precision + 1 digits, the last a 5: s may be the midpoint itself, on
+  // the other side of it from v. Another last digit lies at least a unit of
+  // its place from every midpoint, far beyond v's distance from s for up to
+  // 14 digits asked for (53 bits hold more than 15 decimal digits).
+  const bool nearMidpoint = count == precision + 1 && (digits[precision] == '5' || precision > 14);
+  if (nearMidpoint || precision > 15 || std::fabs(value) < DBL_MIN) {
     count = LibraryDigits(value, precision, digits, &exponent);
   } else if (count > precision) {
     // With more than precision + 1 digits, a 5 has more after it: up.
