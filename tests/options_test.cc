@@ -441,7 +441,8 @@ double CheckedFigure(const std::string& field, const std::string& printed) {
   return value;
 }
 
-// A figure the design gives as arithmetic on the counts: the very double.
+// A figure that is plain arithmetic on the counts (the ratio, p): the very
+// double.
 void ExpectFigure(const std::string& field, double expected, const std::string& printed) {
   EXPECT_EQ(expected, CheckedFigure(field, printed)) << "field " << field;
 }
