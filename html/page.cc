@@ -60,8 +60,9 @@ const char kStyle[] =
 void Append(std::string& out, const char* text) { out += text; }
 
 // The conversions the page's texts use, written by our own writers, byte
-// for byte as the C library writes them: %s, %d, %ld, %lld, %zu, %.Nf
-// (N one digit) and %.*f, and %%. False at any other, the text unfinished.
+// for byte as the C library writes them (the "%g" forms as the C standard
+// has them): %s, %d, %ld, %lld, %zu, %.Nf (N one digit) and %.*f, %g, %.Ng
+// and %#.Ng, and %%. False at any other, the text unfinished.
 // A pass through the C library's formatter costs ten times as much, and a
 // page of 500 charts writes some 50,000 coordinates.
 bool FormatPlain(std::string& out, const char* format, va_list args) {
@@ -94,6 +95,14 @@ bool FormatPlain(std::string& out, const char* format, va_list args) {
     } else if (c[0] == '.' && c[1] >= '0' && c[1] <= '9' && c[2] == 'f') {
       out.append(number, DecimalsText(number, va_arg(args, double), c[1] - '0'));
       c += 2;
+    } else if (c[0] == 'g') {
+      out.append(number, GeneralText(number, va_arg(args, double), 6, false));
+    } else if (c[0] == '.' && c[1] >= '0' && c[1] <= '9' && c[2] == 'g') {
+      out.append(number, GeneralText(number, va_arg(args, double), c[1] - '0', false));
+      c += 2;
+    } else if (c[0] == '#' && c[1] == '.' && c[2] >= '0' && c[2] <= '9' && c[3] == 'g') {
+      out.append(number, GeneralText(number, va_arg(args, double), c[2] - '0', true));
+      c += 3;
     } else if (c[0] == '.' && c[1] == '*' && c[2] == 'f') {
       const int decimals = va_arg(args, int);
       if (decimals < 0 || decimals > kDecimalsTextMost) return false;
@@ -170,22 +179,9 @@ void Point(std::string& out, double x, double y) {
   Coordinate(out, y);
 }
 
-// The decimal digits of a count.
-void Whole(std::string& out, long long value) {
-  char text[kShortestTextRoom];
-  out.append(text, IntegerText(text, value));
-}
-
-// value to precision significant digits, as "%#.*g" (trailingZeros) or
-// "%.*g" writes it.
-void General(std::string& out, double value, int precision, bool trailingZeros) {
-  char text[kGeneralTextRoom];
-  out.append(text, GeneralText(text, value, precision, trailingZeros));
-}
-
 // A level or ratio to 4 significant digits, trailing zeros kept, so that
 // 0.05010 and 0.04987 are told apart.
-void Significant(std::string& out, double value) { General(out, value, 4, true); }
+void Significant(std::string& out, double value) { Format(out, "%#.4g", value); }
 
 // A round value of a log axis, 10^power.
 void DecadeLabel(std::string& out, int power) {
@@ -227,21 +223,15 @@ long TickStep(long count) {
 }
 
 void TestTitle(std::string& out, std::size_t number, const PageTest& test) {
-  out += "Test ";
-  Whole(out, static_cast<long long>(number));
+  Format(out, "Test %zu", number);
   if (!test.label.empty()) {
     out += " (";
     out += HtmlEscaped(test.label.c_str());
     out += ')';
   }
-  out += ": ns = ";
-  Whole(out, test.settings.ns);
-  out += ", nc = ";
-  Whole(out, test.settings.nc);
-  out += ", ds = ";
-  Whole(out, test.settings.ds);
-  out += ", dc = ";
-  Whole(out, test.settings.dc);
+  Format(out, ": ns = %ld, nc = %ld, ds = %ld, dc = %ld", static_cast<long>(test.settings.ns),
+         static_cast<long>(test.settings.nc), static_cast<long>(test.settings.ds),
+         static_cast<long>(test.settings.dc));
 }
 
 // Horizontal level lines and their labels at the left, over a log axis.
@@ -341,11 +331,7 @@ void Overview(std::string& out, const std::vector<PageTest>& tests) {
     Coordinate(out, x);
     out += "\" cy=\"";
     Coordinate(out, y);
-    out += "\" r=\"";
-    General(out, radius, 6, false);
-    out += "\" data-test=\"";
-    Whole(out, static_cast<long long>(i + 1));
-    out += "\"><title>";
+    Format(out, "\" r=\"%g\" data-test=\"%zu\"><title>", radius, i + 1);
     TestTitle(out, i + 1, test);
     out += "; H109 level ";
     Significant(out, test.h109Level);
@@ -565,28 +551,17 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
 
 void TableRow(std::string& out, std::size_t number, const PageTest& test, bool charted) {
   const int range = RangeIndex(test.h109Level);
-  out += "<tr id=\"row-";
-  Whole(out, static_cast<long long>(number));
   if (charted) {
-    out += "\"><td><a href=\"#test-";
-    Whole(out, static_cast<long long>(number));
-    out += "\">";
-    Whole(out, static_cast<long long>(number));
-    out += "</a></td><td class=\"l\">";
+    Format(out, "<tr id=\"row-%zu\"><td><a href=\"#test-%zu\">%zu</a></td><td class=\"l\">", number,
+           number, number);
   } else {
-    out += "\"><td>";
-    Whole(out, static_cast<long long>(number));
-    out += "</td><td class=\"l\">";
+    Format(out, "<tr id=\"row-%zu\"><td>%zu</td><td class=\"l\">", number, number);
   }
   out += HtmlEscaped(test.label.c_str());
-  const long long counts[] = {test.settings.ns, test.settings.nc, test.settings.ds,
-                              test.settings.dc};
-  for (long long count : counts) {
-    out += "</td><td>";
-    Whole(out, count);
-  }
-  out += "</td><td>";
-  General(out, test.ratio, 6, false);
+  Format(out, "</td><td>%ld</td><td>%ld</td><td>%ld</td><td>%ld</td><td>",
+         static_cast<long>(test.settings.ns), static_cast<long>(test.settings.nc),
+         static_cast<long>(test.settings.ds), static_cast<long>(test.settings.dc));
+  Format(out, "%.6g", test.ratio);
   out += "</td><td>";
   if (test.settings.dc > 0) {
     Significant(out, test.exactLevel);
