@@ -136,35 +136,36 @@ bool HaveKeptRows() {
   return true;
 }
 
-}  // namespace
-
-bool TakeKeptRow(double a, double b, double* quantileRow, double* convergedRow) {
+// Where the row of shapes a, b is kept; false when it is not.
+bool FindKeptRow(double a, double b, std::size_t* set, std::size_t* way) {
   const std::uint32_t halfA = HalfCount(a);
   const std::uint32_t halfB = HalfCount(b);
   if (halfA == 0 || halfB == 0 || gKeptRows == nullptr) return false;
-  const std::size_t set = KeptSet(halfA, halfB);
-  for (std::size_t way = 0; way < kKeptWays; ++way) {
-    const KeptRow& kept = gKeptRows[set][way];
-    if (kept.halfA != halfA || kept.halfB != halfB) continue;
-    std::memcpy(quantileRow, kept.quantileRow, sizeof kept.quantileRow);
-    if (convergedRow != nullptr) {
-      std::memcpy(convergedRow, gKeptConvergedRows[set][way].quantileRow, sizeof kept.quantileRow);
-    }
-    MoveToFront(set, way, gKeptRowsConverged);
-    return true;
+  *set = KeptSet(halfA, halfB);
+  for (*way = 0; *way < kKeptWays; ++*way) {
+    const KeptRow& kept = gKeptRows[*set][*way];
+    if (kept.halfA == halfA && kept.halfB == halfB) return true;
   }
   return false;
 }
 
-bool IsKeptRow(double a, double b) {
-  const std::uint32_t halfA = HalfCount(a);
-  const std::uint32_t halfB = HalfCount(b);
-  if (halfA == 0 || halfB == 0 || gKeptRows == nullptr) return false;
-  const std::size_t set = KeptSet(halfA, halfB);
-  for (std::size_t way = 0; way < kKeptWays; ++way) {
-    if (gKeptRows[set][way].halfA == halfA && gKeptRows[set][way].halfB == halfB) return true;
+}  // namespace
+
+bool TakeKeptRow(double a, double b, double* quantileRow, double* convergedRow) {
+  std::size_t set = 0, way = 0;
+  if (!FindKeptRow(a, b, &set, &way)) return false;
+  const KeptRow& kept = gKeptRows[set][way];
+  std::memcpy(quantileRow, kept.quantileRow, sizeof kept.quantileRow);
+  if (convergedRow != nullptr) {
+    std::memcpy(convergedRow, gKeptConvergedRows[set][way].quantileRow, sizeof kept.quantileRow);
   }
-  return false;
+  MoveToFront(set, way, gKeptRowsConverged);
+  return true;
+}
+
+bool IsKeptRow(double a, double b) {
+  std::size_t set = 0, way = 0;
+  return FindKeptRow(a, b, &set, &way);
 }
 
 void KeepRow(double a, double b, const double* quantileRow, const double* convergedRow) {
