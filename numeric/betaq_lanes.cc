@@ -33,6 +33,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
+#include <immintrin.h>
+#endif
+
 #include "numeric/betaq_search.h"
 #include "numeric/exp_log.h"
 #include "numeric/numeric.h"
@@ -75,13 +79,39 @@ struct Lockstep {
 struct Job {
   int search;
   double x;
-  double logX, log1mX, logPrefactor;  // NaN where not taken (x is 0 or 1)
+  int slot;  // its place in the prefactor columns, -1 where x is 0 or 1
   bool upper;
   double fa, fb, fx, V;
-  double k;
   double fraction;
   bool converged;
 };
+
+// The points of a round whose prefactor is taken (those inside (0, 1)) in
+// columns, for the lanes to load whole; past the last point, harmless values
+// (x = 1/2, shapes 1) up to a whole number of the widest lanes.
+const int kMostJobs = BETAQ_MOST_ROWS * BETAQ_MOST_LEVELS;
+const int kWidestLanes = 8;
+struct PrefactorColumns {
+  double x[kMostJobs + kWidestLanes];
+  double a[kMostJobs + kWidestLanes];
+  double b[kMostJobs + kWidestLanes];
+  double logAB[kMostJobs + kWidestLanes];  // the shapes' log-gammas
+  double logA[kMostJobs + kWidestLanes];
+  double logB[kMostJobs + kWidestLanes];
+  double logX[kMostJobs + kWidestLanes];  // what the lanes give back
+  double log1mX[kMostJobs + kWidestLanes];
+  double logPrefactor[kMostJobs + kWidestLanes];
+  double k[kMostJobs + kWidestLanes];
+  int count;
+};
+
+void PadColumns(PrefactorColumns& columns) {
+  for (int i = columns.count; i < columns.count + kWidestLanes; ++i) {
+    columns.x[i] = 0.5;
+    columns.a[i] = columns.b[i] = 1;
+    columns.logAB[i] = columns.logA[i] = columns.logB[i] = 0;
+  }
+}
 
 void Finish(SearchState& s, double answer) {
   s.phase = Phase::kDone;
@@ -233,11 +263,11 @@ void GiveUpRow(Lockstep& work, int row) {
   }
 }
 
-// The round's point of a search, with the prefactor of BETAIL at it: the
-// same logarithms and exponential in the same order. False for a point
-// outside [0, 1], which gives up its row (the serial search would say "Bad
-// x" there).
-bool PrepareJob(Lockstep& work, int index, Job& job) {
+// The round's point of a search and the fraction's arguments at it, its
+// shapes put in the columns for its prefactor. False for a point outside
+// [0, 1], which gives up its row (the serial search would say "Bad x"
+// there).
+bool PrepareJob(Lockstep& work, int index, Job& job, PrefactorColumns& columns) {
   const SearchState& s = work.searches[index];
   const BetaRowSearch& row = work.rows[s.row];
   const double a = row.a, b = row.b, x = s.x;
@@ -247,15 +277,16 @@ bool PrepareJob(Lockstep& work, int index, Job& job) {
   }
   job.search = index;
   job.x = x;
-  job.k = 0;
-  job.logX = NAN;
-  job.log1mX = NAN;
-  job.logPrefactor = NAN;
+  job.slot = -1;
   if (x != 0 && x != 1) {
-    job.logX = LOG(x);
-    job.log1mX = LOG(1 - x);
-    job.logPrefactor = job.logX * a + job.log1mX * b + row.logs.ab - row.logs.a - row.logs.b;
-    job.k = EXP(job.logPrefactor);
+    const int slot = columns.count++;
+    job.slot = slot;
+    columns.x[slot] = x;
+    columns.a[slot] = a;
+    columns.b[slot] = b;
+    columns.logAB[slot] = row.logs.ab;
+    columns.logA[slot] = row.logs.a;
+    columns.logB[slot] = row.logs.b;
   }
   double c = (a + 1) / ((a + b) + 2);
   job.upper = !(c > x);
@@ -266,9 +297,21 @@ bool PrepareJob(Lockstep& work, int index, Job& job) {
   return true;
 }
 
+// The prefactors of BETAIL one point at a time: the same logarithms and
+// exponential in the same order.
+void PrefactorsSerial(PrefactorColumns& c) {
+  for (int i = 0; i < c.count; ++i) {
+    c.logX[i] = LOG(c.x[i]);
+    c.log1mX[i] = LOG(1 - c.x[i]);
+    c.logPrefactor[i] =
+        c.logX[i] * c.a[i] + c.log1mX[i] * c.b[i] + c.logAB[i] - c.logA[i] - c.logB[i];
+    c.k[i] = EXP(c.logPrefactor[i]);
+  }
+}
+
 // BETAIL's value from the fraction at the job's point, and the search on;
 // a fraction that would have passed ITMAX steps gives up the row.
-void Deliver(Lockstep& work, const Job& job) {
+void Deliver(Lockstep& work, const Job& job, const PrefactorColumns& columns) {
   const SearchState& s = work.searches[job.search];
   if (s.phase == Phase::kDone) return;  // its row was given up this round
   if (!job.converged) {
@@ -276,9 +319,17 @@ void Deliver(Lockstep& work, const Job& job) {
     return;
   }
   const BetaRowSearch& row = work.rows[s.row];
-  double value = job.upper ? 1 - (job.fraction * job.k) / row.b : (job.fraction * job.k) / row.a;
-  work.searches[job.search].last = BetaPoint{job.x, value, job.logX, job.log1mX, job.logPrefactor};
-  Advance(work, job.search, value);
+  BetaPoint point{job.x, 0, NAN, NAN, NAN};
+  double k = 0;
+  if (job.slot >= 0) {
+    point.logX = columns.logX[job.slot];
+    point.log1mX = columns.log1mX[job.slot];
+    point.logPrefactor = columns.logPrefactor[job.slot];
+    k = columns.k[job.slot];
+  }
+  point.value = job.upper ? 1 - (job.fraction * k) / row.b : (job.fraction * k) / row.a;
+  work.searches[job.search].last = point;
+  Advance(work, job.search, point.value);
 }
 
 // The serial fraction one job at a time: the width-1 form of the lockstep
@@ -324,17 +375,64 @@ template <>
 struct Lanes<2> {
   typedef double Vec __attribute__((vector_size(16)));
   typedef std::int64_t Mask __attribute__((vector_size(16)));
+  typedef std::uint64_t Bits __attribute__((vector_size(16)));
 };
 template <>
 struct Lanes<4> {
   typedef double Vec __attribute__((vector_size(32)));
   typedef std::int64_t Mask __attribute__((vector_size(32)));
+  typedef std::uint64_t Bits __attribute__((vector_size(32)));
 };
 template <>
 struct Lanes<8> {
   typedef double Vec __attribute__((vector_size(64)));
   typedef std::int64_t Mask __attribute__((vector_size(64)));
+  typedef std::uint64_t Bits __attribute__((vector_size(64)));
 };
+
+// What a width's own instructions do better than lane-by-lane code: table
+// reads at several indexes (row[i] counts doubles from base) and the tests
+// of a whole mask. They take their vectors by reference and are inlined
+// into the width's function, whose instructions they need.
+inline void GatherLanes(const double* base, const Lanes<2>::Bits& row, Lanes<2>::Vec& out) {
+  out = Lanes<2>::Vec{base[row[0]], base[row[1]]};
+}
+
+inline bool AllLanes(const Lanes<2>::Mask& mask) { return _mm_movemask_pd((__m128d)mask) == 3; }
+
+inline bool AnyLanes(const Lanes<2>::Mask& mask) { return _mm_movemask_pd((__m128d)mask) != 0; }
+
+#if BIASCHK_LANES_WIDE
+__attribute__((target("avx2"))) inline void GatherLanes(const double* base,
+                                                        const Lanes<4>::Bits& row,
+                                                        Lanes<4>::Vec& out) {
+  out = (Lanes<4>::Vec)_mm256_i64gather_pd(base, (__m256i)row, 8);
+}
+
+__attribute__((target("avx2"))) inline bool AllLanes(const Lanes<4>::Mask& mask) {
+  return _mm256_movemask_pd((__m256d)mask) == 15;
+}
+
+__attribute__((target("avx2"))) inline bool AnyLanes(const Lanes<4>::Mask& mask) {
+  return _mm256_movemask_pd((__m256d)mask) != 0;
+}
+
+__attribute__((target("avx512f"))) inline void GatherLanes(const double* base,
+                                                           const Lanes<8>::Bits& row,
+                                                           Lanes<8>::Vec& out) {
+  // The masked form, from zeros: the plain one starts from an undefined
+  // register, which the compiler takes for an uninitialized read.
+  out = (Lanes<8>::Vec)_mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, (__m512i)row, base, 8);
+}
+
+__attribute__((target("avx512f"))) inline bool AllLanes(const Lanes<8>::Mask& mask) {
+  return _mm512_cmpneq_epi64_mask((__m512i)mask, _mm512_setzero_si512()) == 0xFF;
+}
+
+__attribute__((target("avx512f"))) inline bool AnyLanes(const Lanes<8>::Mask& mask) {
+  return _mm512_cmpneq_epi64_mask((__m512i)mask, _mm512_setzero_si512()) != 0;
+}
+#endif
 
 template <int N>
 inline __attribute__((always_inline)) void FractionsInLanes(Job* jobs, int count) {
@@ -397,9 +495,7 @@ inline __attribute__((always_inline)) void FractionsInLanes(Job* jobs, int count
       Vec size = (Vec)((Mask)U & kAbs);
       converged = change < EPS * size;
       stop = (converged | (m == ITMAX)) & active;
-      std::int64_t any = 0;
-      for (int i = 0; i < N; ++i) any |= stop[i];
-      if (any != 0) break;
+      if (AnyLanes(stop)) break;
     }
     for (int i = 0; i < N; ++i) {
       if (stop[i] == 0) continue;
@@ -411,15 +507,133 @@ inline __attribute__((always_inline)) void FractionsInLanes(Job* jobs, int count
   }
 }
 
-void FractionsIn2(Job* jobs, int count) { FractionsInLanes<2>(jobs, count); }
-
-#if BIASCHK_LANES_WIDE
-__attribute__((target("avx2"))) void FractionsIn4(Job* jobs, int count) {
-  FractionsInLanes<4>(jobs, count);
+// LOG's quick path (exp_log_quick.h) in N lanes, each lane by the same
+// operations in the same order. A lane is set in ok where the quick path
+// settles the rounding: there out holds LOG's bits, elsewhere LOG itself
+// must decide.
+template <int N>
+inline __attribute__((always_inline)) void LogQuickLanes(const typename Lanes<N>::Vec& x,
+                                                         typename Lanes<N>::Vec& out,
+                                                         typename Lanes<N>::Mask& ok) {
+  typedef typename Lanes<N>::Vec Vec;
+  typedef typename Lanes<N>::Mask Mask;
+  typedef typename Lanes<N>::Bits Bits;
+  const Bits bits = (Bits)x;
+  ok = (Mask)(bits - kLogQuickLow < kLogQuickSpan);
+  const Bits row = ((bits >> 43) & 511) * 4;
+  Vec c, t1, t2;
+  GatherLanes(&kLogQuick[0][0], row, c);
+  GatherLanes(&kLogQuick[0][1], row, t1);
+  GatherLanes(&kLogQuick[0][2], row, t2);
+  // The exponent field plus 2^52 is exact as a double, and so are both
+  // subtractions: the same integer as the scalar path's conversion.
+  const Vec ed = ((Vec)((bits >> 52) | 0x4330000000000000ull) - 0x1p52) - 1023;
+  const Vec mh = (Vec)(((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull) & ~0xFFFFFull);
+  const Vec ml = (Vec)((bits & 0xFFFFFull) | 0x3FF0000000000000ull) - 1;
+  const Vec rhi = mh * c - 1;
+  const Vec rlo = ml * c;
+  const Vec r = rhi + rlo;
+  const Vec H = ed * kLn2Hi + t1;
+  const Vec hi = H + rhi;
+  const Vec lo1 = (H - hi) + rhi;
+  const Vec q = r * r * (-0.5 + r * (1.0 / 3 - r * (0.25 - r * (0.2 - r * (1.0 / 6)))));
+  const Vec lo = lo1 + (((ed * kLn2Lo + t2) + rlo) + q);
+  const Vec up = hi + (lo + kLogQuickErr);
+  const Vec down = hi + (lo - kLogQuickErr);
+  ok &= (Mask)(up == down);
+  out = up;
 }
 
-__attribute__((target("avx512f"))) void FractionsIn8(Job* jobs, int count) {
-  FractionsInLanes<8>(jobs, count);
+// EXP's quick path in N lanes, as LogQuickLanes.
+template <int N>
+inline __attribute__((always_inline)) void ExpQuickLanes(const typename Lanes<N>::Vec& x,
+                                                         typename Lanes<N>::Vec& out,
+                                                         typename Lanes<N>::Mask& ok) {
+  typedef typename Lanes<N>::Vec Vec;
+  typedef typename Lanes<N>::Mask Mask;
+  typedef typename Lanes<N>::Bits Bits;
+  ok = (Mask)(((Bits)x & 0x7FFFFFFFFFFFFFFFull) <= kExpQuickLimitBits);
+  const Vec s = x * kInvLn2By512 + kExpQuickShifter;
+  const Bits sbits = (Bits)s;
+  const Vec kd = s - kExpQuickShifter;
+  const Vec rhi = x - kd * kLn2By512Hi;
+  const Vec rlo = kd * kLn2By512Lo;
+  const Vec r = rhi - rlo;
+  const Vec q = r * r * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120))));
+  const Vec p = rhi + (q - rlo);
+  const Bits row = (sbits & 511) * 2;
+  Vec t0, t1;
+  GatherLanes(&kExpQuick[0][0], row, t0);
+  GatherLanes(&kExpQuick[0][1], row, t1);
+  const Vec hi = t0;
+  const Vec lo = t0 * p + t1;
+  const Bits scale = (sbits >> 9) << 52;
+  const Vec up = hi + (lo + kExpQuickErr);
+  const Vec down = hi + (lo - kExpQuickErr);
+  ok &= (Mask)(up == down);
+  out = (Vec)((Bits)up + scale);
+}
+
+// The prefactors of a round's points, N at a time: LOG(x), LOG(1 - x),
+// their sum with the shapes' log-gammas and its EXP, each as
+// PrefactorsSerial has it. A lane the quick paths leave open is done again
+// by LOG or EXP themselves.
+template <int N>
+inline __attribute__((always_inline)) void PrefactorsInLanes(PrefactorColumns& c) {
+  typedef typename Lanes<N>::Vec Vec;
+  typedef typename Lanes<N>::Mask Mask;
+  for (int first = 0; first < c.count; first += N) {
+    Vec x, a, b, logAB, logA, logB;
+    std::memcpy(&x, c.x + first, sizeof x);
+    std::memcpy(&a, c.a + first, sizeof a);
+    std::memcpy(&b, c.b + first, sizeof b);
+    std::memcpy(&logAB, c.logAB + first, sizeof logAB);
+    std::memcpy(&logA, c.logA + first, sizeof logA);
+    std::memcpy(&logB, c.logB + first, sizeof logB);
+    const Vec y = 1 - x;
+    Vec logX, log1mX, k;
+    Mask okX, ok1mX, okK;
+    LogQuickLanes<N>(x, logX, okX);
+    LogQuickLanes<N>(y, log1mX, ok1mX);
+    if (!AllLanes(okX & ok1mX)) {
+      for (int i = 0; i < N; ++i) {
+        if (okX[i] == 0) logX[i] = LOG(x[i]);
+        if (ok1mX[i] == 0) log1mX[i] = LOG(y[i]);
+      }
+    }
+    const Vec logPrefactor = logX * a + log1mX * b + logAB - logA - logB;
+    ExpQuickLanes<N>(logPrefactor, k, okK);
+    if (!AllLanes(okK)) {
+      for (int i = 0; i < N; ++i) {
+        if (okK[i] == 0) k[i] = EXP(logPrefactor[i]);
+      }
+    }
+    std::memcpy(c.logX + first, &logX, sizeof logX);
+    std::memcpy(c.log1mX + first, &log1mX, sizeof log1mX);
+    std::memcpy(c.logPrefactor + first, &logPrefactor, sizeof logPrefactor);
+    std::memcpy(c.k + first, &k, sizeof k);
+  }
+}
+
+// A round in N lanes: the prefactors, then the fractions.
+template <int N>
+inline __attribute__((always_inline)) void RoundInLanes(Job* jobs, int count,
+                                                        PrefactorColumns& columns) {
+  PrefactorsInLanes<N>(columns);
+  FractionsInLanes<N>(jobs, count);
+}
+
+void RoundIn2(Job* jobs, int count, PrefactorColumns& columns) {
+  RoundInLanes<2>(jobs, count, columns);
+}
+
+#if BIASCHK_LANES_WIDE
+__attribute__((target("avx2"))) void RoundIn4(Job* jobs, int count, PrefactorColumns& columns) {
+  RoundInLanes<4>(jobs, count, columns);
+}
+
+__attribute__((target("avx512f"))) void RoundIn8(Job* jobs, int count, PrefactorColumns& columns) {
+  RoundInLanes<8>(jobs, count, columns);
 }
 #endif
 #endif
@@ -481,32 +695,38 @@ void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows, int ro
       ++work.searchCount;
     }
   }
-  Job jobs[BETAQ_MOST_ROWS * BETAQ_MOST_LEVELS];
+  Job jobs[kMostJobs];
+  PrefactorColumns columns;
   for (;;) {
     int count = 0;
+    columns.count = 0;
     for (int i = 0; i < work.searchCount; ++i) {
-      if (work.searches[i].phase != Phase::kDone && PrepareJob(work, i, jobs[count])) ++count;
+      if (work.searches[i].phase != Phase::kDone && PrepareJob(work, i, jobs[count], columns)) {
+        ++count;
+      }
     }
     if (count == 0) break;
+    PadColumns(columns);
     switch (width) {
 #if BIASCHK_LANES_WIDE
       case 8:
-        FractionsIn8(jobs, count);
+        RoundIn8(jobs, count, columns);
         break;
       case 4:
-        FractionsIn4(jobs, count);
+        RoundIn4(jobs, count, columns);
         break;
 #endif
 #if BIASCHK_LANES_X86
       case 2:
-        FractionsIn2(jobs, count);
+        RoundIn2(jobs, count, columns);
         break;
 #endif
       default:
+        PrefactorsSerial(columns);
         FractionsSerial(jobs, count);
         break;
     }
-    for (int j = 0; j < count; ++j) Deliver(work, jobs[j]);
+    for (int j = 0; j < count; ++j) Deliver(work, jobs[j], columns);
   }
   for (int i = 0; i < work.searchCount; ++i) {
     const SearchState& s = work.searches[i];
