@@ -88,7 +88,7 @@ struct Job {
 
 // The points of a round whose prefactor is taken (those inside (0, 1)) in
 // columns, for the lanes to load whole; past the last point, harmless values
-// (x = 1/2, shapes 1) up to a whole number of the widest lanes.
+// (x = 1/2, shapes 1) up to a whole number of the lanes in use.
 const int kMostJobs = BETAQ_MOST_ROWS * BETAQ_MOST_LEVELS;
 const int kWidestLanes = 8;
 struct PrefactorColumns {
@@ -105,8 +105,8 @@ struct PrefactorColumns {
   int count;
 };
 
-void PadColumns(PrefactorColumns& columns) {
-  for (int i = columns.count; i < columns.count + kWidestLanes; ++i) {
+void PadColumns(PrefactorColumns& columns, int width) {
+  for (int i = columns.count; i % width != 0; ++i) {
     columns.x[i] = 0.5;
     columns.a[i] = columns.b[i] = 1;
     columns.logAB[i] = columns.logA[i] = columns.logB[i] = 0;
@@ -119,7 +119,7 @@ void Finish(SearchState& s, double answer) {
 }
 
 // The next point of the refinement, or the answer after its twelfth step.
-void ProposeRefine(Lockstep& work, int index) {
+inline void ProposeRefine(Lockstep& work, int index) {
   SearchState& s = work.searches[index];
   if (s.step >= kRefineSteps) {
     Finish(s, s.x);
@@ -391,16 +391,19 @@ struct Lanes<8> {
 };
 
 // What a width's own instructions do better than lane-by-lane code: table
-// reads at several indexes (row[i] counts doubles from base) and the tests
-// of a whole mask. They take their vectors by reference and are inlined
-// into the width's function, whose instructions they need.
+// reads at several indexes (row[i] counts doubles from base), a mask's lanes
+// as bits, and whether a mask has every lane. They take their vectors by
+// reference and are inlined into the width's function, whose instructions
+// they need.
 inline void GatherLanes(const double* base, const Lanes<2>::Bits& row, Lanes<2>::Vec& out) {
   out = Lanes<2>::Vec{base[row[0]], base[row[1]]};
 }
 
 inline bool AllLanes(const Lanes<2>::Mask& mask) { return _mm_movemask_pd((__m128d)mask) == 3; }
 
-inline bool AnyLanes(const Lanes<2>::Mask& mask) { return _mm_movemask_pd((__m128d)mask) != 0; }
+inline unsigned LaneBits(const Lanes<2>::Mask& mask) {
+  return static_cast<unsigned>(_mm_movemask_pd((__m128d)mask));
+}
 
 #if BIASCHK_LANES_WIDE
 __attribute__((target("avx2"))) inline void GatherLanes(const double* base,
@@ -413,8 +416,8 @@ __attribute__((target("avx2"))) inline bool AllLanes(const Lanes<4>::Mask& mask)
   return _mm256_movemask_pd((__m256d)mask) == 15;
 }
 
-__attribute__((target("avx2"))) inline bool AnyLanes(const Lanes<4>::Mask& mask) {
-  return _mm256_movemask_pd((__m256d)mask) != 0;
+__attribute__((target("avx2"))) inline unsigned LaneBits(const Lanes<4>::Mask& mask) {
+  return static_cast<unsigned>(_mm256_movemask_pd((__m256d)mask));
 }
 
 __attribute__((target("avx512f"))) inline void GatherLanes(const double* base,
@@ -429,8 +432,8 @@ __attribute__((target("avx512f"))) inline bool AllLanes(const Lanes<8>::Mask& ma
   return _mm512_cmpneq_epi64_mask((__m512i)mask, _mm512_setzero_si512()) == 0xFF;
 }
 
-__attribute__((target("avx512f"))) inline bool AnyLanes(const Lanes<8>::Mask& mask) {
-  return _mm512_cmpneq_epi64_mask((__m512i)mask, _mm512_setzero_si512()) != 0;
+__attribute__((target("avx512f"))) inline unsigned LaneBits(const Lanes<8>::Mask& mask) {
+  return _mm512_cmpneq_epi64_mask((__m512i)mask, _mm512_setzero_si512());
 }
 #endif
 
@@ -477,6 +480,7 @@ inline __attribute__((always_inline)) void FractionsInLanes(Job* jobs, int count
     // The terms of the steps that depend on the shapes alone.
     const Vec am1 = a - 1, ap1 = a + 1, apb = a + b;
     Mask converged, stop;
+    unsigned stopped;  // the lanes of stop, one bit each
     for (;;) {
       m = m + 1;
       Vec t = m + m;
@@ -495,10 +499,11 @@ inline __attribute__((always_inline)) void FractionsInLanes(Job* jobs, int count
       Vec size = (Vec)((Mask)U & kAbs);
       converged = change < EPS * size;
       stop = (converged | (m == ITMAX)) & active;
-      if (AnyLanes(stop)) break;
+      stopped = LaneBits(stop);
+      if (stopped != 0) break;
     }
-    for (int i = 0; i < N; ++i) {
-      if (stop[i] == 0) continue;
+    for (; stopped != 0; stopped &= stopped - 1) {
+      const int i = __builtin_ctz(stopped);
       --busy;
       jobs[index[i]].fraction = U[i];
       jobs[index[i]].converged = converged[i] != 0;
@@ -706,7 +711,7 @@ void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows, int ro
       }
     }
     if (count == 0) break;
-    PadColumns(columns);
+    PadColumns(columns, width);
     switch (width) {
 #if BIASCHK_LANES_WIDE
       case 8:
