@@ -65,12 +65,13 @@ const LevelLogTable& LevelLogs() {
   return table;
 }
 
-// The rows of a test searched ahead, both in one lockstep run, so that the
-// lanes have ten searches to share rather than five: a test's two rows are
-// independent of each other and silent in lockstep, and what is printed
-// between them (the heading and the EXACT row) does not depend on the H109
-// row. searched is false for a row given up in lockstep, which is then
-// searched serially in its place, messages and all.
+// Rows searched ahead in one lockstep run: a test's two rows, and with them
+// the rows of the tests the input shows to come, so that the lanes have
+// many searches to share rather than five or ten. Rows are independent of
+// one another and silent in lockstep, and what is printed between them does
+// not depend on any row searched ahead, so every row is the one its own turn
+// would give. searched is false for a row given up in lockstep, which is
+// then searched serially in its place, messages and all.
 struct SearchedAhead {
   double a;
   double b;
@@ -78,33 +79,71 @@ struct SearchedAhead {
   double quantileRow[kThresholdColumns];
   BetaPoint points[kThresholdColumns];  // for the converged rows
 };
-const int kAheadRows = 2;
+// The current test's two rows and a lockstep run's worth besides.
+const int kAheadRows = 2 + BETAQ_MOST_ROWS;
 SearchedAhead gAhead[kAheadRows];
 int gAheadCount = 0;
 
-// Searches ahead the rows of a test that are not kept: the EXACT row when
-// there is one (exact), and the H109 row.
-void SearchAhead(bool exact, double exactA, double exactB, double h109A, double h109B) {
-  gAheadCount = 0;
-  BetaRowSearch rows[kAheadRows];
+// Where the tests to come are seen (SetComingTests), asked only when a
+// test has rows to search.
+ComingTestsSource gComingTests = nullptr;
+const int kMostComing = BETAQ_MOST_ROWS;
+
+const SearchedAhead* AheadRow(double a, double b) {
+  for (int r = 0; r < gAheadCount; ++r) {
+    if (gAhead[r].a == a && gAhead[r].b == b) return &gAhead[r];
+  }
+  return nullptr;
+}
+
+// The rows to search: a row of shapes a, b unless it is kept, searched
+// ahead already, or listed.
+void ListRow(BetaRowSearch* rows, int* count, double a, double b) {
+  if (*count == BETAQ_MOST_ROWS || IsKeptRow(a, b) || AheadRow(a, b) != nullptr) return;
+  for (int r = 0; r < *count; ++r) {
+    if (rows[r].a == a && rows[r].b == b) return;
+  }
+  rows[(*count)++] = BetaRowSearch{a, b, BETALOGS(a, b), false, {}, {}};
+}
+
+// Searches ahead the rows of a test that are neither kept nor searched
+// ahead already: the EXACT row when there is one (exact), and the H109 row;
+// with them, the rows of the tests expected next, as many as one lockstep
+// run takes. Rows searched ahead earlier are kept while this test needs
+// them.
+void SearchAhead(const ParameterSettings& settings, double exactA, double exactB, double h109A,
+                 double h109B) {
+  const bool exact = settings.dc > 0;
+  BetaRowSearch rows[BETAQ_MOST_ROWS];
   int count = 0;
-  if (exact && !IsKeptRow(exactA, exactB)) {
-    rows[count++] = BetaRowSearch{exactA, exactB, BETALOGS(exactA, exactB), false, {}, {}};
-  }
-  if (!IsKeptRow(h109A, h109B)) {
-    rows[count++] = BetaRowSearch{h109A, h109B, BETALOGS(h109A, h109B), false, {}, {}};
-  }
+  if (exact) ListRow(rows, &count, exactA, exactB);
+  ListRow(rows, &count, h109A, h109B);
   if (count == 0) return;
+  ParameterSettings coming[kMostComing];
+  const int comingCount = gComingTests != nullptr ? gComingTests(settings, coming, kMostComing) : 0;
+  for (int t = 0; t < comingCount && count < BETAQ_MOST_ROWS; ++t) {
+    if (coming[t].dc > 0)
+      ListRow(rows, &count, ExactShapeA(coming[t].dc), ExactShapeB(coming[t].ds));
+    ListRow(rows, &count, H109ShapeA(coming[t].dc), H109ShapeB(coming[t].ds));
+  }
   BETAQROWS(ThresholdLevels, kThresholdColumns, rows, count, BETAQLANES());
+  int kept = 0;
+  for (int r = 0; r < gAheadCount; ++r) {
+    const SearchedAhead& ahead = gAhead[r];
+    if ((exact && ahead.a == exactA && ahead.b == exactB) ||
+        (ahead.a == h109A && ahead.b == h109B)) {
+      gAhead[kept++] = ahead;
+    }
+  }
   for (int r = 0; r < count; ++r) {
-    SearchedAhead& ahead = gAhead[r];
+    SearchedAhead& ahead = gAhead[kept++];
     ahead.a = rows[r].a;
     ahead.b = rows[r].b;
     ahead.searched = rows[r].searched;
     std::memcpy(ahead.quantileRow, rows[r].quantiles, sizeof ahead.quantileRow);
     std::memcpy(ahead.points, rows[r].points, sizeof ahead.points);
   }
-  gAheadCount = count;
+  gAheadCount = kept;
 }
 
 // The five quantiles of a row in lockstep, with the point each search ended
@@ -112,14 +151,12 @@ void SearchAhead(bool exact, double exactA, double exactB, double h109A, double 
 // gave the row up.
 bool SearchRowInLanes(double* quantileRow, BetaPoint* points, double a, double b,
                       const BetaLogs& logs) {
-  for (int r = 0; r < gAheadCount; ++r) {
-    const SearchedAhead& ahead = gAhead[r];
-    if (!(ahead.a == a && ahead.b == b)) continue;
-    if (ahead.searched) {
-      std::memcpy(quantileRow, ahead.quantileRow, sizeof ahead.quantileRow);
-      std::memcpy(points, ahead.points, sizeof ahead.points);
+  if (const SearchedAhead* ahead = AheadRow(a, b)) {
+    if (ahead->searched) {
+      std::memcpy(quantileRow, ahead->quantileRow, sizeof ahead->quantileRow);
+      std::memcpy(points, ahead->points, sizeof ahead->points);
     }
-    return ahead.searched;
+    return ahead->searched;
   }
   BetaRowSearch row{a, b, logs, false, {}, {}};
   BETAQROWS(ThresholdLevels, kThresholdColumns, &row, 1, BETAQLANES());
@@ -262,7 +299,7 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result, OutFile
 void ReportThresholds(const ParameterSettings& settings, TestResult& result, OutFile* outfile) {
   result.convergedComputed = gComputeConverged;
   if (BETAQLANES() > 1) {
-    SearchAhead(settings.dc > 0, result.exactA, result.exactB, result.h109A, result.h109B);
+    SearchAhead(settings, result.exactA, result.exactB, result.h109A, result.h109B);
   }
   ComputeRow(result, settings.dc > 0, result.exactA, result.exactB, kExactDefault,
              gComputeConverged ? result.convergedExactRow : nullptr,
@@ -283,5 +320,6 @@ void ReportThresholds(const ParameterSettings& settings, TestResult& result, Out
   std::memcpy(result.h109Row, result.thresholdRow, sizeof result.h109Row);
   const FigureText h109Row = RowText(gPrintConverged ? result.convergedH109Row : result.h109Row);
   ReportText(outfile, 1, "\nH109 : %s", h109Row.text);
-  gAheadCount = 0;
 }
+
+void SetComingTests(ComingTestsSource source) { gComingTests = source; }

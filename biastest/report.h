@@ -75,4 +75,16 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result, OutFile
 // The table of ns/nc ratios at which each level would reach 1 to 50 %.
 void ReportThresholds(const ParameterSettings& settings, TestResult& result, OutFile* outfile);
 
+// Where the tests to come after the one being reported can be seen: a
+// source fills coming with up to most of them, the next first, as the input
+// shows them already (current: the counts of the test being reported, which
+// an answer may keep), and returns how many. A test's thresholds are then
+// searched along with theirs. A hint only: every figure is the same whether
+// or not the tests come as foreseen (a row searched ahead for a test that
+// does not come is left unused, a test not foreseen is searched in its
+// turn). nullptr: none to be seen, as at the start.
+typedef int (*ComingTestsSource)(const ParameterSettings& current, ParameterSettings* coming,
+                                 int most);
+void SetComingTests(ComingTestsSource source);
+
 #endif  // BIASCHK_BIASTEST_REPORT_H_

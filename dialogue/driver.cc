@@ -184,6 +184,19 @@ int CloseRun() {
   return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
 }
 
+// The rows of a table run after the one being reported, where the tests to
+// come are seen.
+TableTests::Iterator gComingRow;
+TableTests::Iterator gTableEnd;
+
+int ComingRows(const ParameterSettings&, ParameterSettings* coming, int most) {
+  int count = 0;
+  for (TableTests::Iterator row = gComingRow; row != gTableEnd && count < most; ++row) {
+    coming[count++] = (*row).settings;
+  }
+  return count;
+}
+
 // A run of the tests of a table: the whole table read and checked first,
 // then each test reported as a batch run reports it, without the prompts
 // and their echo lines, and the file-setup lines replaced by the table's
@@ -218,11 +231,17 @@ int RunTable(const RunOptions& options) {
   StartTests(outfile);
 
   TestResult result = {};
+  gTableEnd = table.tests.end();
+  SetComingTests(ComingRows);
   long tests = 0;
-  for (const TableTest& test : table.tests) {
+  for (TableTests::Iterator row = table.tests.begin(); row != gTableEnd; ++row) {
+    const TableTest test = *row;
+    gComingRow = row;
+    ++gComingRow;
     ReportTest(test.settings, result, outfile, table.labels.c_str() + test.label);
     if (gTestLimit > 0 && ++tests >= gTestLimit) break;
   }
+  SetComingTests(nullptr);
 
   WriteEndText(outfile);
   WritePage();
@@ -325,9 +344,18 @@ bool SettleInput(const RunOptions& options, NamedBatchFile* named) {
   return true;
 }
 
+// The input of the dialogue's tests, where the tests to come are seen.
+InFile* gAnsweredInput = nullptr;
+
+int ComingAnswers(const ParameterSettings& current, ParameterSettings* coming, int most) {
+  return ComingTests(*gAnsweredInput, current, coming, most);
+}
+
 // The tests of the dialogue, each asked for and reported in turn, until the
 // user says no more or the input ends.
 void AnswerTests(InFile& infile, OutFile* outfile) {
+  gAnsweredInput = &infile;
+  SetComingTests(ComingAnswers);
   ParameterSettings settings = {50, 5, 0, 1};
   TestResult result = {};
   bool endedBeforeATest = false;
@@ -360,6 +388,7 @@ void AnswerTests(InFile& infile, OutFile* outfile) {
     if (gTestLimit > 0 && tests >= gTestLimit) break;
   }
 
+  SetComingTests(nullptr);
   if (endedBeforeATest) {
     ErrorMessage({"the input ended before the first test: no test was run"});
   }

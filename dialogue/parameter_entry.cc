@@ -2,6 +2,8 @@
 // read rule that every answer of the run goes through.
 #include "dialogue/parameter_entry.h"
 
+#include <cstring>
+
 #include "text/textio.h"
 
 char LineBuffer[kLineBufferSize];
@@ -135,4 +137,60 @@ int EnterParameters(InFile& infile, ParameterSettings& settings) {
   if (!EnterNonconformances(infile, kSupplierFound, &settings.ds, settings.ns)) return 2;
   if (!EnterNonconformances(infile, kCustomerFound, &settings.dc, settings.nc)) return 3;
   return kCountsOfATest;
+}
+
+namespace {
+
+// The next whole line of [*at, end), without its LF or CR LF; false when no
+// whole line is left.
+bool NextLine(const char** at, const char* end, const char** line, std::size_t* length) {
+  const void* lineEnd = std::memchr(*at, '\n', static_cast<std::size_t>(end - *at));
+  if (lineEnd == nullptr) return false;
+  *line = *at;
+  *length = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - *at);
+  if (*length > 0 && (*line)[*length - 1] == '\r') --*length;
+  *at = static_cast<const char*>(lineEnd) + 1;
+  return true;
+}
+
+// A count line as one read takes it whole: empty, or up to six digits.
+bool PlainCountLine(const char* line, std::size_t length, long* value) {
+  if (length > kCountReadSize - 2) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (line[i] < '0' || line[i] > '9') return false;
+  }
+  long number = 0;
+  for (std::size_t i = 0; i < length; ++i) number = number * 10 + (line[i] - '0');
+  if (length > 0) *value = number;
+  return true;
+}
+
+}  // namespace
+
+int ComingTests(const InFile& infile, const ParameterSettings& current, ParameterSettings* coming,
+                int most) {
+  const char* at = nullptr;
+  const std::size_t buffered = BufferedInput(infile, &at);
+  const char* const end = at + buffered;
+  long counts[kCountsOfATest] = {current.ns, current.nc, current.ds, current.dc};
+  int count = 0;
+  while (count < most) {
+    const char* line = nullptr;
+    std::size_t length = 0;
+    if (!NextLine(&at, end, &line, &length) || length != 0) break;
+    for (long& value : counts) {
+      if (!NextLine(&at, end, &line, &length) || !PlainCountLine(line, length, &value)) {
+        return count;
+      }
+    }
+    counts[0] = ClampSampleSize(counts[0]);
+    counts[1] = ClampSampleSize(counts[1]);
+    counts[2] = ClampNonconformances(counts[2], counts[0]);
+    counts[3] = ClampNonconformances(counts[3], counts[1]);
+    coming[count++] = ParameterSettings{static_cast<std::int32_t>(counts[0]),
+                                        static_cast<std::int32_t>(counts[1]),
+                                        static_cast<std::int32_t>(counts[2]),
+                                        static_cast<std::int32_t>(counts[3])};
+  }
+  return count;
 }

@@ -61,4 +61,13 @@ bool ParseCount(const char* text, long* value);
 constexpr int kCountsOfATest = 4;
 int EnterParameters(InFile& infile, ParameterSettings& settings);
 
+// The tests that the input in memory shows to follow a test of counts
+// current, up to most of them, into coming: as many as follow in the plain
+// form, each an empty continuation answer and then its four count lines,
+// every one empty (the count kept) or up to six digits, each taken with the
+// clamps of its prompt. What parameter entry will read is what decides; this
+// is a look ahead for the thresholds' searches, no more.
+int ComingTests(const InFile& infile, const ParameterSettings& current, ParameterSettings* coming,
+                int most);
+
 #endif  // BIASCHK_DIALOGUE_PARAMETER_ENTRY_H_

@@ -95,7 +95,7 @@ double BETAQL(double alpha, double a, double b, const BetaLogs& logs);
 // to run in, as BETAQLANESFOR gives them (1 runs the same state machines one
 // point at a time). At most BETAQ_MOST_ROWS rows and BETAQ_MOST_LEVELS
 // levels; more are not searched.
-constexpr int BETAQ_MOST_ROWS = 4;
+constexpr int BETAQ_MOST_ROWS = 8;
 constexpr int BETAQ_MOST_LEVELS = 8;
 struct BetaRowSearch {
   double a;

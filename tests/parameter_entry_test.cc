@@ -341,4 +341,77 @@ TEST(Clamps, AnAnswerIsNotEmptyAndDoesNotStartALineEnd) {
   for (const Case& c : kCases) EXPECT_EQ(c.answer, HoldsAnswerText(c.text)) << c.text;
 }
 
+// The tests the input in memory shows to come after a test of counts 50, 5,
+// 0, 1: those in the plain form of a batch file, as its prompts would take
+// them, and none past the first line of another form.
+TEST(ComingTests, ThePlainFormAsThePromptsWouldTakeIt) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int most;
+    std::vector<ParameterSettings> coming;
+  };
+  // clang-format off
+  const Case kCases[] = {
+      {"two tests, then n",
+       "\n166\n999\n52\n22\n\n1815\n569\n174\n88\nn\n",
+       8,
+       {{166, 999, 52, 22}, {1815, 569, 174, 88}}},
+      {"CR LF line ends", "\r\n166\r\n999\r\n52\r\n22\r\n", 8, {{166, 999, 52, 22}}},
+      {"empty counts keep theirs", "\n\n\n7\n\n\n80\n\n\n\n", 8, {{50, 5, 7, 1}, {80, 5, 7, 1}}},
+      {"the prompts' clamps, of kept counts too",
+       "\n0\n3\n9\n8\n\n2\n2\n\n\n",
+       8,
+       {{1, 3, 1, 3}, {2, 2, 1, 2}}},
+      {"six digits", "\n123456\n5\n1\n1\n", 8, {{123456, 5, 1, 1}}},
+      {"seven digits: read in two", "\n1234567\n5\n1\n1\n", 8, {}},
+      {"a y answer: its line end answers ns", "y\n166\n999\n52\n22\n", 8, {}},
+      {"an n", "n\n166\n999\n52\n22\n", 8, {}},
+      {"white space before a count", "\n 166\n999\n52\n22\n", 8, {}},
+      {"a sign", "\n+166\n999\n52\n22\n", 8, {}},
+      {"not a number", "\n16a\n999\n52\n22\n", 8, {}},
+      {"a last line not whole", "\n166\n999\n52\n22", 8, {}},
+      {"the second test not whole", "\n166\n999\n52\n22\n\n18", 8, {{166, 999, 52, 22}}},
+      {"at most two",
+       "\n1\n1\n1\n1\n\n2\n2\n2\n2\n\n3\n3\n3\n3\n",
+       2,
+       {{1, 1, 1, 1}, {2, 2, 2, 2}}},
+      {"nothing", "", 8, {}},
+  };
+  // clang-format on
+  const ParameterSettings current = {50, 5, 0, 1};
+  for (const Case& c : kCases) {
+    InFile in;
+    AttachInText(in, c.text.data(), c.text.size());
+    ParameterSettings coming[8];
+    const int count = ComingTests(in, current, coming, c.most);
+    ASSERT_EQ(static_cast<int>(c.coming.size()), count) << c.what;
+    for (int t = 0; t < count; ++t) {
+      const ParameterSettings& want = c.coming[static_cast<std::size_t>(t)];
+      EXPECT_EQ(want.ns, coming[t].ns) << c.what << ", test " << t;
+      EXPECT_EQ(want.nc, coming[t].nc) << c.what << ", test " << t;
+      EXPECT_EQ(want.ds, coming[t].ds) << c.what << ", test " << t;
+      EXPECT_EQ(want.dc, coming[t].dc) << c.what << ", test " << t;
+    }
+  }
+}
+
+// In a batch file the look ahead starts where the reads stand, and sees no
+// further than the bytes read in so far.
+TEST_F(Input, ComingTestsStartWhereTheReadsStand) {
+  std::string text = "166\n999\n52\n22\n\n1815\n569\n174\n88\n";
+  for (int t = 0; t < 2000; ++t) text += "\n7\n7\n7\n7\n";
+  Feed(text);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(ReadPrompt(in_, kCountReadSize));
+  ParameterSettings coming[3];
+  ASSERT_EQ(3, ComingTests(in_, ParameterSettings{166, 999, 52, 22}, coming, 3));
+  EXPECT_EQ(1815, coming[0].ns);
+  EXPECT_EQ(88, coming[0].dc);
+  EXPECT_EQ(7, coming[2].ds);
+  const char* bytes = nullptr;
+  const std::size_t buffered = BufferedInput(in_, &bytes);
+  EXPECT_LT(buffered, text.size() - 14);
+  EXPECT_EQ(0, std::memcmp(bytes, text.data() + 14, buffered));
+}
+
 }  // namespace

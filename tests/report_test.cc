@@ -490,6 +490,114 @@ TEST_F(ReportRun, RowsWithAMessageAreSearchedEachTime) {
   EXPECT_EQ(0u, Count(first.outfile, message));
 }
 
+// The tests a source of tests to come foresees before each test; a run
+// searches the rows of those it foresees along with the test's own.
+std::vector<ParameterSettings> gForeseen;
+
+int Foreseen(const ParameterSettings&, ParameterSettings* coming, int most) {
+  int count = 0;
+  for (const ParameterSettings& test : gForeseen) {
+    if (count == most) break;
+    coming[count++] = test;
+  }
+  return count;
+}
+
+enum class Foresight {
+  kTrue,  // the tests that do follow, in order
+  kSkipped,  // the tests after the next
+  kFalse,  // tests that never come
+};
+
+struct AheadCase {
+  const char* what;
+  std::vector<ParameterSettings> tests;
+  Foresight foresight;
+};
+
+const std::vector<ParameterSettings> kNeverComing = {{900, 700, 161, 147},
+                                                     {900, 700, 113, 0},
+                                                     {900, 700, 0, 138},
+                                                     {900, 700, 144, 9}};
+
+// The shapes of every case are new to the run (beyond those the tests above
+// take), so that their rows are searched, not kept ones.
+// clang-format off
+const AheadCase kAheadCases[] = {
+    {"new rows, foreseen", {{5000, 1000, 73, 2}, {5000, 1000, 117, 9}, {5000, 1000, 140, 53},
+                            {5000, 1000, 0, 92}, {5000, 1000, 129, 0}, {5000, 1000, 155, 98},
+                            {5000, 1000, 6, 71}, {5000, 1000, 163, 5}, {5000, 1000, 81, 81},
+                            {5000, 1000, 8, 60}}, Foresight::kTrue},
+    {"rows repeated, foreseen", {{5000, 1000, 84, 54}, {5000, 1000, 84, 55}, {5000, 1000, 84, 54},
+                                 {5000, 1000, 85, 54}, {5000, 1000, 84, 55}, {5000, 1000, 84, 54}},
+     Foresight::kTrue},
+    {"foreseen one test late", {{5000, 1000, 131, 7}, {5000, 1000, 112, 64}, {5000, 1000, 166, 1},
+                                {5000, 1000, 2, 77}, {5000, 1000, 150, 70}}, Foresight::kSkipped},
+    {"foreseen wrongly", {{5000, 1000, 114, 3}, {5000, 1000, 137, 75}, {5000, 1000, 9, 88}},
+     Foresight::kFalse},
+    {"rows with the fraction's message, foreseen", {{100000, 100000, 50000, 50000},
+                                                    {5000, 1000, 91, 91},
+                                                    {100000, 100000, 50000, 50000},
+                                                    {120000, 90000, 50000, 49999}},
+     Foresight::kTrue},
+};
+// clang-format on
+
+// The table's entry of a quantile, as the report forms it.
+double EntryOf(double q, double fallback) { return q > 0 ? (1 - q) / q : fallback; }
+
+// The rows of a report against the serial search's, bit for bit.
+std::string RowsAgainstSearch(const TestResult& result, bool exact) {
+  std::string wrong;
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    const double h109 = EntryOf(BETAQ(ThresholdLevels[i], result.h109A, result.h109B), 999.999);
+    if (std::memcmp(&h109, &result.h109Row[i], sizeof h109) != 0) {
+      wrong += " H109 column " + std::to_string(i);
+    }
+    if (!exact) continue;
+    const double e = EntryOf(BETAQ(ThresholdLevels[i], result.exactA, result.exactB), 9999.999);
+    if (std::memcmp(&e, &result.exactRow[i], sizeof e) != 0) {
+      wrong += " EXACT column " + std::to_string(i);
+    }
+  }
+  return wrong;
+}
+
+// Each test of a run that searches ahead reports as its own search would
+// have it: its rows are the serial search's bits, its console and output
+// file those of the same test alone, and a row that writes the fraction's
+// message writes it each time, in its place.
+TEST_F(ReportRun, RowsSearchedAheadAreTheRowsOfTheirOwnTurn) {
+  SetNumericMessageSink(MessageToConsole);
+  for (const AheadCase& c : kAheadCases) {
+    std::vector<Report> ahead;
+    SetComingTests(Foreseen);
+    for (std::size_t t = 0; t < c.tests.size(); ++t) {
+      const std::size_t from = c.foresight == Foresight::kSkipped ? t + 2 : t + 1;
+      gForeseen.clear();
+      if (c.foresight == Foresight::kFalse) {
+        gForeseen = kNeverComing;
+      } else if (from < c.tests.size()) {
+        gForeseen.assign(c.tests.begin() + static_cast<std::ptrdiff_t>(from), c.tests.end());
+      }
+      const ParameterSettings& test = c.tests[t];
+      ahead.push_back(Run(test.ns, test.nc, test.ds, test.dc));
+      const std::string message = "a or b too big, or ITMAX too small in BETACF.";
+      if (Count(ahead.back().console, message) == 0) {
+        EXPECT_EQ("", RowsAgainstSearch(ahead.back().result, test.dc > 0))
+            << c.what << ", test " << t;
+      }
+    }
+    SetComingTests(nullptr);
+    for (std::size_t t = 0; t < c.tests.size(); ++t) {
+      const ParameterSettings& test = c.tests[t];
+      const Report alone = Run(test.ns, test.nc, test.ds, test.dc);
+      EXPECT_EQ(alone.console, ahead[t].console) << c.what << ", test " << t;
+      EXPECT_EQ(alone.outfile, ahead[t].outfile) << c.what << ", test " << t;
+    }
+  }
+}
+
 #ifndef _WIN32
 // What the console and the output file held each time a break was taken up.
 struct AtBreak {

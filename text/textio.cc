@@ -481,6 +481,11 @@ int NextByte(InFile& in) {
 
 }  // namespace
 
+std::size_t BufferedInput(const InFile& in, const char** bytes) {
+  *bytes = (in.text != nullptr ? in.text : in.buf) + in.pos;
+  return in.markToSkip ? 0 : in.len - in.pos;
+}
+
 void AttachInFile(InFile& in, int fd, const char* name) {
   in.fd = fd;
   in.waits = !IsRegularFile(fd);

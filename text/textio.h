@@ -71,6 +71,11 @@ bool ReadWholeText(InFile& in, std::string* text, std::size_t limit);
 // The next character (0 to 255), or kEndOfInput.
 int GetChar(InFile& in);
 
+// The bytes of in already in memory and not yet taken, as they stand (CR LF
+// and all), into *bytes: what can be looked at ahead without reading. None
+// before a byte-order mark is settled.
+std::size_t BufferedInput(const InFile& in, const char** bytes);
+
 // The next byte as it stands, without the text reading of CR LF and Ctrl-Z
 // (0 to 255), or kEndOfInput.
 int GetByte(InFile& in);
