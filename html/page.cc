@@ -434,12 +434,18 @@ void RatioTicks(std::string& out, const RatioAxis& axis, double bottom) {
 void Curve(std::string& out, const char* cls, double a, double b, const RatioAxis& axis,
            double bottom, std::size_t number) {
   const BetaLogs logs = BETALOGS(a, b);
-  Format(out, "<polyline class=\"%s\" clip-path=\"url(#clip%zu)\" points=\"", cls, number);
+  double ratios[kCurvePoints], points[kCurvePoints], levels[kCurvePoints];
   for (int i = 0; i < kCurvePoints; ++i) {
     const double power =
         axis.low + (axis.high - axis.low) * static_cast<double>(i) / (kCurvePoints - 1);
-    const double ratio = std::pow(10.0, power);
-    const double level = BETAILQUIET(a, b, 1.0 / (ratio + 1.0), logs);
+    ratios[i] = std::pow(10.0, power);
+    points[i] = 1.0 / (ratios[i] + 1.0);
+  }
+  BETAILQUIETPOINTS(a, b, logs, points, levels, kCurvePoints, BETAQLANES());
+  Format(out, "<polyline class=\"%s\" clip-path=\"url(#clip%zu)\" points=\"", cls, number);
+  for (int i = 0; i < kCurvePoints; ++i) {
+    const double ratio = ratios[i];
+    const double level = levels[i];
     double y = level >= 1e-5 ? LevelY(level, kTestTop, bottom, kTestDecades) : bottom + 30;
     if (!std::isfinite(y)) y = bottom + 30;
     if (i > 0) out += ' ';

@@ -77,7 +77,7 @@ struct Lockstep {
 // tail) with the fraction's first V, the prefactor, and what the lanes give
 // back.
 struct Job {
-  int search;
+  int search;  // the search it serves, or the point it is
   double x;
   int slot;  // its place in the prefactor columns, -1 where x is 0 or 1
   bool upper;
@@ -263,19 +263,12 @@ void GiveUpRow(Lockstep& work, int row) {
   }
 }
 
-// The round's point of a search and the fraction's arguments at it, its
-// shapes put in the columns for its prefactor. False for a point outside
-// [0, 1], which gives up its row (the serial search would say "Bad x"
-// there).
-bool PrepareJob(Lockstep& work, int index, Job& job, PrefactorColumns& columns) {
-  const SearchState& s = work.searches[index];
-  const BetaRowSearch& row = work.rows[s.row];
-  const double a = row.a, b = row.b, x = s.x;
-  if (x < 0 || x > 1) {
-    GiveUpRow(work, s.row);
-    return false;
-  }
-  job.search = index;
+// A point x in [0, 1] of BETAIL(a, b) as a job (its number that), the
+// fraction's arguments at it, its shapes put in the columns for its
+// prefactor.
+void SetUpJob(double a, double b, const BetaLogs& logs, double x, int that, Job& job,
+              PrefactorColumns& columns) {
+  job.search = that;
   job.x = x;
   job.slot = -1;
   if (x != 0 && x != 1) {
@@ -284,9 +277,9 @@ bool PrepareJob(Lockstep& work, int index, Job& job, PrefactorColumns& columns) 
     columns.x[slot] = x;
     columns.a[slot] = a;
     columns.b[slot] = b;
-    columns.logAB[slot] = row.logs.ab;
-    columns.logA[slot] = row.logs.a;
-    columns.logB[slot] = row.logs.b;
+    columns.logAB[slot] = logs.ab;
+    columns.logA[slot] = logs.a;
+    columns.logB[slot] = logs.b;
   }
   double c = (a + 1) / ((a + b) + 2);
   job.upper = !(c > x);
@@ -294,6 +287,18 @@ bool PrepareJob(Lockstep& work, int index, Job& job, PrefactorColumns& columns) 
   job.fb = job.upper ? a : b;
   job.fx = job.upper ? 1 - x : x;
   job.V = 1 - (job.fa + job.fb) * job.fx / (job.fa + 1);
+}
+
+// The round's point of a search as a job. False for a point outside [0, 1],
+// which gives up its row (the serial search would say "Bad x" there).
+bool PrepareJob(Lockstep& work, int index, Job& job, PrefactorColumns& columns) {
+  const SearchState& s = work.searches[index];
+  const BetaRowSearch& row = work.rows[s.row];
+  if (s.x < 0 || s.x > 1) {
+    GiveUpRow(work, s.row);
+    return false;
+  }
+  SetUpJob(row.a, row.b, row.logs, s.x, index, job, columns);
   return true;
 }
 
@@ -309,6 +314,12 @@ void PrefactorsSerial(PrefactorColumns& c) {
   }
 }
 
+// BETAIL(a, b)'s value at a job's point from its fraction and prefactor.
+double ValueAt(const Job& job, const PrefactorColumns& columns, double a, double b) {
+  const double k = job.slot >= 0 ? columns.k[job.slot] : 0;
+  return job.upper ? 1 - (job.fraction * k) / b : (job.fraction * k) / a;
+}
+
 // BETAIL's value from the fraction at the job's point, and the search on;
 // a fraction that would have passed ITMAX steps gives up the row.
 void Deliver(Lockstep& work, const Job& job, const PrefactorColumns& columns) {
@@ -320,14 +331,12 @@ void Deliver(Lockstep& work, const Job& job, const PrefactorColumns& columns) {
   }
   const BetaRowSearch& row = work.rows[s.row];
   BetaPoint point{job.x, 0, NAN, NAN, NAN};
-  double k = 0;
   if (job.slot >= 0) {
     point.logX = columns.logX[job.slot];
     point.log1mX = columns.log1mX[job.slot];
     point.logPrefactor = columns.logPrefactor[job.slot];
-    k = columns.k[job.slot];
   }
-  point.value = job.upper ? 1 - (job.fraction * k) / row.b : (job.fraction * k) / row.a;
+  point.value = ValueAt(job, columns, row.a, row.b);
   work.searches[job.search].last = point;
   Advance(work, job.search, point.value);
 }
@@ -657,6 +666,30 @@ int WidestLanes() {
 #endif
 }
 
+// A round's prefactors and fractions in the lanes of the width.
+void RunRound(Job* jobs, int count, PrefactorColumns& columns, int width) {
+  PadColumns(columns, width);
+  switch (width) {
+#if BIASCHK_LANES_WIDE
+    case 8:
+      RoundIn8(jobs, count, columns);
+      return;
+    case 4:
+      RoundIn4(jobs, count, columns);
+      return;
+#endif
+#if BIASCHK_LANES_X86
+    case 2:
+      RoundIn2(jobs, count, columns);
+      return;
+#endif
+    default:
+      PrefactorsSerial(columns);
+      FractionsSerial(jobs, count);
+      return;
+  }
+}
+
 }  // namespace
 
 int BETAQLANESFOR(int asked) {
@@ -711,26 +744,7 @@ void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows, int ro
       }
     }
     if (count == 0) break;
-    PadColumns(columns, width);
-    switch (width) {
-#if BIASCHK_LANES_WIDE
-      case 8:
-        RoundIn8(jobs, count, columns);
-        break;
-      case 4:
-        RoundIn4(jobs, count, columns);
-        break;
-#endif
-#if BIASCHK_LANES_X86
-      case 2:
-        RoundIn2(jobs, count, columns);
-        break;
-#endif
-      default:
-        PrefactorsSerial(columns);
-        FractionsSerial(jobs, count);
-        break;
-    }
+    RunRound(jobs, count, columns, width);
     for (int j = 0; j < count; ++j) Deliver(work, jobs[j], columns);
   }
   for (int i = 0; i < work.searchCount; ++i) {
@@ -740,5 +754,31 @@ void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows, int ro
     // shortcut, which evaluates none.
     rows[s.row].points[i % levelCount] =
         s.last.x == s.answer ? s.last : BetaPoint{s.answer, NAN, NAN, NAN, NAN};
+  }
+}
+
+void BETAILQUIETPOINTS(double a, double b, const BetaLogs& logs, const double* xs, double* values,
+                       int count, int width) {
+  width = BETAQLANESFOR(width);
+  Job jobs[kMostJobs];
+  PrefactorColumns columns;
+  for (int first = 0; first < count; first += kMostJobs) {
+    const int last = first + kMostJobs < count ? first + kMostJobs : count;
+    int jobCount = 0;
+    columns.count = 0;
+    for (int i = first; i < last; ++i) {
+      if (xs[i] < 0 || xs[i] > 1) {
+        values[i] = BETAILQUIET(a, b, xs[i], logs);
+      } else {
+        SetUpJob(a, b, logs, xs[i], i, jobs[jobCount++], columns);
+      }
+    }
+    RunRound(jobs, jobCount, columns, width);
+    // A fraction past ITMAX steps goes on serially, as BETAILQUIET has it.
+    for (int j = 0; j < jobCount; ++j) {
+      const Job& job = jobs[j];
+      values[job.search] =
+          job.converged ? ValueAt(job, columns, a, b) : BETAILQUIET(a, b, job.x, logs);
+    }
   }
 }

@@ -109,6 +109,12 @@ struct BetaRowSearch {
 };
 void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows, int rowCount, int width);
 
+// BETAILQUIET(a, b, xs[i], logs) for every i below count, into values[i],
+// the evaluations side by side in lanes of the width (as BETAQROWS takes
+// it): the same bits.
+void BETAILQUIETPOINTS(double a, double b, const BetaLogs& logs, const double* xs, double* values,
+                       int count, int width);
+
 // The lane width of the threshold searches: BETAQLANESFROM of the setting
 // BIASCHK_LANES, read once. 1 means the serial BETAQL.
 int BETAQLANES();

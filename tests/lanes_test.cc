@@ -176,6 +176,44 @@ TEST_F(Lanes, EveryRowOfTheReportsGridGivesTheSerialBits) {
   EXPECT_TRUE(gLaneMessages.empty());
 }
 
+// Points of one curve evaluated side by side (BETAILQUIETPOINTS) against
+// BETAILQUIET point by point: the same bits, and no message, for the ends of
+// [0, 1], points outside it, fractions past ITMAX steps, and more points
+// than one run of the lanes takes.
+TEST_F(Lanes, PointsOfACurveGiveTheSerialBits) {
+  struct PointsCase {
+    const char* name;
+    double a, b;
+    std::vector<double> xs;
+  };
+  std::vector<double> many;
+  for (int i = 0; i <= 200; ++i) many.push_back(1.0 / (std::pow(10.0, -4 + i * 0.04) + 1.0));
+  const PointsCase cases[] = {
+      {"a curve of 201 points", 22, 53, many},
+      {"the ends and beyond", 3.5, 7.5, {0, 1, -0.25, 1.5, 0.5, NAN, 1e-300, 1 - 1e-16}},
+      {"both tails of the fraction", 40, 2, {0.01, 0.3, 0.9, 0.95, 0.99, 0.999}},
+      {"fractions past ITMAX beside short ones", 50000.5, 50000.5, {0.5, 0.4999, 1e-6, 0.7}},
+      {"the uniform shapes", 1, 1, {0.125, 0.5, 0.875}},
+  };
+  for (const PointsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BetaLogs logs = BETALOGS(c.a, c.b);
+    for (int width : Widths()) {
+      SCOPED_TRACE("width " + std::to_string(width));
+      std::vector<double> values(c.xs.size(), -7);
+      gLaneMessages.clear();
+      BETAILQUIETPOINTS(c.a, c.b, logs, c.xs.data(), values.data(), static_cast<int>(c.xs.size()),
+                        width);
+      EXPECT_TRUE(gLaneMessages.empty());
+      for (std::size_t i = 0; i < c.xs.size(); ++i) {
+        const double serial = BETAILQUIET(c.a, c.b, c.xs[i], logs);
+        EXPECT_TRUE(SameBits(serial, values[i]))
+            << "x = " << c.xs[i] << ": " << serial << " against " << values[i];
+      }
+    }
+  }
+}
+
 // The width a setting gives, by the widest lanes of the machine.
 struct SettingCase {
   const char* setting;  // nullptr: no setting
