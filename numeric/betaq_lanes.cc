@@ -266,8 +266,9 @@ void GiveUpRow(Lockstep& work, int row) {
 // A point x in [0, 1] of BETAIL(a, b) as a job (its number that), the
 // fraction's arguments at it, its shapes put in the columns for its
 // prefactor.
-void SetUpJob(double a, double b, const BetaLogs& logs, double x, int that, Job& job,
-              PrefactorColumns& columns) {
+inline __attribute__((always_inline)) void SetUpJob(double a, double b, const BetaLogs& logs,
+                                                    double x, int that, Job& job,
+                                                    PrefactorColumns& columns) {
   job.search = that;
   job.x = x;
   job.slot = -1;
@@ -521,8 +522,32 @@ inline __attribute__((always_inline)) void FractionsInLanes(Job* jobs, int count
   }
 }
 
-// LOG's quick path (exp_log_quick.h) in N lanes, each lane by the same
-// operations in the same order. A lane is set in ok where the quick path
+// The lanes of N as a Lane of the quick paths (exp_log_quick.h). Its
+// functions are inlined into each width's function, which has the
+// instructions for their vectors: no vector crosses a call.
+template <int N>
+struct VectorLane {
+  typedef typename Lanes<N>::Vec Value;
+  typedef typename Lanes<N>::Bits Bits;
+  static inline __attribute__((always_inline)) Value FromBits(const Bits& bits) {
+    return (Value)bits;
+  }
+  static inline __attribute__((always_inline)) Bits ToBits(const Value& value) {
+    return (Bits)value;
+  }
+  // The exponent field plus 2^52 is exact as a double, and so are both
+  // subtractions: the exponent exactly, as the scalar conversion has it.
+  static inline __attribute__((always_inline)) Value ExponentOf(const Bits& bits) {
+    return ((Value)((bits >> 52) | 0x4330000000000000ull) - 0x1p52) - 1023;
+  }
+  static inline __attribute__((always_inline)) Value Read(const double* column, const Bits& row) {
+    Value read;
+    GatherLanes(column, row, read);
+    return read;
+  }
+};
+
+// LOG's quick path in N lanes. A lane is set in ok where the quick path
 // settles the rounding: there out holds LOG's bits, elsewhere LOG itself
 // must decide.
 template <int N>
@@ -534,24 +559,8 @@ inline __attribute__((always_inline)) void LogQuickLanes(const typename Lanes<N>
   typedef typename Lanes<N>::Bits Bits;
   const Bits bits = (Bits)x;
   ok = (Mask)(bits - kLogQuickLow < kLogQuickSpan);
-  const Bits row = ((bits >> 43) & 511) * 4;
-  Vec c, t1, t2;
-  GatherLanes(&kLogQuick[0][0], row, c);
-  GatherLanes(&kLogQuick[0][1], row, t1);
-  GatherLanes(&kLogQuick[0][2], row, t2);
-  // The exponent field plus 2^52 is exact as a double, and so are both
-  // subtractions: the same integer as the scalar path's conversion.
-  const Vec ed = ((Vec)((bits >> 52) | 0x4330000000000000ull) - 0x1p52) - 1023;
-  const Vec mh = (Vec)(((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull) & ~0xFFFFFull);
-  const Vec ml = (Vec)((bits & 0xFFFFFull) | 0x3FF0000000000000ull) - 1;
-  const Vec rhi = mh * c - 1;
-  const Vec rlo = ml * c;
-  const Vec r = rhi + rlo;
-  const Vec H = ed * kLn2Hi + t1;
-  const Vec hi = H + rhi;
-  const Vec lo1 = (H - hi) + rhi;
-  const Vec q = r * r * (-0.5 + r * (1.0 / 3 - r * (0.25 - r * (0.2 - r * (1.0 / 6)))));
-  const Vec lo = lo1 + (((ed * kLn2Lo + t2) + rlo) + q);
+  Vec hi, lo;
+  LogQuickTerms<VectorLane<N>>(bits, hi, lo);
   const Vec up = hi + (lo + kLogQuickErr);
   const Vec down = hi + (lo - kLogQuickErr);
   ok &= (Mask)(up == down);
@@ -567,21 +576,9 @@ inline __attribute__((always_inline)) void ExpQuickLanes(const typename Lanes<N>
   typedef typename Lanes<N>::Mask Mask;
   typedef typename Lanes<N>::Bits Bits;
   ok = (Mask)(((Bits)x & 0x7FFFFFFFFFFFFFFFull) <= kExpQuickLimitBits);
-  const Vec s = x * kInvLn2By512 + kExpQuickShifter;
-  const Bits sbits = (Bits)s;
-  const Vec kd = s - kExpQuickShifter;
-  const Vec rhi = x - kd * kLn2By512Hi;
-  const Vec rlo = kd * kLn2By512Lo;
-  const Vec r = rhi - rlo;
-  const Vec q = r * r * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120))));
-  const Vec p = rhi + (q - rlo);
-  const Bits row = (sbits & 511) * 2;
-  Vec t0, t1;
-  GatherLanes(&kExpQuick[0][0], row, t0);
-  GatherLanes(&kExpQuick[0][1], row, t1);
-  const Vec hi = t0;
-  const Vec lo = t0 * p + t1;
-  const Bits scale = (sbits >> 9) << 52;
+  Vec hi, lo;
+  Bits scale;
+  ExpQuickTerms<VectorLane<N>>(x, hi, lo, scale);
   const Vec up = hi + (lo + kExpQuickErr);
   const Vec down = hi + (lo - kExpQuickErr);
   ok &= (Mask)(up == down);
