@@ -191,4 +191,37 @@ TEST(DecimalsTextTest, RandomValuesAsTheCLibraryWritesThem) {
   EXPECT_EQ(0, differ);
 }
 
+// Every magnitude (random bit patterns: subnormals, the edge of 2^52, huge
+// values, infinities and NaN) and ties exact in binary (multiples of 2^-j
+// halfway between two of the places kept), as the C library writes them.
+TEST(DecimalsTextTest, EveryMagnitudeAndExactTieAsTheCLibraryWritesThem) {
+  std::mt19937_64 random(2612);
+  long differ = 0;
+  const auto check = [&](double value) {
+    for (int decimals : {0, 1, 2, 3, 4}) {
+      if (LibraryDecimals(value, decimals) != OurDecimals(value, decimals) && ++differ <= 5) {
+        ADD_FAILURE() << LibraryDecimals(value, 20) << " to " << decimals << ": "
+                      << LibraryDecimals(value, decimals) << " against "
+                      << OurDecimals(value, decimals);
+      }
+    }
+  };
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    check(value);
+  }
+  for (int j = 1; j <= 12; ++j) {
+    for (std::int64_t n = -300; n <= 300; ++n) check(std::ldexp(static_cast<double>(n), -j));
+  }
+  for (double edge : {4503599627370495.5, 4503599627370496.0, 2251799813685247.75, 0x1p-11, 0x1p-12,
+                      0x1.8p-11, 0x1p-1022, 0x1p-1074}) {
+    check(edge);
+    check(std::nextafter(edge, 0.0));
+    check(std::nextafter(edge, 1e300));
+  }
+  EXPECT_EQ(0, differ);
+}
+
 }  // namespace
