@@ -148,14 +148,16 @@ std::size_t PutExponent(char* text, int exponent) {
 // part with its last bit set when the fraction is not zero. A fraction below
 // 2^59 units of 2^-128 is the table's excess over the exact power of ten (the
 // exact product is then an integer), never a true fraction: see
-// tools/make-shortest-table.
+// tools/make-shortest-table. The middle word and its carry are summed in 64
+// bits: as one 128-bit sum g++ took the products through the stack, some
+// ten instructions more a text.
 std::uint64_t RoundToOdd(const std::uint64_t* g, std::uint64_t x) {
   Uint128 low = static_cast<Uint128>(g[1]) * x;
-  Uint128 mid = static_cast<Uint128>(g[0]) * x + (low >> 64);
-  std::uint64_t whole = static_cast<std::uint64_t>(mid >> 64);
-  std::uint64_t fraction =
-      static_cast<std::uint64_t>(mid) | (static_cast<std::uint64_t>(low) >> 59);
-  return whole | (fraction != 0);
+  Uint128 high = static_cast<Uint128>(g[0]) * x;
+  std::uint64_t carried = static_cast<std::uint64_t>(low >> 64);
+  std::uint64_t middle = static_cast<std::uint64_t>(high) + carried;
+  std::uint64_t whole = static_cast<std::uint64_t>(high >> 64) + (middle < carried);
+  return whole | ((middle | (static_cast<std::uint64_t>(low) >> 59)) != 0);
 }
 
 // The scientific text of the n digits d, the first of them at 10^exponent:
