@@ -255,13 +255,11 @@ int ShortestDigits(std::uint64_t c, int q, std::uint64_t& d, int& e) {
   std::uint64_t t = s + 1;
   bool uin = vbl + out <= s << 2;
   bool win = (t << 2) + out <= vbr;
-  if (uin != win) {
-    d = uin ? s : t;
-  } else {
-    // Both in R: the nearer; on an exact tie the even one.
-    std::uint64_t middle = (s + t) << 1;
-    d = vb < middle || (vb == middle && (s & 1) == 0) ? s : t;
-  }
+  // One of them in R: that one. Both: the nearer, on an exact tie the even
+  // one. Taken without branches, which the data would mispredict.
+  std::uint64_t middle = (s + t) << 1;
+  bool up = uin != win ? !uin : (vb > middle) | ((vb == middle) & static_cast<bool>(s & 1));
+  d = s + up;
   // No trailing zero here: d would be the multiple of 10 found in R above.
   // A normal v is c 2^q with 2^q 10^-k in [1, 10) and c in [2^52, 2^53)
   // (2^q 10^-k in [4/3, 40/3) for the power of two), so d has 16 or 17
@@ -290,7 +288,10 @@ std::size_t ShortestText(char* text, double value) {
   std::uint64_t c = biased != 0 ? fraction | kHiddenBit : fraction;
   int q = biased != 0 ? biased - 1075 : kMinQ;
   std::size_t sign = static_cast<std::size_t>(p - text);
-  if (q <= 0 && q >= -52 && (c & ((1ull << -q) - 1)) == 0) {
+  // An integer: q in [-52, 0] and no bits below the point (the mask taken
+  // for any q, the range test without a branch of its own).
+  bool integer = (static_cast<unsigned>(q + 52) <= 52u) & ((c & ((1ull << (-q & 63)) - 1)) == 0);
+  if (integer) {
     return sign + IntegerForm(p, c >> -q);
   }
 
