@@ -1,12 +1,14 @@
 // ShortestText against std::to_chars, at scale (not part of ctest).
 //
 //   shortest_check [--count N] [--seed S]
-//       N doubles (default 10^8) in three equal kinds: uniform bit patterns
+//       N doubles (default 10^8) in five equal kinds: uniform bit patterns
 //       (every exponent, subnormals, both signs, the non-numbers), the CSV
-//       file's magnitudes 1e-3 to 1e3 at full precision, and whole numbers
-//       below 2^31 (the counts). Every text compared byte for byte; reports
-//       the differences and the time per call of each, by kind. Exit status 1
-//       on any difference.
+//       file's magnitudes 1e-3 to 1e3 at full precision, whole numbers
+//       below 2^31 (the counts), small levels 1e-9 to 1e-4 at full
+//       precision, and numbers of one to eight digits times 10^-8 to 10^0
+//       (9999.999, 0.25: shorter than the full precision's digits). Every
+//       text compared byte for byte; reports the differences and the time
+//       per call of each, by kind. Exit status 1 on any difference.
 #include <charconv>
 #include <chrono>
 #include <cinttypes>
@@ -23,8 +25,9 @@
 
 namespace {
 
-const int kKinds = 3;
-const char* const kKindNames[kKinds] = {"bit patterns", "1e-3 to 1e3", "counts"};
+const int kKinds = 5;
+const char* const kKindNames[kKinds] = {"bit patterns", "1e-3 to 1e3", "counts", "1e-9 to 1e-4",
+                                        "short decimals"};
 const std::size_t kChunk = 1 << 20;
 const std::size_t kSlot = kShortestTextRoom;  // room per text
 const std::size_t kRing = 256;
@@ -41,8 +44,22 @@ double Draw(int kind, std::mt19937_64& random) {
       std::uniform_real_distribution<double> exponent(-3, 3);
       return std::pow(10.0, exponent(random));
     }
-    default:
+    case 2:
       return static_cast<double>(random() >> 33);
+    case 3: {
+      std::uniform_real_distribution<double> exponent(-9, -4);
+      return std::pow(10.0, exponent(random));
+    }
+    default: {
+      std::uniform_int_distribution<int> digits(1, 8);
+      std::uniform_int_distribution<int> place(-8, 0);
+      std::uint64_t m = random() % 100000000;
+      for (int n = digits(random); n < 8; ++n) m /= 10;
+      char text[32];
+      std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(m),
+                    place(random));
+      return std::strtod(text, nullptr);
+    }
   }
 }
 

@@ -15,6 +15,26 @@ namespace {
 bool gComputeBounds = false;
 bool gPrintBounds = false;
 
+// The threshold column of each bound's level, -1 for a level the table
+// lacks, found once.
+struct BoundColumnTable {
+  int of[kBoundColumns];
+};
+
+const BoundColumnTable& BoundColumns() {
+  static const BoundColumnTable table = [] {
+    BoundColumnTable t;
+    for (int bound = 0; bound < kBoundColumns; ++bound) {
+      t.of[bound] = -1;
+      for (int column = 0; column < kThresholdColumns; ++column) {
+        if (ThresholdLevels[column] == BoundLevels[bound]) t.of[bound] = column;
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
 // The bound at confidence 1 - alpha from the converged quantile: the fixed
 // budget search is not close enough at the lower levels to rest a bound on.
 // The bounds' levels are columns of the threshold table; where the test has
@@ -22,16 +42,9 @@ bool gPrintBounds = false;
 // serve as they are.
 double LowerBound(double ratio, int bound, double a, double b, const TestResult& result,
                   const double* convergedQuantiles) {
-  const double alpha = BoundLevels[bound];
-  double x = 0;
-  bool found = false;
-  for (int column = 0; result.convergedComputed && column < kThresholdColumns; ++column) {
-    if (ThresholdLevels[column] == alpha) {
-      x = convergedQuantiles[column];
-      found = true;
-    }
-  }
-  if (!found) x = BETAINV(alpha, a, b);
+  const int column = BoundColumns().of[bound];
+  const double x = result.convergedComputed && column >= 0 ? convergedQuantiles[column]
+                                                           : BETAINV(BoundLevels[bound], a, b);
   return ratio * x / (1 - x);
 }
 

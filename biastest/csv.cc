@@ -32,8 +32,10 @@ const char* const kColumns[] = {
 // (24) characters and kShortestTextRoom (32) of room to be written in: with
 // its comma, no field needs more than kFieldRoom. The label, quoted with
 // every character a quote, takes 2 kMaxCsvLabel + 2 at most.
-// Only the length and the field count start set: the text is written before
-// it is read, and clearing its 2 KB cost some 500 instructions a row.
+// Each field is written with the comma after it, which the next field
+// follows; the line ends without the last one.
+// Only the length starts set: the text is written before it is read, and
+// clearing its 2 KB cost some 500 instructions a row.
 constexpr std::size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
 constexpr std::size_t kFieldRoom = kShortestTextRoom + 1;
 constexpr std::size_t kFieldsRoom = 2048;
@@ -42,68 +44,82 @@ static_assert(kColumnCount * kFieldRoom <= kFieldsRoom,
 struct CsvLine {
   char text[kFieldsRoom + 2 * kMaxCsvLabel + 2];
   std::size_t len = 0;
-  int fields = 0;
 };
 
-void StartField(CsvLine& line) {
-  if (line.fields++ > 0) line.text[line.len++] = ',';
-}
+void EndField(CsvLine& line) { line.text[line.len++] = ','; }
 
 void AddText(CsvLine& line, const char* text) {
-  StartField(line);
   std::size_t n = std::strlen(text);
   std::memcpy(line.text + line.len, text, n);
   line.len += n;
+  EndField(line);
 }
+
+// A field left empty.
+void AddEmpty(CsvLine& line) { EndField(line); }
 
 // A text field, quoted when it holds a comma, a quote or a line end.
 void AddQuoted(CsvLine& line, const char* text) {
+  if (text[0] == '\0') {
+    AddEmpty(line);
+    return;
+  }
   std::size_t n = std::strlen(text);
   if (n > kMaxCsvLabel) n = kMaxCsvLabel;
   if (std::strpbrk(text, ",\"\r\n") == nullptr) {
-    StartField(line);
     std::memcpy(line.text + line.len, text, n);
     line.len += n;
+    EndField(line);
     return;
   }
-  StartField(line);
   line.text[line.len++] = '"';
   for (std::size_t i = 0; i < n; ++i) {
     if (text[i] == '"') line.text[line.len++] = '"';
     line.text[line.len++] = text[i];
   }
   line.text[line.len++] = '"';
+  EndField(line);
 }
 
 // Real numbers in the shortest text that reads back to the same double, as
 // std::to_chars writes it; the counts as plain integers.
 void AddNumber(CsvLine& line, double value) {
-  StartField(line);
   line.len += ShortestText(line.text + line.len, value);
+  EndField(line);
 }
 
 void AddNumber(CsvLine& line, std::int32_t value) {
-  StartField(line);
   line.len += IntegerText(line.text + line.len, value);
+  EndField(line);
 }
 
 void AddRow(CsvLine& line, const double* row, int columns = kThresholdColumns) {
   for (int i = 0; i < columns; ++i) AddNumber(line, row[i]);
 }
 
-const char* RangeWord(ResultRange range) {
+// The range's word, eight characters copied (the word and what pads it to
+// eight, which the next field overwrites) and its length added.
+void AddRange(CsvLine& line, ResultRange range) {
+  const char* word = "ACTION\0\0";
+  std::size_t n = 6;
   switch (range) {
     case ResultRange::kNormal:
-      return "NORMAL";
+      word = "NORMAL\0\0";
+      break;
     case ResultRange::kWarning:
-      return "WARNING";
+      word = "WARNING\0";
+      n = 7;
+      break;
     case ResultRange::kAction:
       break;
   }
-  return "ACTION";
+  std::memcpy(line.text + line.len, word, 8);
+  line.len += n;
+  EndField(line);
 }
 
-void WriteLine(const CsvLine& line) { RecordLine(line.text, line.len); }
+// The line without the comma after its last field.
+void WriteLine(const CsvLine& line) { RecordLine(line.text, line.len - 1); }
 
 bool gCsvOpen = false;
 
@@ -139,21 +155,21 @@ void WriteCsvRow(const ParameterSettings& settings, const TestResult& result, co
   if (settings.dc > 0) {
     AddNumber(line, result.exactLevel);
   } else {
-    AddText(line, "");  // no EXACT level without a customer nonconformance
+    AddEmpty(line);  // no EXACT level without a customer nonconformance
   }
   AddNumber(line, result.h109Level);
-  AddText(line, RangeWord(RangeOfH109Level(result.h109Level)));
+  AddRange(line, RangeOfH109Level(result.h109Level));
   AddRow(line, result.exactRow);
   AddRow(line, result.h109Row);
   if (settings.dc > 0) {
     AddRow(line, result.convergedExactRow);
   } else {
-    for (int i = 0; i < kThresholdColumns; ++i) AddText(line, "");
+    for (int i = 0; i < kThresholdColumns; ++i) AddEmpty(line);
   }
   AddRow(line, result.convergedH109Row);
   AddQuoted(line, label);
   if (std::isnan(result.rateRatio)) {
-    AddText(line, "");  // no nonconformance in either sample
+    AddEmpty(line);  // no nonconformance in either sample
   } else {
     AddNumber(line, result.rateRatio);  // "inf" when ds = 0 < dc
   }

@@ -182,7 +182,10 @@ double BETAINVTAIL(double alpha, double target, double a, double b, const BetaLo
       double dv = miss / EXP(at.logPrefactor - at.logX - logTail);
       next = 1 - (1 - x) * EXP(dv);
     }
-    double settled = std::fmin(x, 1 - x) * kStepTolerance;
+    // x is never NaN, and neither it nor 1 - x a negative zero: the plain
+    // comparison is fmin's result, without its call.
+    double nearer = x < 1 - x ? x : 1 - x;
+    double settled = nearer * kStepTolerance;
     if (settled < kEndSpacing * x) settled = kEndSpacing * x;
     if (std::fabs(next - x) <= settled) return next;
 

@@ -41,6 +41,29 @@ std::uint64_t Bits(double value) {
   return bits;
 }
 
+const std::uint64_t kPowersOfTen[20] = {
+    1ull,
+    10ull,
+    100ull,
+    1000ull,
+    10000ull,
+    100000ull,
+    1000000ull,
+    10000000ull,
+    100000000ull,
+    1000000000ull,
+    10000000000ull,
+    100000000000ull,
+    1000000000000ull,
+    10000000000000ull,
+    100000000000000ull,
+    1000000000000000ull,
+    10000000000000000ull,
+    100000000000000000ull,
+    1000000000000000000ull,
+    10000000000000000000ull,
+};
+
 // Counts the values that differ and shows the first few of them.
 class Mismatches {
  public:
@@ -155,6 +178,24 @@ TEST(ShortestText, IntegersWithTrailingZeros) {
   EXPECT_EQ(0, mismatches.count());
 }
 
+// Each binade's edge a few steps out on both sides, where the exponent and
+// with it the power of ten that scales the ends change, and the gap below
+// the power of two halves.
+TEST(ShortestText, BinadeEdgesAndSteps) {
+  Mismatches mismatches;
+  for (int e = -1074; e <= 1023; ++e) {
+    double up = std::ldexp(1.0, e);
+    double down = up;
+    for (int step = 0; step < 8; ++step) {
+      up = std::nextafter(up, INFINITY);
+      down = std::nextafter(down, 0.0);
+      mismatches.Check(up);
+      mismatches.Check(-down);
+    }
+  }
+  EXPECT_EQ(0, mismatches.count());
+}
+
 // The random sweeps run in shards of their own seeds, so that the test
 // runner spreads them over its workers.
 class ShortestTextSweep : public ::testing::TestWithParam<int> {};
@@ -190,6 +231,25 @@ TEST_P(ShortestTextSweep, RandomCsvMagnitudes) {
   EXPECT_EQ(0, mismatches.count());
 }
 
+// What the CSV file holds: doubles of 15 to 17 digits from 1e-4 to 1e3, the
+// whole numbers among them (one to sixteen digits, a few past 2^53) and
+// small levels such as 0.00023916444219489386. 2,000,000 in all.
+TEST_P(ShortestTextSweep, RandomCsvFigures) {
+  std::mt19937_64 random(2027 + GetParam());
+  std::uniform_real_distribution<double> fixed(1e-4, 1e3);
+  std::uniform_real_distribution<double> small(-9, -4);
+  std::uniform_int_distribution<int> length(1, 17);
+  Mismatches mismatches;
+  for (int i = 0; i < 125000; ++i) {
+    mismatches.Check(fixed(random));
+    mismatches.Check(std::pow(10.0, small(random)));
+    std::uint64_t whole = random() % kPowersOfTen[length(random)];
+    mismatches.Check(static_cast<double>(whole));
+    mismatches.Check(static_cast<double>(whole) / 1000);
+  }
+  EXPECT_EQ(0, mismatches.count());
+}
+
 INSTANTIATE_TEST_SUITE_P(Shards, ShortestTextSweep, ::testing::Range(0, kSweepShards));
 
 // The counts' digits, as std::to_chars writes an integer.
@@ -208,6 +268,44 @@ TEST(IntegerText, AsToChars) {
     std::to_chars_result done = std::to_chars(want, want + sizeof want, value);
     EXPECT_EQ(std::string(want, done.ptr), std::string(got, len)) << value;
   }
+}
+
+// Every digit count, 1 to 20: the powers of ten and their neighbours, where
+// a block of digits fills up and the next begins, and random values of
+// each count (unsigned, so that 20 digits come up too).
+TEST(IntegerText, EveryDigitCount) {
+  std::mt19937_64 random(5151);
+  long differ = 0;
+  for (int n = 1; n < 20; ++n) {
+    std::uint64_t power = kPowersOfTen[n];
+    const std::uint64_t kAround[] = {power - 1, power, power + 1, power / 10 * 9, 2 * power - 1};
+    for (std::uint64_t value : kAround) {
+      for (std::uint64_t v : {value, value + random() % power}) {
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) continue;
+        std::int64_t signedValue = static_cast<std::int64_t>(v);
+        for (std::int64_t w : {signedValue, -signedValue}) {
+          char got[kShortestTextRoom];
+          char want[24];
+          std::size_t len = IntegerText(got, w);
+          std::to_chars_result done = std::to_chars(want, want + sizeof want, w);
+          if (std::string(want, done.ptr) != std::string(got, len) && ++differ <= 5) {
+            ADD_FAILURE() << w << ": \"" << std::string(got, len) << "\"";
+          }
+        }
+      }
+    }
+  }
+  for (int i = 0; i < 200000; ++i) {
+    std::int64_t value = static_cast<std::int64_t>(random() >> (random() % 64));
+    char got[kShortestTextRoom];
+    char want[24];
+    std::size_t len = IntegerText(got, value);
+    std::to_chars_result done = std::to_chars(want, want + sizeof want, value);
+    if (std::string(want, done.ptr) != std::string(got, len) && ++differ <= 5) {
+      ADD_FAILURE() << value << ": \"" << std::string(got, len) << "\"";
+    }
+  }
+  EXPECT_EQ(0, differ);
 }
 
 }  // namespace

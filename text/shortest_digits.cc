@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "text/shortest_digits_table.h"
 
@@ -72,32 +75,59 @@ __attribute__((always_inline)) inline void Put8(char* text, std::uint32_t y) {
   std::memcpy(text + 6, kDigitPairs + 2 * (t >> 32), 2);
 }
 
-// The n digits of d < 10^n (n <= 20), zero-padded, into text[0 .. n), in
-// blocks of eight from the left, the first block taking what is left over.
-// A block of fewer than eight digits is written as eight with zeros after
-// it, which the next block or whatever follows overwrites: up to 7 of them
-// may lie past text[n], within the caller's room (kShortestTextRoom).
+// Sixteen digits of y < 10^16, zero-padded. With SSE2 (every x86-64) all
+// sixteen at once: the two eight-digit halves in two 64-bit lanes, split
+// into four-digit quarters in 32-bit lanes, those into pairs in 16-bit
+// lanes, those into digits in bytes, each split one multiply, a shift and
+// a subtraction for every lane at once, by quotients that are exact over
+// the lane's values: floor(y 109951163 / 2^40) = y / 10^4 for y < 10^8
+// (109951163 = ceil(2^40 / 10^4), which overshoots by y 0.23 / 2^40 < 10^-4),
+// floor(floor(a 5243 / 2^16) / 2^3) = a / 100 for a < 43699 and
+// floor(b 6554 / 2^16) = b / 10 for b < 16384. Without it, two blocks of eight.
+__attribute__((always_inline)) inline void Put16(char* text, std::uint64_t y) {
+  std::uint64_t high = y / 100000000;
+  std::uint64_t low = y - high * 100000000;
+#ifdef __SSE2__
+  __m128i halves = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
+  __m128i quarters = _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi64x(109951163)), 40);
+  __m128i rest = _mm_sub_epi64(halves, _mm_mul_epu32(quarters, _mm_set1_epi64x(10000)));
+  quarters = _mm_or_si128(quarters, _mm_slli_epi64(rest, 32));
+  __m128i pairs = _mm_srli_epi16(_mm_mulhi_epu16(quarters, _mm_set1_epi32(5243)), 3);
+  rest = _mm_sub_epi16(quarters, _mm_mullo_epi16(pairs, _mm_set1_epi32(100)));
+  pairs = _mm_or_si128(pairs, _mm_slli_epi32(rest, 16));
+  __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+  rest = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  __m128i digits = _mm_or_si128(_mm_or_si128(tens, _mm_slli_epi16(rest, 8)), _mm_set1_epi8('0'));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(text), digits);
+#else
+  Put8(text, static_cast<std::uint32_t>(high));
+  Put8(text + 8, static_cast<std::uint32_t>(low));
+#endif
+}
+
+// The n digits of d < 10^n (n <= 20), zero-padded, into text[0 .. n): up to
+// eight as one block of eight, up to sixteen as one of sixteen, the digits
+// moved to its left; beyond, the leading ones first and then sixteen. A
+// block wider than its digits is written with zeros after them, which the
+// next block or whatever follows overwrites: up to 7 of them may lie past
+// text[n], within the caller's room (kShortestTextRoom).
 __attribute__((always_inline)) inline void PutDigits(char* text, std::uint64_t d, int n) {
   if (n <= 8) {
     Put8(text, static_cast<std::uint32_t>(d * kPow10[8 - n]));
     return;
   }
   if (n <= 16) {
-    std::uint64_t high = d / 100000000;
-    Put8(text, static_cast<std::uint32_t>(high * kPow10[16 - n]));
-    Put8(text + n - 8, static_cast<std::uint32_t>(d - high * 100000000));
+    Put16(text, d * kPow10[16 - n]);
     return;
   }
   std::uint64_t top = d / kPow10[16];  // 1 to 4 digits
   std::uint64_t rest = d - top * kPow10[16];
-  std::uint64_t high = rest / 100000000;
   if (n == 17) {
     *text = static_cast<char>('0' + top);
   } else {
     Put8(text, static_cast<std::uint32_t>(top * kPow10[24 - n]));
   }
-  Put8(text + n - 16, static_cast<std::uint32_t>(high));
-  Put8(text + n - 8, static_cast<std::uint32_t>(rest - high * 100000000));
+  Put16(text + n - 16, rest);
 }
 
 // "e+XX" / "e-XX" / "e+XXX"; returns the length.
@@ -118,14 +148,16 @@ std::size_t PutExponent(char* text, int exponent) {
 // part with its last bit set when the fraction is not zero. A fraction below
 // 2^59 units of 2^-128 is the table's excess over the exact power of ten (the
 // exact product is then an integer), never a true fraction: see
-// tools/make-shortest-table.
+// tools/make-shortest-table. The middle word and its carry are summed in 64
+// bits: as one 128-bit sum g++ took the products through the stack, some
+// ten instructions more a text.
 std::uint64_t RoundToOdd(const std::uint64_t* g, std::uint64_t x) {
   Uint128 low = static_cast<Uint128>(g[1]) * x;
-  Uint128 mid = static_cast<Uint128>(g[0]) * x + (low >> 64);
-  std::uint64_t whole = static_cast<std::uint64_t>(mid >> 64);
-  std::uint64_t fraction =
-      static_cast<std::uint64_t>(mid) | (static_cast<std::uint64_t>(low) >> 59);
-  return whole | (fraction != 0);
+  Uint128 high = static_cast<Uint128>(g[0]) * x;
+  std::uint64_t carried = static_cast<std::uint64_t>(low >> 64);
+  std::uint64_t middle = static_cast<std::uint64_t>(high) + carried;
+  std::uint64_t whole = static_cast<std::uint64_t>(high >> 64) + (middle < carried);
+  return whole | ((middle | (static_cast<std::uint64_t>(low) >> 59)) != 0);
 }
 
 // The scientific text of the n digits d, the first of them at 10^exponent:
@@ -223,13 +255,11 @@ int ShortestDigits(std::uint64_t c, int q, std::uint64_t& d, int& e) {
   std::uint64_t t = s + 1;
   bool uin = vbl + out <= s << 2;
   bool win = (t << 2) + out <= vbr;
-  if (uin != win) {
-    d = uin ? s : t;
-  } else {
-    // Both in R: the nearer; on an exact tie the even one.
-    std::uint64_t middle = (s + t) << 1;
-    d = vb < middle || (vb == middle && (s & 1) == 0) ? s : t;
-  }
+  // One of them in R: that one. Both: the nearer, on an exact tie the even
+  // one. Taken without branches, which the data would mispredict.
+  std::uint64_t middle = (s + t) << 1;
+  bool up = uin != win ? !uin : (vb > middle) | ((vb == middle) & static_cast<bool>(s & 1));
+  d = s + up;
   // No trailing zero here: d would be the multiple of 10 found in R above.
   // A normal v is c 2^q with 2^q 10^-k in [1, 10) and c in [2^52, 2^53)
   // (2^q 10^-k in [4/3, 40/3) for the power of two), so d has 16 or 17
@@ -258,7 +288,10 @@ std::size_t ShortestText(char* text, double value) {
   std::uint64_t c = biased != 0 ? fraction | kHiddenBit : fraction;
   int q = biased != 0 ? biased - 1075 : kMinQ;
   std::size_t sign = static_cast<std::size_t>(p - text);
-  if (q <= 0 && q >= -52 && (c & ((1ull << -q) - 1)) == 0) {
+  // An integer: q in [-52, 0] and no bits below the point (the mask taken
+  // for any q, the range test without a branch of its own).
+  bool integer = (static_cast<unsigned>(q + 52) <= 52u) & ((c & ((1ull << (-q & 63)) - 1)) == 0);
+  if (integer) {
     return sign + IntegerForm(p, c >> -q);
   }
 
