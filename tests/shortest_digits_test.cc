@@ -41,28 +41,12 @@ std::uint64_t Bits(double value) {
   return bits;
 }
 
-const std::uint64_t kPowersOfTen[20] = {
-    1ull,
-    10ull,
-    100ull,
-    1000ull,
-    10000ull,
-    100000ull,
-    1000000ull,
-    10000000ull,
-    100000000ull,
-    1000000000ull,
-    10000000000ull,
-    100000000000ull,
-    1000000000000ull,
-    10000000000000ull,
-    100000000000000ull,
-    1000000000000000ull,
-    10000000000000000ull,
-    100000000000000000ull,
-    1000000000000000000ull,
-    10000000000000000000ull,
-};
+// 10^n, n below 20.
+std::uint64_t PowerOfTen(int n) {
+  std::uint64_t power = 1;
+  for (int i = 0; i < n; ++i) power *= 10;
+  return power;
+}
 
 // Counts the values that differ and shows the first few of them.
 class Mismatches {
@@ -243,7 +227,7 @@ TEST_P(ShortestTextSweep, RandomCsvFigures) {
   for (int i = 0; i < 125000; ++i) {
     mismatches.Check(fixed(random));
     mismatches.Check(std::pow(10.0, small(random)));
-    std::uint64_t whole = random() % kPowersOfTen[length(random)];
+    std::uint64_t whole = random() % PowerOfTen(length(random));
     mismatches.Check(static_cast<double>(whole));
     mismatches.Check(static_cast<double>(whole) / 1000);
   }
@@ -277,7 +261,7 @@ TEST(IntegerText, EveryDigitCount) {
   std::mt19937_64 random(5151);
   long differ = 0;
   for (int n = 1; n < 20; ++n) {
-    std::uint64_t power = kPowersOfTen[n];
+    std::uint64_t power = PowerOfTen(n);
     const std::uint64_t kAround[] = {power - 1, power, power + 1, power / 10 * 9, 2 * power - 1};
     for (std::uint64_t value : kAround) {
       for (std::uint64_t v : {value, value + random() % power}) {

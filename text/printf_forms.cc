@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 
 #include "text/shortest_digits.h"
+#include "text/three_decimals.h"
 
 namespace {
 
@@ -74,54 +74,6 @@ int RoundUp(char* digits, int keep, int* exponent) {
   return i + 1;
 }
 
-// Few decimals of a double below 2^52 in integer arithmetic: v = m 2^-k
-// (m < 2^53, k > 0), so that v 10^d = m 10^d 2^-k with m 10^d below 2^63
-// for d <= 3. Its integer part and the remainder are exact, and rounding
-// them is rounding the exact binary value, ties to even (v 10^d is a tie
-// when the remainder is exactly half). False for the values it does not
-// take (2^52 and above, infinities and NaN), which the general way writes.
-const int kScaledDecimalsMost = 3;
-const std::uint64_t kScaledPowers[kScaledDecimalsMost + 1] = {1, 10, 100, 1000};
-
-bool ScaledDecimals(char* text, double value, int decimals, std::size_t* length) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  const std::uint64_t m = biased != 0 ? fraction | (std::uint64_t{1} << 52) : fraction;
-  const int k = biased != 0 ? 1075 - biased : 1074;
-  if (k <= 0) return false;  // 2^52 and beyond, infinities and NaN
-  const std::uint64_t scaled = m * kScaledPowers[decimals];
-  std::uint64_t whole = 0;
-  if (k < 64) {
-    whole = scaled >> k;
-    const std::uint64_t rest = scaled & ((std::uint64_t{1} << k) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (k - 1);
-    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
-  }  // else v 10^d is below 2^63 2^-64: it rounds to zero
-  char* p = text;
-  if (bits >> 63) *p++ = '-';
-  char digits[kShortestTextRoom];
-  std::size_t count = IntegerText(digits, static_cast<std::int64_t>(whole));
-  // At least one digit before the point: zeros in front of a short count.
-  const std::size_t least = static_cast<std::size_t>(decimals) + 1;
-  if (count < least) {
-    std::memmove(digits + (least - count), digits, count);
-    std::memset(digits, '0', least - count);
-    count = least;
-  }
-  const std::size_t before = count - static_cast<std::size_t>(decimals);
-  std::memcpy(p, digits, before);
-  p += before;
-  if (decimals > 0) {
-    *p++ = '.';
-    std::memcpy(p, digits + before, static_cast<std::size_t>(decimals));
-    p += decimals;
-  }
-  *length = static_cast<std::size_t>(p - text);
-  return true;
-}
-
 }  // namespace
 
 // The same argument as GeneralText's below, at a fixed place: when the
@@ -133,9 +85,9 @@ bool ScaledDecimals(char* text, double value, int decimals, std::size_t* length)
 std::size_t DecimalsText(char* text, double value, int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > kDecimalsTextMost) decimals = kDecimalsTextMost;
-  std::size_t length = 0;
-  if (decimals <= kScaledDecimalsMost && ScaledDecimals(text, value, decimals, &length)) {
-    return length;
+  if (decimals <= kFewDecimalsMost) {
+    const std::size_t length = FewDecimalsText(text, value, decimals);
+    if (length > 0) return length;
   }
   char digits[kShortestTextMax + 1];
   int exponent = 0;

@@ -1,12 +1,12 @@
 // A double is m * 2^e with an integer m below 2^53. For every value below
-// 2^63 the thousandths m * 1000 * 2^e, rounded to nearest with ties to even
-// as printf rounds them, come out of one 64-bit product and a shift, exactly.
-// The rest (values of 2^63 and more, which the report hardly ever prints, and
-// not-a-number and the infinities, spelled as the C library spells them) go
-// through the C library's formatter. std::to_chars would give the same
-// digits, but it is the only thing the program would need from the C++
-// runtime library, whose loading costs close to 1 MiB of memory and part of
-// every run's start.
+// 2^63 the thousandths m * 1000 * 2^e (and the hundredths, tenths and units
+// the same way), rounded to nearest with ties to even as printf rounds them,
+// come out of one 64-bit product and a shift, exactly. The rest (values of
+// 2^63 and more, which the report hardly ever prints, and not-a-number and
+// the infinities, spelled as the C library spells them) go through the C
+// library's formatter. std::to_chars would give the same digits, but it is
+// the only thing the program would need from the C++ runtime library, whose
+// loading costs close to 1 MiB of memory and part of every run's start.
 #include "text/three_decimals.h"
 
 #include <cmath>
@@ -35,8 +35,11 @@ std::size_t Formatted(char* text, double value, int width) {
   return len;
 }
 
-// The figure's text without padding; returns its length.
-std::size_t Unpadded(char* text, double value) {
+// FewDecimalsText for one count of decimals, so that its scale is a constant
+// to divide by.
+template <int kDecimals>
+inline std::size_t FewDecimalsOf(char* text, double value) {
+  const unsigned scale = kDecimals == 0 ? 1 : kDecimals == 1 ? 10 : kDecimals == 2 ? 100 : 1000;
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const bool negative = (bits >> 63) != 0;
@@ -49,13 +52,13 @@ std::size_t Unpadded(char* text, double value) {
   }
 
   std::uint64_t whole;
-  unsigned thousandths = 0;
+  unsigned part = 0;  // the decimals, as an integer below scale
   if (e >= 0 && e <= kLargestShiftUp) {
     whole = m << e;
   } else if (e < 0) {
-    // m * 1000 < 2^63: the scaled value's integer part and the remainder of
-    // the shift are exact, and the remainder decides the rounding.
-    const std::uint64_t scaled = m * 1000;
+    // m * scale < 2^63: the scaled value's integer part and the remainder
+    // of the shift are exact, and the remainder decides the rounding.
+    const std::uint64_t scaled = m * scale;
     const int shift = -e;
     std::uint64_t rounded = 0;
     if (shift < 64) {
@@ -64,30 +67,47 @@ std::size_t Unpadded(char* text, double value) {
       const std::uint64_t half = std::uint64_t{1} << (shift - 1);
       if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
     }  // from 2^64 on, the scaled value is below one half: it rounds to 0
-    whole = rounded / 1000;
-    thousandths = static_cast<unsigned>(rounded % 1000);
+    whole = rounded / scale;
+    part = static_cast<unsigned>(rounded % scale);
   } else {
-    return Formatted(text, value, 0);
+    return 0;  // 2^63 and beyond, infinities and not-a-number
   }
 
   std::size_t len = 0;
   if (negative) text[len++] = '-';
   len += IntegerText(text + len, static_cast<std::int64_t>(whole));  // whole < 2^63
+  if (kDecimals == 0) return len;
   text[len++] = '.';
-  text[len++] = static_cast<char>('0' + thousandths / 100);
-  text[len++] = static_cast<char>('0' + thousandths / 10 % 10);
-  text[len++] = static_cast<char>('0' + thousandths % 10);
+  if (kDecimals >= 3) text[len++] = static_cast<char>('0' + part / 100);
+  if (kDecimals >= 2) text[len++] = static_cast<char>('0' + part / 10 % 10);
+  text[len++] = static_cast<char>('0' + part % 10);
   return len;
 }
 
 }  // namespace
+
+std::size_t FewDecimalsText(char* text, double value, int decimals) {
+  switch (decimals) {
+    case 0:
+      return FewDecimalsOf<0>(text, value);
+    case 1:
+      return FewDecimalsOf<1>(text, value);
+    case 2:
+      return FewDecimalsOf<2>(text, value);
+    case 3:
+      return FewDecimalsOf<3>(text, value);
+    default:
+      return 0;
+  }
+}
 
 std::size_t FixedText(char* text, double value, int width) {
   if (width < 0) width = 0;
   if (width > kFixedWidthMax) width = kFixedWidthMax;
   if (!std::isfinite(value)) return Formatted(text, value, width);
   char digits[kFixedTextMax];
-  const std::size_t len = Unpadded(digits, value);
+  std::size_t len = FewDecimalsOf<3>(digits, value);
+  if (len == 0) return Formatted(text, value, width);
   const std::size_t field = static_cast<std::size_t>(width);
   const std::size_t pad = len < field ? field - len : 0;
   std::memset(text, ' ', pad);
