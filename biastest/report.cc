@@ -107,7 +107,7 @@ void ListRow(BetaRowSearch* rows, int* count, double a, double b) {
 }
 
 // Searches ahead the rows of a test that are neither kept nor searched
-// ahead already: the EXACT row when there is one (exact), and the H109 row;
+// ahead already: the EXACT row when there is one (dc > 0), and the H109 row;
 // with them, the rows of the tests expected next, as many as one lockstep
 // run takes. Rows searched ahead earlier are kept while this test needs
 // them.
@@ -122,8 +122,9 @@ void SearchAhead(const ParameterSettings& settings, double exactA, double exactB
   ParameterSettings coming[kMostComing];
   const int comingCount = gComingTests != nullptr ? gComingTests(settings, coming, kMostComing) : 0;
   for (int t = 0; t < comingCount && count < BETAQ_MOST_ROWS; ++t) {
-    if (coming[t].dc > 0)
+    if (coming[t].dc > 0) {
       ListRow(rows, &count, ExactShapeA(coming[t].dc), ExactShapeB(coming[t].ds));
+    }
     ListRow(rows, &count, H109ShapeA(coming[t].dc), H109ShapeB(coming[t].ds));
   }
   BETAQROWS(ThresholdLevels, kThresholdColumns, rows, count, BETAQLANES());
