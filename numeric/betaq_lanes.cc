@@ -1,20 +1,22 @@
 // BETAQROWS: the fixed-budget searches of BETAQL for several rows of shapes
-// and levels at once, with the same bits as BETAQL one search after another.
+// and levels at once, with the same bits as BETAQL one search after another;
+// and BETAILQUIETPOINTS, the same evaluations for the points of a curve.
 //
 // Each evaluation of BETAIL spends most of its time in the continued
 // fraction, whose steps wait on one another's divisions: one fraction at a
 // time leaves the divider idle between them. Here every search is a state
 // machine that stops at each point it has to evaluate. The searches go in
 // rounds: each round takes the pending point of every search, computes the
-// prefactors of all of them (independent of one another, so that the
-// processor overlaps them), runs their fractions side by side in the lanes
-// of vector registers, a lane whose fraction has converged taking the next
-// point of the round at once, and then moves every search on. A
-// lane does exactly the operations of the serial fraction in its order:
-// vector adds, multiplies and divides round each lane as the scalar ones do
-// (no FMA: the build keeps -ffp-contract=off), absolute values clear the sign
-// bit, so every lane ends with the serial bits. The prefactor around the
-// fraction (LOG, EXP) and the searches' own steps stay scalar.
+// prefactors of all of them side by side in the lanes of vector registers
+// (LOG's and EXP's quick paths, the same code as the scalar functions', over
+// a vector), runs their fractions side by side in the lanes, a lane whose
+// fraction has converged taking the next point of the round at once, and
+// then moves every search on. A lane does exactly the operations of the
+// serial evaluation in its order: vector adds, multiplies and divides round
+// each lane as the scalar ones do (no FMA: the build keeps
+// -ffp-contract=off), absolute values clear the sign bit, so every lane ends
+// with the serial bits; a lane whose quick path cannot settle its rounding
+// takes LOG or EXP themselves. The searches' own steps stay scalar.
 //
 // What the serial search writes on the console is not reproduced here: a
 // fraction that would pass ITMAX steps, or a point outside [0, 1], gives up
