@@ -27,9 +27,11 @@
 // BIASCHK_LANES (1, 2, 4 or 8; 1 is the serial search). On x86-64 two lanes
 // (SSE2) are always there; four (AVX2) and eight (AVX-512F) are used where
 // the processor has them, in functions compiled for them alone, so that the
-// program runs on any x86-64. The Windows build keeps to two lanes: its
-// compiler does not keep the stack aligned for the wider registers that it
-// spills there. Elsewhere the search is the serial one.
+// program runs on any x86-64. The Windows build assembles this file with
+// every aligned vector move made an unaligned one (its compiler keeps the
+// stack aligned for 16 bytes, not for the wider registers it spills there;
+// on aligned data the two moves are the same). Elsewhere the search is the
+// serial one.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -45,9 +47,7 @@
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
 #define BIASCHK_LANES_X86 1
-#if !defined(_WIN32)
 #define BIASCHK_LANES_WIDE 1
-#endif
 #endif
 
 namespace {

@@ -235,16 +235,13 @@ TEST(LanesSetting, ASettingForcesTheWidestWidthAtOrBelowIt) {
 }
 
 // The widest lanes are the processor's: two on any x86-64 (one elsewhere),
-// four with AVX2 and eight with AVX-512F, except on Windows, which keeps to
-// two.
+// four with AVX2 and eight with AVX-512F, on Windows as elsewhere.
 TEST(LanesSetting, TheWidestLanesAreThoseOfTheProcessor) {
   int expected = 1;
 #if defined(__x86_64__) || defined(_M_X64)
   expected = 2;
-#if !defined(_WIN32)
   if (__builtin_cpu_supports("avx2")) expected = 4;
   if (__builtin_cpu_supports("avx512f")) expected = 8;
-#endif
 #endif
   EXPECT_EQ(expected, BETAQLANESFOR(0));
 }
