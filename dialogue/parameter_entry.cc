@@ -153,15 +153,14 @@ bool NextLine(const char** at, const char* end, const char** line, std::size_t* 
   return true;
 }
 
-// A count line as one read takes it whole: empty, or up to six digits.
+// A count line as one read takes it whole: empty (the count kept), or up to
+// six digits, parsed as an answer is (they end at the line's end).
 bool PlainCountLine(const char* line, std::size_t length, long* value) {
   if (length > kCountReadSize - 2) return false;
   for (std::size_t i = 0; i < length; ++i) {
     if (line[i] < '0' || line[i] > '9') return false;
   }
-  long number = 0;
-  for (std::size_t i = 0; i < length; ++i) number = number * 10 + (line[i] - '0');
-  if (length > 0) *value = number;
+  if (length > 0) ParseCount(line, value);
   return true;
 }
 
