@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "text/shortest_digits.h"
+#include "text/shown.h"
 #include "text/printf_forms.h"
 #include "numeric/numeric.h"
 #include "text/textio.h"
@@ -599,10 +600,15 @@ void TableRow(std::string& out, std::size_t number, const PageTest& test, bool c
 
 std::string HtmlEscaped(const char* text) {
   std::string out;
-  const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
-  while (*at != 0) {
-    const unsigned char c = *at;
-    if (c == '&') {
+  const std::size_t len = std::strlen(text);
+  for (std::size_t at = 0; at < len;) {
+    const Character character = CharacterAt(text + at, len - at);
+    const char c = text[at];
+    if (character.kind == CharacterKind::kNotText) {
+      out += "\xEF\xBF\xBD";  // no XML text may hold it: U+FFFD
+    } else if (character.kind != CharacterKind::kPlain) {
+      AddWrittenOut(out, text + at, character);
+    } else if (c == '&') {
       out += "&amp;";
     } else if (c == '<') {
       out += "&lt;";
@@ -610,44 +616,10 @@ std::string HtmlEscaped(const char* text) {
       out += "&gt;";
     } else if (c == '"') {
       out += "&quot;";
-    } else if (c < 0x20 || c == 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
     } else {
-      // A whole UTF-8 sequence, shortest form, no surrogate, at most
-      // U+10FFFF; anything else is one U+FFFD a byte.
-      int length = c >= 0xc2 && c <= 0xdf   ? 2
-                   : c >= 0xe0 && c <= 0xef ? 3
-                   : c >= 0xf0 && c <= 0xf4 ? 4
-                                            : 0;
-      bool whole = length > 0;
-      for (int i = 1; whole && i < length; ++i) whole = (at[i] & 0xc0) == 0x80;
-      if (whole && length == 3) {
-        whole = !(c == 0xe0 && at[1] < 0xa0) && !(c == 0xed && at[1] >= 0xa0);
-      }
-      if (whole && length == 4) {
-        whole = !(c == 0xf0 && at[1] < 0x90) && !(c == 0xf4 && at[1] >= 0x90);
-      }
-      if (!whole) {
-        out += "\xEF\xBF\xBD";
-        ++at;
-        continue;
-      }
-      // C1 controls (U+0080 to U+009F) are no text either.
-      if (c == 0xc2 && at[1] < 0xa0) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", at[1]);
-        out += hex;
-      } else {
-        out.append(reinterpret_cast<const char*>(at), length);
-      }
-      at += length;
-      continue;
+      out.append(text + at, character.length);
     }
-    ++at;
+    at += character.length;
   }
   return out;
 }

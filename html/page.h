@@ -63,9 +63,10 @@ void AddPageTest(const ParameterSettings& settings, const TestResult& result,
 void AddPagePlan(const PlanSettings& settings, const PlanResult& result, const char* label = "");
 void WritePage();
 
-// Text for HTML and SVG: &, <, >, " written as references; control
-// characters, which no XML text may hold, as \xHH; bytes that are not
-// UTF-8 as U+FFFD.
+// Text for HTML and SVG: &, <, >, " written as references; the controls
+// written out as a terminal is shown them (\r, \n, \t, \xHH for each byte
+// of the others, C1 and the bidirectional controls among them); a byte that
+// is no UTF-8 character, which no XML text may hold, as U+FFFD.
 std::string HtmlEscaped(const char* text);
 
 #endif  // BIASCHK_HTML_PAGE_H_

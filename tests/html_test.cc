@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "html/page.h"
+#include "text/shown.h"
 
 namespace {
 
@@ -50,12 +51,20 @@ TEST(HtmlEscaped, WritesTextThatNoMarkupOrControlCanComeFrom) {
       {"Lot 7731", "Lot 7731"},
       {"a&b<c>\"d'", "a&amp;b&lt;c&gt;&quot;d'"},
       {"<script>", "&lt;script&gt;"},
-      {"tab\there\nnext\r", "tab\\x09here\\x0Anext\\x0D"},
+      {"tab\there\nnext\r", "tab\\there\\nnext\\r"},
       {"\x01\x1f\x7f", "\\x01\\x1F\\x7F"},
       {"caf\xC3\xA9", "caf\xC3\xA9"},  // U+00E9
       {"\xE2\x82\xAC", "\xE2\x82\xAC"},  // U+20AC
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // U+1F600
-      {"\xC2\x85", "\\x85"},  // a C1 control
+      {"\xC2\x85", "\\xC2\\x85"},  // a C1 control, each byte as a terminal shows it
+      {"\xC2\x80\xC2\x9F", "\\xC2\\x80\\xC2\\x9F"},  // the first and the last
+      {"\xC2\xA0", "\xC2\xA0"},  // U+00A0 is no control
+      {"a\xE2\x80\xAE"
+       "b",
+       "a\\xE2\\x80\\xAEb"},  // U+202E RIGHT-TO-LEFT OVERRIDE
+      {"\xE2\x81\xA6\xE2\x81\xA9", "\\xE2\\x81\\xA6\\xE2\\x81\\xA9"},  // isolates
+      {"\xE2\x80\xA9", "\xE2\x80\xA9"},  // U+2029 stands: no bidi control
+      {"\x9B", "\xEF\xBF\xBD"},  // a C1 byte outside UTF-8
       {"\xC3", "\xEF\xBF\xBD"},  // cut short
       {"\xC3"
        "a",
@@ -70,6 +79,38 @@ TEST(HtmlEscaped, WritesTextThatNoMarkupOrControlCanComeFrom) {
   for (const auto& c : kCases) {
     EXPECT_EQ(c.escaped, HtmlEscaped(c.text)) << c.text;
   }
+}
+
+// The page and the terminal write a character out by the one rule: every
+// code point but the four of markup (and NUL, which ends a C string) reads
+// the same in both.
+TEST(HtmlEscaped, WritesEveryCharacterOutAsTheTerminalShowsIt) {
+  int differing = 0;
+  for (unsigned long cp = 1; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    if (cp == '&' || cp == '<' || cp == '>' || cp == '"') continue;
+    char text[5] = {};
+    if (cp < 0x80) {
+      text[0] = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      text[0] = static_cast<char>(0xC0 | (cp >> 6));
+      text[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      text[0] = static_cast<char>(0xE0 | (cp >> 12));
+      text[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      text[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      text[0] = static_cast<char>(0xF0 | (cp >> 18));
+      text[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      text[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      text[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    if (HtmlEscaped(text) != ShownText(text) && ++differing <= 5) {
+      ADD_FAILURE() << "U+" << std::hex << cp << ": page " << HtmlEscaped(text) << ", terminal "
+                    << ShownText(text);
+    }
+  }
+  EXPECT_EQ(0, differing);
 }
 
 TEST(HtmlPage, HeadingCountsEachRangeByTheUnroundedLevel) {
