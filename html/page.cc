@@ -35,6 +35,7 @@ const char kStyle[] =
     ".sw{display:inline-block;width:10px;height:10px;margin-right:4px;border:1px solid #000}\n"
     ".sw.n{background:#009E73}.sw.w{background:#E69F00}.sw.a{background:#D55E00}\n"
     ".note{font-size:12px;color:#555}\n"
+    "p.run{margin:0 0 10px;color:#444}\n"
     "section.chart{break-inside:avoid;page-break-inside:avoid;margin:12px 0}\n"
     "svg{max-width:100%;height:auto;font-size:12px;font-family:inherit}\n"
     "svg .ax{stroke:#000;stroke-width:1;fill:none}svg .gr{stroke:#ddd;stroke-width:1}\n"
@@ -736,16 +737,21 @@ void PageStart(std::string& out, const std::string& name, const PageHeading& hea
   } else {
     Append(out, "<h1>");
     out += title;
-    Append(out, "</h1>\n<p class=\"program\">BiasChk " BIASCHK_VERSION "</p>\n");
+    Append(out, "</h1>\n");
   }
+  if (title.empty() && heading.date.empty()) return;
+  Append(out, "<p class=\"run\">");
+  if (!title.empty()) Append(out, "BiasChk " BIASCHK_VERSION ".");
   if (!heading.date.empty()) {
     const std::string date = HtmlEscaped(heading.date.c_str());
-    Append(out, "<p class=\"date\">Date of the run: <time datetime=\"");
+    Append(out, title.empty() ? "" : " ");
+    Append(out, "Date of the run: <time datetime=\"");
     out += date;
     Append(out, "\">");
     out += date;
-    Append(out, "</time></p>\n");
+    Append(out, "</time>");
   }
+  Append(out, "</p>\n");
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST(HtmlRunTest, TheHeadingHasTheTitleAndTheRunsDate) {
     const std::time_t after = std::time(nullptr);
     EXPECT_EQ("", run.Errors());
     const std::string page = run.ReadFile("p.html");
-    const std::string key = "<p class=\"date\">Date of the run: <time datetime=\"";
+    const std::string key = "Date of the run: <time datetime=\"";
     const std::size_t at = page.find(key);
     ASSERT_NE(std::string::npos, at);
     const std::string date = page.substr(at + key.size(), 25);
@@ -186,8 +186,8 @@ TEST(HtmlRunTest, TheHeadingHasTheTitleAndTheRunsDate) {
     EXPECT_EQ(titled,
               page.find("<title>" + kTitleShown +
                         " - BiasChk " BIASCHK_VERSION ": t.inp</title>") != std::string::npos);
-    EXPECT_EQ(titled, page.find("<h1>" + kTitleShown + "</h1>\n<p class=\"program\">BiasChk " +
-                                BIASCHK_VERSION "</p>") != std::string::npos);
+    EXPECT_EQ(titled, page.find("<h1>" + kTitleShown + "</h1>\n<p class=\"run\">BiasChk " +
+                                BIASCHK_VERSION ". Date") != std::string::npos);
     EXPECT_EQ(std::string::npos, page.find(kTitle));
   }
 

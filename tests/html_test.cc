@@ -256,18 +256,21 @@ TEST(HtmlPage, HeadingHasTheTitleAndTheDate) {
       {{"", ""},
        {"<title>BiasChk " BIASCHK_VERSION ": in.csv</title>",
         "<body>\n<h1>BiasChk " BIASCHK_VERSION "</h1>\n<p>Tests for"},
-       {"class=\"date\"", "class=\"program\""}},
+       {"class=\"run\""}},
       {{"", "2027-01-05T01:02:03+01:00"},
-       {"<h1>BiasChk " BIASCHK_VERSION "</h1>\n<p class=\"date\">Date of the run: <time "
+       {"<h1>BiasChk " BIASCHK_VERSION "</h1>\n<p class=\"run\">Date of the run: <time "
         "datetime=\"2027-01-05T01:02:03+01:00\">2027-01-05T01:02:03+01:00</time></p>\n<p>Tests "
         "for"},
-       {"class=\"program\""}},
+       {"BiasChk " BIASCHK_VERSION "."}},
+      {{"Lot 1", ""},
+       {"<h1>Lot 1</h1>\n<p class=\"run\">BiasChk " BIASCHK_VERSION ".</p>\n<p>Tests for"},
+       {"<time"}},
       {{"Lot <7731> & \"M\xC3\xBCller\" 'A'\t\xFF", "1970-01-01T00:00:00+00:00"},
        {"<title>Lot &lt;7731&gt; &amp; &quot;M\xC3\xBCller&quot; 'A'\\x09\xEF\xBF\xBD - "
         "BiasChk " BIASCHK_VERSION ": in.csv</title>",
         "<body>\n<h1>Lot &lt;7731&gt; &amp; &quot;M\xC3\xBCller&quot; 'A'\\x09\xEF\xBF\xBD</h1>\n"
-        "<p class=\"program\">BiasChk " BIASCHK_VERSION "</p>\n<p class=\"date\">Date of the "
-        "run: <time datetime=\"1970-01-01T00:00:00+00:00\">"},
+        "<p class=\"run\">BiasChk " BIASCHK_VERSION ". Date of the run: <time "
+        "datetime=\"1970-01-01T00:00:00+00:00\">"},
        {"<7731>", "\"M\xC3\xBCller\"", "\t", "\xFF"}},
   };
   for (const auto& c : kCases) {
