@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "html/page.h"
+#include "html/run_date.h"
 
 namespace {
 
@@ -497,6 +499,55 @@ TEST(HtmlPage, TheConvergedMarkShowsOnlyWhereTheEntriesDifferByMoreThanOnePercen
     EXPECT_EQ(c.marked ? 1u : 0u, Occurrences(chart, "carried to convergence"));
     EXPECT_EQ(c.marked ? 1u : 0u, Occurrences(chart, "H109 10 % threshold carried to convergence"));
   }
+}
+
+// Seconds since 1970 as a date in UTC, by the proleptic Gregorian calendar;
+// the expected texts are Python's datetime.fromtimestamp(s, timezone.utc).
+TEST(RunDate, SecondsAsUtcDates) {
+  const struct {
+    std::int64_t seconds;
+    const char* text;
+  } kCases[] = {
+      {0, "1970-01-01T00:00:00+00:00"},          {68169600, "1972-02-29T00:00:00+00:00"},
+      {951782400, "2000-02-29T00:00:00+00:00"},  {951868799, "2000-02-29T23:59:59+00:00"},
+      {1234567890, "2009-02-13T23:31:30+00:00"}, {1799110923, "2027-01-05T01:02:03+00:00"},
+      {4107542399, "2100-02-28T23:59:59+00:00"}, {kLastDateSeconds, "9999-12-31T23:59:59+00:00"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.text, UtcDateText(c.seconds)) << c.seconds;
+  }
+}
+
+// SOURCE_DATE_EPOCH as the reproducible-builds convention has it: the
+// decimal digits of a count of seconds, nothing else, up to the last
+// second a four-digit year names.
+TEST(RunDate, ReadsSourceDateEpochAsDigitsOnly) {
+  const struct {
+    const char* text;
+    bool read;
+    std::int64_t seconds;
+  } kCases[] = {
+      {"0", true, 0},
+      {"0001", true, 1},
+      {"1799110923", true, 1799110923},
+      {"253402300799", true, kLastDateSeconds},
+      {"253402300800", false, 0},
+      {"99999999999999999999999999", false, 0},
+      {"", false, 0},
+      {"-1", false, 0},
+      {"+1", false, 0},
+      {" 1", false, 0},
+      {"1 ", false, 0},
+      {"1.5", false, 0},
+      {"1e9", false, 0},
+      {"0x10", false, 0},
+  };
+  for (const auto& c : kCases) {
+    std::int64_t seconds = -7;
+    EXPECT_EQ(c.read, ReadDateEpoch(c.text, &seconds)) << c.text;
+    EXPECT_EQ(c.read ? c.seconds : -7, seconds) << c.text;
+  }
+  EXPECT_FALSE(ReadDateEpoch(nullptr, nullptr));
 }
 
 TEST(HtmlPage, LevelsBelowTheAxisAreDrawnAtItsEdgeWithAMark) {
