@@ -23,7 +23,8 @@ enum : int {
   kStrictOption,
   kPlanOption,
   kCurveOption,
-  kHtmlOption
+  kHtmlOption,
+  kTitleOption
 };
 
 const option kLongOptions[] = {
@@ -39,6 +40,7 @@ const option kLongOptions[] = {
     {"plan", optional_argument, nullptr, kPlanOption},
     {"curve", required_argument, nullptr, kCurveOption},
     {"html", required_argument, nullptr, kHtmlOption},
+    {"title", required_argument, nullptr, kTitleOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -178,6 +180,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   int csvFiles = 0;
   int outputFiles = 0;
   int htmlFiles = 0;
+  int titles = 0;
 
   opterr = 0;  // the messages below, not the library's
   optind = 0;  // a fresh scan, also when a harness parses more than once
@@ -212,6 +215,10 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
       case kHtmlOption:
         options->htmlFile = optarg;
         ++htmlFiles;
+        break;
+      case kTitleOption:
+        options->htmlTitle = optarg;
+        ++titles;
         break;
       case 'h':
         help = true;
@@ -253,6 +260,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
             std::strchr(argv[optind - 1], '=') != nullptr) {
           return UsageError("this option takes no value: ", argv[optind - 1]);
         }
+        if (optopt == kTitleOption) return UsageError("option --title needs its text", "");
         return UsageError("option ", NameOf(optopt), " needs a file name");
       default:
         // An option the program knows, given a value it takes none of
@@ -277,6 +285,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   if (csvFiles > 1) return UsageError("give --csv only once", "");
   if (outputFiles > 1) return UsageError("give -o (--output) only once", "");
   if (htmlFiles > 1) return UsageError("give --html only once", "");
+  if (titles > 1) return UsageError("give --title only once", "");
   const bool batch = options->batchFile != nullptr;
   const bool table = options->tableFile != nullptr;
   if (options->plan && (options->batchFile != nullptr || options->keyboard || options->strict ||
@@ -305,6 +314,9 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   // do not settle before it starts.
   if (options->htmlFile != nullptr && modes == 0 && !options->plan) {
     return UsageError("give --html with -b, -k, -t or --plan", "");
+  }
+  if (options->htmlTitle != nullptr && options->htmlFile == nullptr) {
+    return UsageError("give --title with --html", "");
   }
   if (options->strict && !batch && !options->keyboard) {
     return UsageError("give --strict with -b or -k", "");
