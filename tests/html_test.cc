@@ -309,9 +309,9 @@ TEST(HtmlPage, HeadingHasTheTitleAndTheDate) {
        {"<h1>Lot 1</h1>\n<p class=\"run\">BiasChk " BIASCHK_VERSION ".</p>\n<p>Tests for"},
        {"<time"}},
       {{"Lot <7731> & \"M\xC3\xBCller\" 'A'\t\xFF", "1970-01-01T00:00:00+00:00"},
-       {"<title>Lot &lt;7731&gt; &amp; &quot;M\xC3\xBCller&quot; 'A'\\x09\xEF\xBF\xBD - "
+       {"<title>Lot &lt;7731&gt; &amp; &quot;M\xC3\xBCller&quot; 'A'\\t\xEF\xBF\xBD - "
         "BiasChk " BIASCHK_VERSION ": in.csv</title>",
-        "<body>\n<h1>Lot &lt;7731&gt; &amp; &quot;M\xC3\xBCller&quot; 'A'\\x09\xEF\xBF\xBD</h1>\n"
+        "<body>\n<h1>Lot &lt;7731&gt; &amp; &quot;M\xC3\xBCller&quot; 'A'\\t\xEF\xBF\xBD</h1>\n"
         "<p class=\"run\">BiasChk " BIASCHK_VERSION ". Date of the run: <time "
         "datetime=\"1970-01-01T00:00:00+00:00\">"},
        {"<7731>", "\"M\xC3\xBCller\"", "\t", "\xFF"}},
