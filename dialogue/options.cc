@@ -23,13 +23,15 @@ enum : int {
   kStrictOption,
   kPlanOption,
   kCurveOption,
-  kHtmlOption
+  kHtmlOption,
+  kLabelOption
 };
 
 const option kLongOptions[] = {
     {"batch", required_argument, nullptr, 'b'},
     {"keyboard", no_argument, nullptr, 'k'},
     {"tests", required_argument, nullptr, 't'},
+    {"label", required_argument, nullptr, kLabelOption},
     {"output", required_argument, nullptr, 'o'},
     {"strict", no_argument, nullptr, kStrictOption},
     {"quiet", no_argument, nullptr, 'q'},
@@ -164,6 +166,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   int csvFiles = 0;
   int outputFiles = 0;
   int htmlFiles = 0;
+  bool labelled = false;
 
   opterr = 0;  // the messages below, not the library's
   optind = 0;  // a fresh scan, also when a harness parses more than once
@@ -180,6 +183,11 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
       case 't':
         options->tableFile = optarg;
         ++modes;
+        break;
+      case kLabelOption:
+        if (labelled) return UsageError("give --label only once", "");
+        labelled = true;
+        options->labelColumn = optarg;
         break;
       case 'o':
         options->outputFile = optarg;
@@ -233,6 +241,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
         options->curveFile = optarg;
         break;
       case ':':
+        if (optopt == kLabelOption) return UsageError("option --label needs a column name", "");
         // MinGW-w64's getopt_long answers a value given to an option that
         // takes none (--help=x) as it answers a missing one: the "=" tells.
         if (optind > 0 && std::strncmp(argv[optind - 1], "--", 2) == 0 &&
@@ -259,6 +268,10 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   }
   if (modes > 1) {
     return UsageError("give only one of -b and -k, once", "");
+  }
+  if (labelled && options->tableFile == nullptr) return UsageError("give --label with -t", "");
+  if (labelled && options->labelColumn[std::strspn(options->labelColumn, " \t")] == '\0') {
+    return UsageError("give --label a column name", "");
   }
   if (csvFiles > 1) return UsageError("give --csv only once", "");
   if (outputFiles > 1) return UsageError("give -o (--output) only once", "");
