@@ -67,6 +67,9 @@ struct ChildSetup {
   std::string standardOutputFile;  // standard output opened on this path
   std::string standardInputFile;  // standard input opened on this path
   std::string workingFolder;  // the run's folder in place of its own
+  // The environment as the harness's with these changes: "NAME=VALUE" sets
+  // NAME, "NAME" alone removes it.
+  std::vector<std::string> environment;
 };
 
 class ProgramRun {
