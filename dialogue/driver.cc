@@ -207,7 +207,7 @@ int RunTable(const RunOptions& options) {
   const int stream = OpenTableFile(name);
   if (stream < 0) return kStatusUsage;
   static TestTable table;
-  const bool ok = ReadTestTable(name, stream, &table);
+  const bool ok = ReadTestTable(name, stream, &table, options.labelColumn);
   CloseInputFile(stream);
   if (!ok) return kStatusUsage;
 
@@ -239,7 +239,7 @@ int RunTable(const RunOptions& options) {
     const TableTest test = *row;
     gComingRow = row;
     ++gComingRow;
-    ReportTest(test.settings, result, outfile, table.labels.c_str() + test.label);
+    ReportTest(test.settings, result, outfile, test.label);
     if (gTestLimit > 0 && ++tests >= gTestLimit) break;
   }
   SetComingTests(nullptr);
@@ -259,17 +259,15 @@ void PollPlan() { ConsoleText("%s", ""); }
 int RunPlan(const RunOptions& options) {
   static PlanTable table;
   table.plans.clear();
-  table.labels.clear();
   if (options.tableFile != nullptr) {
     const char* name = options.tableFile;
     const int stream = OpenTableFile(name);
     if (stream < 0) return kStatusUsage;
-    const bool ok = ReadPlanTable(name, stream, &table);
+    const bool ok = ReadPlanTable(name, stream, &table, options.labelColumn);
     CloseInputFile(stream);
     if (!ok) return kStatusUsage;
   } else {
-    table.plans.push_back(TablePlan{options.planSettings, 0});
-    table.labels += '\0';
+    table.plans.Add(options.planSettings, "", 0);
   }
   // The files had as one: when one cannot be, none is touched.
   OutFile* outfile = nullptr;
@@ -284,9 +282,9 @@ int RunPlan(const RunOptions& options) {
     first = false;
     ReportPlan(plan.settings, result, outfile);
     ReportText(outfile, 0, "\n");
-    WritePlanCsvRow(plan.settings, result, table.labels.c_str() + plan.label);
+    WritePlanCsvRow(plan.settings, result, plan.label);
     if (options.curveFile != nullptr) WritePlanCurve(plan.settings, result);
-    AddPagePlan(plan.settings, result, table.labels.c_str() + plan.label);
+    AddPagePlan(plan.settings, result, plan.label);
   }
   SetPlanPoll(nullptr);
   WritePage();

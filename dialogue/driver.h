@@ -21,6 +21,8 @@ struct RunOptions {
   const char* batchFile = nullptr;
   // The tests from a table (a CSV file), checked whole before the run.
   const char* tableFile = nullptr;
+  // The table's column of labels, as the header names it (--label).
+  const char* labelColumn = "label";
   // The output file's name in full, in place of the one the dialogue gives.
   const char* outputFile = nullptr;
   // The answers (-b, -k) checked whole, by the read rule, before the run.

@@ -24,13 +24,15 @@ enum : int {
   kPlanOption,
   kCurveOption,
   kHtmlOption,
-  kTitleOption
+  kTitleOption,
+  kLabelOption
 };
 
 const option kLongOptions[] = {
     {"batch", required_argument, nullptr, 'b'},
     {"keyboard", no_argument, nullptr, 'k'},
     {"tests", required_argument, nullptr, 't'},
+    {"label", required_argument, nullptr, kLabelOption},
     {"output", required_argument, nullptr, 'o'},
     {"strict", no_argument, nullptr, kStrictOption},
     {"quiet", no_argument, nullptr, 'q'},
@@ -181,6 +183,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   int outputFiles = 0;
   int htmlFiles = 0;
   int titles = 0;
+  bool labelled = false;
 
   opterr = 0;  // the messages below, not the library's
   optind = 0;  // a fresh scan, also when a harness parses more than once
@@ -197,6 +200,11 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
       case 't':
         options->tableFile = optarg;
         ++modes;
+        break;
+      case kLabelOption:
+        if (labelled) return UsageError("give --label only once", "");
+        labelled = true;
+        options->labelColumn = optarg;
         break;
       case 'o':
         options->outputFile = optarg;
@@ -261,6 +269,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
           return UsageError("this option takes no value: ", argv[optind - 1]);
         }
         if (optopt == kTitleOption) return UsageError("option --title needs its text", "");
+        if (optopt == kLabelOption) return UsageError("option --label needs a column name", "");
         return UsageError("option ", NameOf(optopt), " needs a file name");
       default:
         // An option the program knows, given a value it takes none of
@@ -281,6 +290,10 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   }
   if (modes > 1) {
     return UsageError("give only one of -b and -k, once", "");
+  }
+  if (labelled && options->tableFile == nullptr) return UsageError("give --label with -t", "");
+  if (labelled && options->labelColumn[std::strspn(options->labelColumn, " \t")] == '\0') {
+    return UsageError("give --label a column name", "");
   }
   if (csvFiles > 1) return UsageError("give --csv only once", "");
   if (outputFiles > 1) return UsageError("give -o (--output) only once", "");
