@@ -16,6 +16,26 @@
 
 namespace {
 
+// What the columns mean, under every plan's table: the power line as the
+// customer rate is above the supplier's (kLegendPower) or not
+// (kLegendFalseAlarm).
+const std::string kLegendFirst =
+    "\n"
+    "first nc     the smallest nc at which power reaches the target\n";
+const std::string kLegendPower =
+    "power        at first nc: the chance that the count dc meets the criterion\n";
+const std::string kLegendFalseAlarm =
+    "power        at first nc: here the chance of a false alarm, since the\n"
+    "             customer rate is not above the supplier's\n";
+const std::string kLegendRest =
+    "holds from   power stays at the target or more from this nc up to checked to\n"
+    "checked to   where that check ends: 4 times first nc, at most max_nc\n"
+    "limit level  the level as nc grows without end (dc/nc at the customer rate):\n"
+    "             power tends to 1 when it is below 0.05 (warning: 0.1)\n"
+    "most power   and at nc: the most power, where the target is not reached\n"
+    "\n";
+const std::string kLegend = kLegendFirst + kLegendPower + kLegendRest;
+
 // R's figures for ns = 5000, ds = 10, ratio 3 (the first plan of the
 // reference table), as the report prints them.
 const std::string kWorkedReport =
@@ -25,7 +45,14 @@ const std::string kWorkedReport =
     "criterion  first nc  power  holds from  checked to  limit level  most power  at nc\n"
     "action         1512  0.801        1895        6048        0.000\n"
     "warning         918  0.800        1317        3672        0.000\n"
-    "exact          2085  0.800        2461        8340        0.000\n";
+    "exact          2085  0.800        2461        8340        0.000\n" +
+    kLegend +
+    "action: inspect at least 1895 items: from there power stays at 0.8 or more up to 6048 "
+    "checked.\n"
+    "warning: inspect at least 1317 items: from there power stays at 0.8 or more up to 3672 "
+    "checked.\n"
+    "exact: inspect at least 2461 items: from there power stays at 0.8 or more up to 8340 "
+    "checked.\n";
 
 // ns = 1000, ds = 2, ratio 3: EXACT never reaches 0.8 (R: most
 // 0.28076108481637169 at nc = 5387, limit 0.06196880441665896).
@@ -36,8 +63,12 @@ const std::string kNeverReport =
     "criterion  first nc  power  holds from  checked to  limit level  most power  at nc\n"
     "action        23934  0.800       27556       95736        0.035\n"
     "warning        3019  0.800        4119       12076        0.035\n"
-    "exact             -      -           -     1000000        0.062       0.281   5387\n"
-    "\n"
+    "exact             -      -           -     1000000        0.062       0.281   5387\n" +
+    kLegend +
+    "action: inspect at least 27556 items: from there power stays at 0.8 or more up to 95736 "
+    "checked.\n"
+    "warning: inspect at least 4119 items: from there power stays at 0.8 or more up to 12076 "
+    "checked.\n"
     "exact: power 0.8 is not reached up to nc = 1000000 (most 0.281 at nc = 5387). "
     "Its limit level 0.062 is above 0.05, so power does not tend to 1 as nc grows, "
     "however many are inspected: the supplier's own count is too small for this "
