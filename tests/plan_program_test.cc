@@ -74,6 +74,78 @@ const std::string kNeverReport =
     "however many are inspected: the supplier's own count is too small for this "
     "ratio; a larger ratio or a larger supplier sample would help.\n";
 
+// ns = 1000, ds = 1, ratio 3, target 0.4 (R): WARNING reaches it at
+// nc = 171 (0.4017646511290649), is below it at 684 = 4 x 171, and its
+// limit Q(1.5, 3) = 0.11161022509471258 is above 0.1; ACTION's most is
+// 0.27492665604762673 at nc = 107, EXACT's 0.080424984810179095 at 156
+// (limit Q(2, 3) = 0.19914827347145581).
+const std::string kLostReport =
+    "BiasChk plan for ns = 1000, ds = 1: supplier rate 0.001, customer rate 0.003 (3 x)\n"
+    "target power 0.4, nc from 1 to 1000000\n"
+    "\n"
+    "criterion  first nc  power  holds from  checked to  limit level  most power  at nc\n"
+    "action            -      -           -     1000000        0.112       0.275    107\n"
+    "warning         171  0.402           -         684        0.112\n"
+    "exact             -      -           -     1000000        0.199       0.080    156\n" +
+    kLegend +
+    "action: power 0.4 is not reached up to nc = 1000000 (most 0.275 at nc = 107). Its limit "
+    "level 0.112 is above 0.05, so power does not tend to 1 as nc grows, however many are "
+    "inspected: the supplier's own count is too small for this ratio; a larger ratio or a "
+    "larger supplier sample would help.\n"
+    "warning: power reaches 0.4 at nc = 171 but is below it again at nc = 684, where the check "
+    "ends (4 times nc_first). Its limit level 0.112 is above 0.1, so power tends to 0 as nc "
+    "grows: from some nc on the target is lost for good, however many are inspected; the "
+    "supplier's own count is too small for this ratio; a larger ratio or a larger supplier "
+    "sample would help.\n"
+    "exact: power 0.4 is not reached up to nc = 1000000 (most 0.080 at nc = 156). Its limit "
+    "level 0.199 is above 0.05, so power does not tend to 1 as nc grows, however many are "
+    "inspected: the supplier's own count is too small for this ratio; a larger ratio or a "
+    "larger supplier sample would help.\n";
+
+// ns = 1000, ds = 10, ratio 1, target 0.2 (R): no bias to find, so the
+// chances are of a false alarm; WARNING's reaches 0.2 at nc = 23
+// (0.20638571635634448) and is below it at 92; ACTION's most 0.14854222890512442
+// at 16, EXACT's 0.039403990000000028 at 4; limits 0.52126125048395233 (H109)
+// and 0.58303975019298537.
+const std::string kFalseAlarmReport =
+    "BiasChk plan for ns = 1000, ds = 10: supplier rate 0.01, customer rate 0.01 (1 x)\n"
+    "target power 0.2, nc from 1 to 1000000\n"
+    "\n"
+    "criterion  first nc  power  holds from  checked to  limit level  most power  at nc\n"
+    "action            -      -           -     1000000        0.521       0.149     16\n"
+    "warning          23  0.206           -          92        0.521\n"
+    "exact             -      -           -     1000000        0.583       0.039      4\n" +
+    kLegendFirst + kLegendFalseAlarm + kLegendRest +
+    "action: the chance of a false alarm stays below 0.2 up to nc = 1000000 (most 0.149 at "
+    "nc = 16). Its limit level 0.521 is above 0.05, so the chance tends to 0 as nc grows.\n"
+    "warning: the chance of a false alarm reaches 0.2 at nc = 23 but is below it again at "
+    "nc = 92, where the check ends (4 times nc_first). Its limit level 0.521 is above 0.1, so "
+    "the chance tends to 0 as nc grows.\n"
+    "exact: the chance of a false alarm stays below 0.2 up to nc = 1000000 (most 0.039 at "
+    "nc = 4). Its limit level 0.583 is above 0.05, so the chance tends to 0 as nc grows.\n";
+
+// ns = 10^6, ds = 1000, rate 0.0011 up to nc = 1100000 (R): EXACT's most
+// 0.79658793348008738 at nc = 1099438, a count of 7 digits, which today's
+// width of "at nc" would run into the column before: the column is widened
+// to keep two blanks, its header with it.
+const std::string kWideReport =
+    "BiasChk plan for ns = 1000000, ds = 1000: supplier rate 0.001, customer rate 0.0011 "
+    "(1.1 x)\n"
+    "target power 0.8, nc from 1 to 1100000\n"
+    "\n"
+    "criterion  first nc  power  holds from  checked to  limit level  most power    at nc\n"
+    "action      1078657  0.800     1099823     1100000        0.001\n"
+    "warning      638953  0.800      664814     1100000        0.001\n"
+    "exact             -      -           -     1100000        0.001       0.797  1099438\n" +
+    kLegend +
+    "action: inspect at least 1099823 items: from there power stays at 0.8 or more up to "
+    "1100000 checked.\n"
+    "warning: inspect at least 664814 items: from there power stays at 0.8 or more up to "
+    "1100000 checked.\n"
+    "exact: power 0.8 is not reached up to nc = 1100000 (most 0.797 at nc = 1099438). Its "
+    "limit level 0.001 is below 0.05, so power tends to 1 as nc grows: a larger max_nc would "
+    "reach it.\n";
+
 std::vector<std::string> Split(const std::string& text, char by) {
   std::vector<std::string> parts;
   std::string part;
@@ -89,7 +161,12 @@ TEST(PlanProgramTest, WorkedCasesReportAsRFinds) {
   };
   const Case kCases[] = {{"ns=5000,ds=10,ratio=3", kWorkedReport},
                          {"ns=1000,ds=2,ratio=3", kNeverReport},
-                         {"ns=1000,ds=2,rate=0.006", kNeverReport}};
+                         {"ns=1000,ds=2,rate=0.006", kNeverReport},
+                         // Names in any case, blanks around "," and "=".
+                         {"NS=5000, Ds = 10 ,\tRATIO=3 ", kWorkedReport},
+                         {"ns=1000,ds=1,ratio=3,power=0.4", kLostReport},
+                         {"ns=1000,ds=10,ratio=1,power=0.2", kFalseAlarmReport},
+                         {"ns=1000000,ds=1000,rate=0.0011,max_nc=1100000", kWideReport}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.plan);
     ProgramRun run(Terminal::kNone);
@@ -259,6 +336,23 @@ TEST(PlanProgramTest, BadFieldsAreOneLineAndTouchNothing) {
       {{"--plan", "ns=5000,ds=10,ratio=abc"}, "biaschk: --plan: ratio: not a number (abc)\n"},
       {{"--plan", "ns=5000,ds=10,ratio=-3"}, "biaschk: --plan: ratio: not a number (-3)\n"},
       {{"--plan", "ns=5000,ds=10,ratio=0"}, "biaschk: --plan: ratio: not above 0 (0)\n"},
+      // A ratio above 0 whose customer rate comes to 0.
+      {{"--plan", "ns=5000,ds=10,ratio=5e-324"},
+       "biaschk: --plan: ratio: gives a customer rate of 0 (ratio x ds/ns), not above 0 "
+       "(5e-324)\n"},
+      // Fields of any length are shown cut as a table's fields are, their
+      // controls written out.
+      {{"--plan", "ns=5000,ds=10,ratio=" + std::string(130000, '7') + "x"},
+       "biaschk: --plan: ratio: not a number (" + std::string(40, '7') + "...)\n"},
+      {{"--plan", std::string(130000, 'q') + "=1,ns=5000"},
+       "biaschk: --plan: " + std::string(40, 'q') +
+           "...: not a field of a plan (ns, ds, ratio or rate, power, max_nc)\n"},
+      {{"--plan", "ns=50,ds=10,ra\x1b[2Jtio=2"},
+       "biaschk: --plan: ra\\x1B[2Jtio: not a field of a plan (ns, ds, ratio or rate, power, "
+       "max_nc)\n"},
+      {{"--plan", "ns=50,ds=10,ratio=2, " + std::string(100, 'r')},
+       "biaschk: --plan: " + std::string(40, 'r') + "...: not name=value\n"},
+      {{"--plan", "ns=50,ds=10,ratio=2,RATIO=3"}, "biaschk: --plan: ratio: given twice\n"},
       {{"--plan", "ns=5000,ds=6000,ratio=3"}, "biaschk: --plan: ds: above ns = 5000 (6000)\n"},
       {{"--plan", "ns=12o,ds=1,ratio=3"}, "biaschk: --plan: ns: not a whole number (12o)\n"},
       {{"--plan", "ns=50,ds=0,ratio=3"},
@@ -304,7 +398,9 @@ TEST(PlanProgramTest, BadFieldsAreOneLineAndTouchNothing) {
        "instead (3)\n"
        "biaschk: ratio.csv:3: column ratio: gives a customer rate of 1.2000000000000002 (ratio x "
        "ds/ns), not "
-       "below 1 (6)\n"},
+       "below 1 (6)\n"
+       "biaschk: ratio.csv:4: column ratio: gives a customer rate of 0 (ratio x ds/ns), not "
+       "above 0 (5e-324)\n"},
       {{"--plan", "ns=50,ds=10,ratio=2", "--curve", "nodir/c.csv"},
        "biaschk: cannot write curve file nodir/c.csv: no such file or folder\n"},
       {{"--plan", "ns=50,ds=10,ratio=2", "--curve", "made.csv"},
@@ -319,7 +415,7 @@ TEST(PlanProgramTest, BadFieldsAreOneLineAndTouchNothing) {
                   "50,5,0.2,0,\n50,5,0.2,,2000000001\n50,5,0.2,0.5\n");
     run.WriteFile("both.csv", "ns,ds,ratio,rate\n1,1,1,0.5\n");
     run.WriteFile("neither.csv", "ns,ds,nc,dc\n1,1,1,1\n");
-    run.WriteFile("ratio.csv", "ns,ds,ratio\n50,0,3\n50,10,6\n");
+    run.WriteFile("ratio.csv", "ns,ds,ratio\n50,0,3\n50,10,6\n50,10,5e-324\n");
     ASSERT_TRUE(run.Start([&] {
       std::vector<std::string> arguments = c.arguments;
       arguments.insert(arguments.begin(), {"--csv", "made.csv", "-o", "made.out"});
