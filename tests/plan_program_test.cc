@@ -2,6 +2,7 @@
 // the curve of the worked cases, held against R's brute force
 // (tests/plan_reference.inc), and the error lines of bad fields.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -253,6 +254,76 @@ TEST(PlanProgramTest, CsvRowAndCurveHoldRsFigures) {
     EXPECT_LE(std::fabs(std::strtod(first[2 + 2 * c].c_str(), nullptr) / 0.006 - 1), 1e-9);
   }
   EXPECT_EQ("8340,", curve.back().substr(0, 5));
+}
+
+// Every plan of R's reference table as a row of a table of plans, its CSV
+// row against R's answers field by field: a count where there is one, an
+// empty field where there is none (nc_holds too: never a 0 that a
+// spreadsheet would take for a sample size).
+TEST(PlanProgramTest, CsvRowsHoldRsAnswersAndNothingWhereThereIsNone) {
+  const std::size_t plans = sizeof kPlanReferences / sizeof kPlanReferences[0];
+  std::string byRatio = "label,ns,ds,ratio,power,max_nc\n";
+  std::string byRate = "label,ns,ds,rate,power,max_nc\n";
+  for (std::size_t i = 0; i < plans; ++i) {
+    const PlanReference& ref = kPlanReferences[i];
+    char row[200];
+    std::snprintf(row, sizeof row, "%zu,%d,%d,%.17g,%.17g,%lld\n", i, ref.ns, ref.ds,
+                  ref.byRatio ? ref.ratio : ref.rate, ref.power, ref.maxNc);
+    (ref.byRatio ? byRatio : byRate) += row;
+  }
+  int rows = 0;
+  int emptyHolds = 0;
+  struct Table {
+    const char* name;
+    const std::string& text;
+  };
+  for (const Table& table : {Table{"ratio.csv", byRatio}, Table{"rate.csv", byRate}}) {
+    SCOPED_TRACE(table.name);
+    ProgramRun run(Terminal::kNone);
+    run.WriteFile(table.name, table.text);
+    ASSERT_TRUE(run.Start({"-t", table.name, "--plan", "-q", "--csv", "out.csv"}));
+    ASSERT_EQ(ExitStatus::Exited(0), run.Finish(60000));
+    const std::vector<std::string> lines = Split(run.ReadFile("out.csv"), '\n');
+    ASSERT_GE(lines.size(), 2u);
+    for (std::size_t l = 1; l < lines.size(); ++l) {
+      std::string line = lines[l];
+      ASSERT_FALSE(line.empty());
+      ASSERT_EQ('\r', line.back());
+      line.pop_back();
+      std::vector<std::string> got = Split(line, ',');
+      ASSERT_EQ(29u, got.size()) << line;
+      const std::size_t i = static_cast<std::size_t>(std::atoi(got[28].c_str()));
+      ASSERT_LT(i, plans);
+      const PlanReference& ref = kPlanReferences[i];
+      SCOPED_TRACE("plan " + got[28]);
+      ++rows;
+      EXPECT_EQ(std::to_string(ref.ns), got[0]);
+      EXPECT_EQ(std::to_string(ref.ds), got[1]);
+      EXPECT_EQ(std::to_string(ref.maxNc), got[6]);
+      const auto close = [](double want, const std::string& field) {
+        if (want == 0) return field == "0";
+        return std::fabs(std::strtod(field.c_str(), nullptr) / want - 1) <= 1e-9;
+      };
+      EXPECT_TRUE(close(ref.rate, got[4])) << got[4];
+      for (int c = 0; c < kPlanCriteria; ++c) {
+        SCOPED_TRACE(c);
+        const ReferenceAnswer& want = ref.answers[c];
+        const std::string* f = &got[7 + 7 * c];
+        const bool reached = want.ncFirst > 0;
+        EXPECT_EQ(reached ? std::to_string(want.ncFirst) : "", f[0]);
+        EXPECT_TRUE(reached ? close(want.powerFirst, f[1]) : f[1].empty()) << f[1];
+        EXPECT_EQ(want.ncHolds > 0 ? std::to_string(want.ncHolds) : "", f[2]);
+        if (reached && want.ncHolds == 0) ++emptyHolds;
+        EXPECT_EQ(std::to_string(want.ncChecked), f[3]);
+        EXPECT_TRUE(close(want.limitLevel, f[4])) << f[4];
+        EXPECT_TRUE(reached ? f[5].empty() : close(want.mostPower, f[5])) << f[5];
+        EXPECT_EQ(reached ? "" : std::to_string(want.ncMost), f[6]);
+      }
+    }
+  }
+  EXPECT_EQ(static_cast<int>(plans), rows);
+  // Targets reached that do not hold: the empty nc_holds was looked at.
+  EXPECT_GE(emptyHolds, 3);
 }
 
 // Beyond 100,000 rows the curve has the rows at and just before each jump
