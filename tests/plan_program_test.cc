@@ -1,6 +1,9 @@
 // Whole-program runs of --plan: the report, its copy (-o), the CSV row and
 // the curve of the worked cases, held against R's brute force
 // (tests/plan_reference.inc), and the error lines of bad fields.
+#include <signal.h>
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/curve_reference.h"
 #include "tests/plan_reference.h"
 #include "tests/program_run.h"
 
@@ -395,6 +399,71 @@ TEST(PlanProgramTest, LongCurveHoldsTheRowsAroundEveryJump) {
   }
 }
 
+// Where the rows at the jumps would be more than 200,000, the curve is
+// written in stretches of one width, each with the lowest and the highest
+// power in it: for ns = 1000, ds = 500, ratio 1.01 up to 2000000 (a jump at
+// nearly every nc, some 3,000,000 in all), 200,000 stretches of 10, held
+// against R's brute force at every nc (tests/curve_reference.inc); and the
+// run keeps no row a jump: it fits in 32 MiB of address space, where a row
+// kept for each would take over 100 MiB.
+TEST(PlanProgramTest, CurveOfMoreJumpsThanRowsKeepsEachStretchsLowestAndHighest) {
+  ProgramRun run(Terminal::kNone);
+  run.Child().memoryLimit = 32 << 20;
+  run.Child().fileSizeLimit = 256 << 20;
+  const std::string plan = "ns=" + std::to_string(kCurvePlanNs) +
+                           ",ds=" + std::to_string(kCurvePlanDs) +
+                           ",ratio=1.01,max_nc=" + std::to_string(kCurvePlanMaxNc);
+  ASSERT_EQ(1.01, kCurvePlanRatio);
+  ASSERT_TRUE(run.Start({"--plan", plan, "-q", "--curve", "curve.csv"}));
+  ASSERT_EQ(ExitStatus::Exited(0), run.Finish(120000));
+  EXPECT_EQ("", run.Errors());
+  const std::vector<std::string> lines = Split(run.ReadFile("curve.csv"), '\n');
+  ASSERT_EQ(static_cast<std::size_t>(kCurveStretches) + 1, lines.size());
+  EXPECT_EQ(
+      "nc_from,nc_to,action_dc_from,action_dc_to,action_power_low,action_power_high,"
+      "warning_dc_from,warning_dc_to,warning_power_low,warning_power_high,exact_dc_from,"
+      "exact_dc_to,exact_power_low,exact_power_high\r",
+      lines[0]);
+  // Every stretch in its place, of its width.
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const long long from = static_cast<long long>(i - 1) * kCurveStretchWidth + 1;
+    const std::string ends =
+        std::to_string(from) + "," +
+        std::to_string(std::min(from + kCurveStretchWidth - 1, kCurvePlanMaxNc)) + ",";
+    ASSERT_EQ(ends, lines[i].substr(0, ends.size())) << "row " << i;
+  }
+  int compared = 0;
+  for (const CurveReferenceRow& want : kCurveReferenceRows) {
+    const std::size_t row = static_cast<std::size_t>((want.ncFrom - 1) / kCurveStretchWidth) + 1;
+    ASSERT_LT(row, lines.size());
+    std::string line = lines[row];
+    line.pop_back();  // the CR
+    const std::vector<std::string> fields = Split(line, ',');
+    ASSERT_EQ(14u, fields.size()) << line;
+    EXPECT_EQ(std::to_string(want.ncTo), fields[1]);
+    for (int c = 0; c < 3; ++c) {
+      SCOPED_TRACE("nc from " + fields[0] + ", criterion " + std::to_string(c) + ", margin " +
+                   std::to_string(want.cells[c].margin));
+      const CurveReferenceCell& cell = want.cells[c];
+      const std::string* f = &fields[2 + 4 * c];
+      EXPECT_EQ(cell.dFrom > 0 ? std::to_string(cell.dFrom) : "", f[0]);
+      EXPECT_EQ(cell.dTo > 0 ? std::to_string(cell.dTo) : "", f[1]);
+      const double got[2] = {std::strtod(f[2].c_str(), nullptr),
+                             std::strtod(f[3].c_str(), nullptr)};
+      const double expected[2] = {cell.low, cell.high};
+      for (int k = 0; k < 2; ++k) {
+        if (expected[k] == 0) {
+          EXPECT_EQ("0", f[2 + k]);
+        } else {
+          EXPECT_LE(std::fabs(got[k] / expected[k] - 1), 1e-9) << f[2 + k];
+        }
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 100);
+}
+
 TEST(PlanProgramTest, BadFieldsAreOneLineAndTouchNothing) {
   struct Case {
     std::vector<std::string> arguments;
@@ -551,6 +620,142 @@ TEST(PlanProgramTest, TableOfPlansReportsEachInTurn) {
   EXPECT_LE(std::fabs(std::strtod(fields[26].c_str(), nullptr) / 0.28076108481637169 - 1), 1e-9);
   EXPECT_EQ("5387", fields[27]);
   EXPECT_EQ("\r", fields[28]);
+}
+
+// A long plan at a terminal: from about a second on, its progress stands on
+// standard error as one line rewritten in place; the break key asks its
+// question there (the line cleared first) and Esc ends the run with status
+// 1; an end signal ends it by that signal; the line is cleared at every end.
+// The plans run for half an hour and more if nothing stops them.
+TEST(PlanProgramTest, LongPlanShowsProgressAtATerminalAndTakesTheBreakKey) {
+  const std::string kQuestion =
+      "\n\n...Hit the ESCape Key to Quit, any other key to Continue...\n\n";
+  const std::string kLong = "ns=1000,ds=500,ratio=1.01,max_nc=2000000000";
+  enum Ending { kEscape, kGoOnThenEscape, kTerminate };
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string progress;  // the line's start, once the stage is reached
+    Ending ending;
+    ExitStatus status;
+    std::string before = "";  // the console before the question: the report of a plan done
+  };
+  // The report of the curve's plan, written before the curve is (R, the
+  // reference table's last plan: most 0.012320644781546939 at nc = 13 for
+  // ACTION, 0.06584742184196829 at 7 for WARNING, 0.0074566295776736513 at
+  // 77 for EXACT; limits 0.41471403911670696 and 0.42343386871750732).
+  const std::string kCurvePlanReport =
+      "BiasChk plan for ns = 1000, ds = 500: supplier rate 0.5, customer rate 0.505 (1.01 x)\n"
+      "target power 0.8, nc from 1 to 1000000\n"
+      "\n"
+      "criterion  first nc  power  holds from  checked to  limit level  most power  at nc\n"
+      "action            -      -           -     1000000        0.415       0.012     13\n"
+      "warning           -      -           -     1000000        0.415       0.066      7\n"
+      "exact             -      -           -     1000000        0.423       0.007     77\n" +
+      kLegend +
+      "action: power 0.8 is not reached up to nc = 1000000 (most 0.012 at nc = 13). Its limit "
+      "level 0.415 is above 0.05, so power does not tend to 1 as nc grows, however many are "
+      "inspected: the supplier's own count is too small for this ratio; a larger ratio or a "
+      "larger supplier sample would help.\n"
+      "warning: power 0.8 is not reached up to nc = 1000000 (most 0.066 at nc = 7). Its limit "
+      "level 0.415 is above 0.1, so power does not tend to 1 as nc grows, however many are "
+      "inspected: the supplier's own count is too small for this ratio; a larger ratio or a "
+      "larger supplier sample would help.\n"
+      "exact: power 0.8 is not reached up to nc = 1000000 (most 0.007 at nc = 77). Its limit "
+      "level 0.423 is above 0.05, so power does not tend to 1 as nc grows, however many are "
+      "inspected: the supplier's own count is too small for this ratio; a larger ratio or a "
+      "larger supplier sample would help.\n";
+  const Case kCases[] = {
+      {"Esc",
+       {"--plan", kLong},
+       "\rbiaschk: plan 1 of 1, action: nc ",
+       kEscape,
+       ExitStatus::Exited(1)},
+      {"another key, then Esc",
+       {"--plan", kLong},
+       "\rbiaschk: plan 1 of 1, action: nc ",
+       kGoOnThenEscape,
+       ExitStatus::Exited(1)},
+      {"SIGTERM",
+       {"--plan", kLong},
+       "\rbiaschk: plan 1 of 1, action: nc ",
+       kTerminate,
+       ExitStatus::Signalled(SIGTERM)},
+      // The curve's walk, after a search of about a second.
+      {"Esc in the curve",
+       {"--plan", "ns=1000,ds=500,ratio=1.01,max_nc=1000000", "--curve", "c.csv"},
+       "\rbiaschk: plan 1 of 1, curve: nc ",
+       kEscape,
+       ExitStatus::Exited(1),
+       kCurvePlanReport},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(Terminal::kKeyboard);
+    run.Child().standardErrorOnTerminal = true;
+    run.Child().fileSizeLimit = 64 << 20;
+    run.Child().memoryLimit = 1LL << 30;
+    ASSERT_TRUE(run.Start(c.arguments));
+    ASSERT_TRUE(run.WaitForTerminalOutput(c.progress, 20000));
+    ASSERT_TRUE(run.WaitForTerminalOutput(" of ", 1000));  // the line's end
+    if (c.ending == kTerminate) {
+      run.Signal(SIGTERM);
+    } else {
+      run.SendKeys("\x03");  // Ctrl-C in line mode: SIGINT
+      ASSERT_TRUE(run.WaitForOutput(kQuestion));
+      ASSERT_TRUE(run.WaitForKeyRead());
+      // The progress line was cleared before the question: blanks over it,
+      // the cursor back at the line's start.
+      const std::string shown = run.TerminalOutput();
+      const std::size_t last = shown.rfind("\rbiaschk: plan");
+      ASSERT_NE(std::string::npos, last);
+      const std::size_t width = shown.find_first_of("\r^", last + 1) - last - 1;
+      EXPECT_NE(std::string::npos, shown.find("\r" + std::string(width, ' ') + "\r", last));
+      if (c.ending == kGoOnThenEscape) {
+        run.SendKeys("x");
+        ASSERT_TRUE(run.WaitForTerminalOutput("\rbiaschk: plan 1 of 1, ", 5000));
+        run.SendKeys("\x03");
+        ASSERT_TRUE(run.WaitForOutput(kQuestion));
+        ASSERT_TRUE(run.WaitForKeyRead());
+      }
+      run.SendKeys("\x1b");
+    }
+    EXPECT_EQ(c.status, run.Finish());
+    EXPECT_EQ(c.before + (c.ending == kTerminate        ? ""
+                          : c.ending == kGoOnThenEscape ? kQuestion + kQuestion
+                                                        : kQuestion),
+              run.Output());
+    EXPECT_EQ("", run.Errors());
+    // Cleared at the end: the last the terminal shows of it is blanks.
+    const std::string shown = run.TerminalOutput();
+    const std::size_t last = shown.rfind("\rbiaschk: plan");
+    ASSERT_NE(std::string::npos, last);
+    const std::size_t clear = shown.find("\r ", last + 1);
+    ASSERT_NE(std::string::npos, clear);
+    EXPECT_EQ(std::string::npos, shown.find_first_not_of(" \r", clear)) << shown.substr(last);
+  }
+}
+
+// Where standard error is not a terminal, a plan writes nothing there,
+// however long it runs: a log keeps no progress line.
+TEST(PlanProgramTest, LongPlanShowsNoProgressWhereStandardErrorIsNoTerminal) {
+  const std::string kQuestion =
+      "\n\n...Hit the ESCape Key to Quit, any other key to Continue...\n\n";
+  ProgramRun run(Terminal::kKeyboard);
+  run.Child().fileSizeLimit = 64 << 20;
+  run.Child().memoryLimit = 1LL << 30;
+  ASSERT_TRUE(run.Start({"--plan", "ns=1000,ds=500,ratio=1.01,max_nc=2000000000"}));
+  // Well past the second after which a terminal gets the line.
+  timespec pause = {1, 500000000};
+  nanosleep(&pause, nullptr);
+  run.SendKeys("\x03");
+  ASSERT_TRUE(run.WaitForOutput(kQuestion));
+  ASSERT_TRUE(run.WaitForKeyRead());
+  run.SendKeys("\x1b");
+  EXPECT_EQ(ExitStatus::Exited(1), run.Finish());
+  EXPECT_EQ(kQuestion, run.Output());
+  EXPECT_EQ("", run.Errors());
+  EXPECT_EQ(std::string::npos, run.TerminalOutput().find("biaschk"));
 }
 
 }  // namespace

@@ -107,6 +107,54 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanAgainstR,
                          testing::Range<std::size_t>(0, sizeof kPlanReferences /
                                                             sizeof kPlanReferences[0]));
 
+// What a search tells its watch: every criterion's walk in turn, nc rising
+// within each up to the end it is told, at every segment of the saw; the
+// answers the same as without a watch.
+struct Looks {
+  int stage = -1;
+  std::int64_t nc = 0;
+  long count = 0;
+  bool inOrder = true;
+};
+
+void Look(void* context, int stage, std::int64_t nc, std::int64_t end) {
+  Looks& looks = *static_cast<Looks*>(context);
+  if (stage != looks.stage) {
+    looks.inOrder = looks.inOrder && stage == looks.stage + 1;
+    looks.stage = stage;
+    looks.nc = 0;
+  }
+  looks.inOrder = looks.inOrder && nc > looks.nc && nc <= end;
+  looks.nc = nc;
+  ++looks.count;
+}
+
+TEST(PlanWatch, IsToldAtEverySegmentAndChangesNothing) {
+  const PlanSettings settings = SettingsOf(kPlanReferences[0]);
+  PlanResult plain, watched;
+  ComputePlan(settings, &plain);
+  Looks looks;
+  const PlanWatch watch = {Look, &looks};
+  ComputePlan(settings, &watched, &watch);
+  EXPECT_TRUE(looks.inOrder);
+  EXPECT_EQ(kPlanCriteria - 1, looks.stage);
+  // At least a look a jump of the saws up to each nc_checked.
+  long jumps = 0;
+  for (int c = 0; c < kPlanCriteria; ++c) {
+    std::vector<PlanSegment> segments;
+    PlanSegments(settings, c, plain.answers[c].ncChecked, &segments);
+    jumps += static_cast<long>(segments.size());
+    const PlanAnswer& a = plain.answers[c];
+    const PlanAnswer& b = watched.answers[c];
+    EXPECT_EQ(a.ncFirst, b.ncFirst);
+    EXPECT_EQ(a.powerFirst, b.powerFirst);
+    EXPECT_EQ(a.ncHolds, b.ncHolds);
+    EXPECT_EQ(a.ncChecked, b.ncChecked);
+    EXPECT_EQ(a.limitLevel, b.limitLevel);
+  }
+  EXPECT_GE(looks.count, jumps);
+}
+
 struct TailCase {
   long long n;
   long long d;
