@@ -151,6 +151,31 @@ const std::string kWideReport =
     "limit level 0.001 is below 0.05, so power tends to 1 as nc grows: a larger max_nc would "
     "reach it.\n";
 
+// ns = 5000, ds = 10, ratio 3 up to nc = 1000 (R, the reference table's
+// third plan): WARNING reaches 0.8 at nc = 918 (0.8000572741231835) and is
+// below it at 1000, where max_nc ends the check; the limits,
+// 1.2771688265162091e-05 and 2.2348775738450595e-05, are below the bounds;
+// ACTION's most 0.71008201847951968 at 993, EXACT's 0.55480384155345375 at
+// 1000.
+const std::string kShortReport =
+    "BiasChk plan for ns = 5000, ds = 10: supplier rate 0.002, customer rate 0.006 (3 x)\n"
+    "target power 0.8, nc from 1 to 1000\n"
+    "\n"
+    "criterion  first nc  power  holds from  checked to  limit level  most power  at nc\n"
+    "action            -      -           -        1000        0.000       0.710    993\n"
+    "warning         918  0.800           -        1000        0.000\n"
+    "exact             -      -           -        1000        0.000       0.555   1000\n" +
+    kLegend +
+    "action: power 0.8 is not reached up to nc = 1000 (most 0.710 at nc = 993). Its limit "
+    "level 0.000 is below 0.05, so power tends to 1 as nc grows: a larger max_nc would reach "
+    "it.\n"
+    "warning: power reaches 0.8 at nc = 918 but is below it again at nc = 1000, where the check "
+    "ends (max_nc). Its limit level 0.000 is below 0.1, so power tends to 1 as nc grows: it "
+    "holds from some nc above 1000 on; a larger max_nc checks further.\n"
+    "exact: power 0.8 is not reached up to nc = 1000 (most 0.555 at nc = 1000). Its limit "
+    "level 0.000 is below 0.05, so power tends to 1 as nc grows: a larger max_nc would reach "
+    "it.\n";
+
 std::vector<std::string> Split(const std::string& text, char by) {
   std::vector<std::string> parts;
   std::string part;
@@ -170,6 +195,7 @@ TEST(PlanProgramTest, WorkedCasesReportAsRFinds) {
                          // Names in any case, blanks around "," and "=".
                          {"NS=5000, Ds = 10 ,\tRATIO=3 ", kWorkedReport},
                          {"ns=1000,ds=1,ratio=3,power=0.4", kLostReport},
+                         {"ns=5000,ds=10,ratio=3,max_nc=1000", kShortReport},
                          {"ns=1000,ds=10,ratio=1,power=0.2", kFalseAlarmReport},
                          {"ns=1000000,ds=1000,rate=0.0011,max_nc=1100000", kWideReport}};
   for (const Case& c : kCases) {
@@ -756,6 +782,13 @@ TEST(PlanProgramTest, LongPlanShowsNoProgressWhereStandardErrorIsNoTerminal) {
   EXPECT_EQ(kQuestion, run.Output());
   EXPECT_EQ("", run.Errors());
   EXPECT_EQ(std::string::npos, run.TerminalOutput().find("biaschk"));
+  // A plan done within the second shows none at a terminal either.
+  ProgramRun quick(Terminal::kKeyboard);
+  quick.Child().standardErrorOnTerminal = true;
+  ASSERT_TRUE(quick.Start({"--plan", "ns=5000,ds=10,ratio=3"}));
+  EXPECT_EQ(ExitStatus::Exited(0), quick.Finish());
+  EXPECT_EQ(kWorkedReport, quick.Output());
+  EXPECT_EQ("", quick.TerminalOutput());
 }
 
 }  // namespace
