@@ -62,7 +62,11 @@ struct PlanAnswer {
   std::int64_t ncFirst;
   double powerFirst;
   // The smallest n from which power >= target at every nc up to ncChecked
-  // = min(4 ncFirst, maxNc); none when power is below it at ncChecked.
+  // = min(4 ncFirst, maxNc); none when power is below it at ncChecked. The
+  // check ends there also where the target is lost again: the limit level
+  // tells whether for good (above the bound: power tends to 0) or not
+  // (below it: power tends to 1). Without a target reached, ncChecked is
+  // maxNc.
   std::int64_t ncHolds;
   std::int64_t ncChecked;
   // The criterion's level in the limit nc -> infinity with dc/nc = r:
