@@ -143,7 +143,7 @@ std::string Legend(bool falseAlarm) {
                      : "\npower        at first nc: the chance that the count dc meets the "
                        "criterion") +
          "\nholds from   power stays at the target or more from this nc up to checked to"
-         "\nchecked to   where the check ends: 4 times first nc (at most max_nc), else max_nc"
+         "\nchecked to   the check's end: 4 times first nc (at most max_nc), else max_nc"
          "\nlimit level  the level as nc grows without end (dc/nc at the customer rate):"
          "\n             power tends to 1 when it is below 0.05 (warning: 0.1)"
          "\nmost power   and at nc: the most power, where the target is not reached";

@@ -34,7 +34,7 @@ const std::string kLegendFalseAlarm =
     "             customer rate is not above the supplier's\n";
 const std::string kLegendRest =
     "holds from   power stays at the target or more from this nc up to checked to\n"
-    "checked to   where the check ends: 4 times first nc (at most max_nc), else max_nc\n"
+    "checked to   the check's end: 4 times first nc (at most max_nc), else max_nc\n"
     "limit level  the level as nc grows without end (dc/nc at the customer rate):\n"
     "             power tends to 1 when it is below 0.05 (warning: 0.1)\n"
     "most power   and at nc: the most power, where the target is not reached\n"
