@@ -652,7 +652,9 @@ TEST(PlanProgramTest, TableOfPlansReportsEachInTurn) {
 // standard error as one line rewritten in place; the break key asks its
 // question there (the line cleared first) and Esc ends the run with status
 // 1; an end signal ends it by that signal; the line is cleared at every end.
-// The plans run for half an hour and more if nothing stops them.
+// The plans run for half an hour and more if nothing stops them, so that
+// the moment of the break is the test's, not the run's speed. (The curve's
+// walks tell the same watch: tests/plan_test.cc.)
 TEST(PlanProgramTest, LongPlanShowsProgressAtATerminalAndTakesTheBreakKey) {
   const std::string kQuestion =
       "\n\n...Hit the ESCape Key to Quit, any other key to Continue...\n\n";
@@ -664,33 +666,7 @@ TEST(PlanProgramTest, LongPlanShowsProgressAtATerminalAndTakesTheBreakKey) {
     std::string progress;  // the line's start, once the stage is reached
     Ending ending;
     ExitStatus status;
-    std::string before = "";  // the console before the question: the report of a plan done
   };
-  // The report of the curve's plan, written before the curve is (R, the
-  // reference table's last plan: most 0.012320644781546939 at nc = 13 for
-  // ACTION, 0.06584742184196829 at 7 for WARNING, 0.0074566295776736513 at
-  // 77 for EXACT; limits 0.41471403911670696 and 0.42343386871750732).
-  const std::string kCurvePlanReport =
-      "BiasChk plan for ns = 1000, ds = 500: supplier rate 0.5, customer rate 0.505 (1.01 x)\n"
-      "target power 0.8, nc from 1 to 1000000\n"
-      "\n"
-      "criterion  first nc  power  holds from  checked to  limit level  most power  at nc\n"
-      "action            -      -           -     1000000        0.415       0.012     13\n"
-      "warning           -      -           -     1000000        0.415       0.066      7\n"
-      "exact             -      -           -     1000000        0.423       0.007     77\n" +
-      kLegend +
-      "action: power 0.8 is not reached up to nc = 1000000 (most 0.012 at nc = 13). Its limit "
-      "level 0.415 is above 0.05, so power does not tend to 1 as nc grows, however many are "
-      "inspected: the supplier's own count is too small for this ratio; a larger ratio or a "
-      "larger supplier sample would help.\n"
-      "warning: power 0.8 is not reached up to nc = 1000000 (most 0.066 at nc = 7). Its limit "
-      "level 0.415 is above 0.1, so power does not tend to 1 as nc grows, however many are "
-      "inspected: the supplier's own count is too small for this ratio; a larger ratio or a "
-      "larger supplier sample would help.\n"
-      "exact: power 0.8 is not reached up to nc = 1000000 (most 0.007 at nc = 77). Its limit "
-      "level 0.423 is above 0.05, so power does not tend to 1 as nc grows, however many are "
-      "inspected: the supplier's own count is too small for this ratio; a larger ratio or a "
-      "larger supplier sample would help.\n";
   const Case kCases[] = {
       {"Esc",
        {"--plan", kLong},
@@ -707,13 +683,6 @@ TEST(PlanProgramTest, LongPlanShowsProgressAtATerminalAndTakesTheBreakKey) {
        "\rbiaschk: plan 1 of 1, action: nc ",
        kTerminate,
        ExitStatus::Signalled(SIGTERM)},
-      // The curve's walk, after a search of about a second.
-      {"Esc in the curve",
-       {"--plan", "ns=1000,ds=500,ratio=1.01,max_nc=1000000", "--curve", "c.csv"},
-       "\rbiaschk: plan 1 of 1, curve: nc ",
-       kEscape,
-       ExitStatus::Exited(1),
-       kCurvePlanReport},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -747,9 +716,9 @@ TEST(PlanProgramTest, LongPlanShowsProgressAtATerminalAndTakesTheBreakKey) {
       run.SendKeys("\x1b");
     }
     EXPECT_EQ(c.status, run.Finish());
-    EXPECT_EQ(c.before + (c.ending == kTerminate        ? ""
-                          : c.ending == kGoOnThenEscape ? kQuestion + kQuestion
-                                                        : kQuestion),
+    EXPECT_EQ((c.ending == kTerminate        ? ""
+               : c.ending == kGoOnThenEscape ? kQuestion + kQuestion
+                                             : kQuestion),
               run.Output());
     EXPECT_EQ("", run.Errors());
     // Cleared at the end: the last the terminal shows of it is blanks.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "planning/output.h"
 #include "planning/plan.h"
 #include "planning/tails.h"
 #include "tests/plan_reference.h"
@@ -153,6 +154,46 @@ TEST(PlanWatch, IsToldAtEverySegmentAndChangesNothing) {
     EXPECT_EQ(a.limitLevel, b.limitLevel);
   }
   EXPECT_GE(looks.count, jumps);
+}
+
+// The curve's walks tell the watch too, in every form of the curve: every
+// nc, the rows at the jumps, and stretches (its records are not open here,
+// so nothing is written).
+struct CurveLooks {
+  long count = 0;
+  long otherStages = 0;
+  long pastTheEnd = 0;
+};
+
+void LookAtCurve(void* context, int stage, std::int64_t nc, std::int64_t end) {
+  CurveLooks& looks = *static_cast<CurveLooks*>(context);
+  ++looks.count;
+  if (stage != kPlanCurveStage) ++looks.otherStages;
+  if (nc > end) ++looks.pastTheEnd;
+}
+
+TEST(PlanWatch, IsToldByTheCurveInEachOfItsForms) {
+  struct Case {
+    PlanSettings settings;
+    long atLeast;  // looks: a segment of each of the three saws at least
+  };
+  PlanSettings everyRow = SettingsOf(kPlanReferences[0]);  // up to nc = 8340
+  PlanSettings jumps = SettingsOf(kPlanReferences[1]);  // up to 10^6, jump rows
+  PlanSettings stretches = jumps;  // a jump at nearly every nc
+  stretches.ds = 500;
+  stretches.ratio = 1.01;
+  stretches.maxNc = 300000;
+  for (const PlanSettings& settings : {everyRow, jumps, stretches}) {
+    SCOPED_TRACE(settings.maxNc);
+    PlanResult result;
+    ComputePlan(settings, &result);
+    CurveLooks looks;
+    const PlanWatch watch = {LookAtCurve, &looks};
+    WritePlanCurve(settings, result, &watch);
+    EXPECT_GE(looks.count, 3);
+    EXPECT_EQ(0, looks.otherStages);
+    EXPECT_EQ(0, looks.pastTheEnd);
+  }
 }
 
 struct TailCase {
