@@ -18,7 +18,7 @@ namespace {
 // relative change of 3e-7 and whose log-gammas are within 3e-10, so that
 // where the exact level lies very close to a bound its d* could differ from
 // the exact one. The reference rows carry that closeness (margin); on these
-// plans 11 cells lie within 1e-6 of a bound, the closest 3.7e-8 (ns =
+// plans 16 cells lie within 1e-6 of a bound, the closest 3.7e-8 (ns =
 // 10000, ds = 5 at nc = 98480), and the program's d* is R's at every one.
 const double kRelative = 1e-9;
 
