@@ -106,6 +106,8 @@ std::int64_t LastHolding(std::int64_t lo, std::int64_t guess, std::int64_t end, 
   return lo;
 }
 
+// The next segment up to end: [*first, *last] with d* = *d. False when the
+// walk has passed end.
 bool NextSegment(PlanSawWalk& walk, std::int64_t end, std::int64_t* first, std::int64_t* last,
                  std::int64_t* d) {
   if (walk.start > end) return false;
