@@ -17,6 +17,7 @@
 #include "dialogue/table.h"
 #include "dialogue/whole_input_check.h"
 #include "html/page.h"
+#include "html/run_date.h"
 #include "numeric/numeric.h"
 #include "planning/output.h"
 #include "planning/plan.h"
@@ -455,6 +456,19 @@ int RunBiasChk(const RunOptions& options) {
   // Before anything opens a descriptor of its own (the break handling's
   // wake-up pipe among them).
   OpenMissingStandardStreams();
+  // The page's date is the run's start, or the one asked for; one that
+  // cannot be read refuses the run before anything is done.
+  if (options.htmlFile != nullptr) {
+    PageHeading heading;
+    if (!RunDateText(&heading.date)) {
+      ErrorMessage(
+          {"SOURCE_DATE_EPOCH is not a whole number of seconds since "
+           "1970-01-01T00:00:00Z (digits only, up to the year 9999)"});
+      return kStatusUsage;
+    }
+    if (options.htmlTitle != nullptr) heading.title = options.htmlTitle;
+    SetPageHeading(heading);
+  }
   if (!InstallBreakKey()) {
     ConsoleText("\n\n\tBIASCHK: Couldn't set SIGINT...Abort!\n\n");
     FlushOutputs();

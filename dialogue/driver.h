@@ -44,6 +44,8 @@ struct RunOptions {
   const char* curveFile = nullptr;
   // The report also as one HTML page, written at the run's end.
   const char* htmlFile = nullptr;
+  // The page's title, in its heading and its window's or tab's name.
+  const char* htmlTitle = nullptr;
 };
 
 // Runs the whole dialogue and returns the process's exit status. Every piece

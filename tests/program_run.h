@@ -70,6 +70,9 @@ struct ChildSetup {
   // Standard error on the pty as well (a run with a terminal): what the
   // program writes there is in TerminalOutput().
   bool standardErrorOnTerminal = false;
+  // The environment as the harness's with these changes: "NAME=VALUE" sets
+  // NAME, "NAME" alone removes it.
+  std::vector<std::string> environment;
 };
 
 class ProgramRun {
