@@ -1,6 +1,7 @@
 // The dialogue driver: the run order of the whole program.
 #include "dialogue/driver.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -249,9 +250,51 @@ int RunTable(const RunOptions& options) {
   return CloseRun();
 }
 
-// A long plan search looks in now and then, so that a break or an end
-// signal is taken up as in any run.
-void PollPlan() { ConsoleText("%s", ""); }
+// How far the plans have come, on standard error when that is a terminal:
+// from about a second into the run on, one line rewritten in place (\r) a
+// few times a second, cleared before anything else is written. Nothing
+// when standard error is not a terminal, so that no log gets it.
+struct PlanProgress {
+  bool terminal;
+  std::chrono::steady_clock::time_point start;
+  std::chrono::steady_clock::time_point shownAt;
+  std::size_t shownWidth;  // of the line standing, 0 for none
+  std::size_t plan;  // from 1
+  std::size_t plans;
+};
+
+const std::chrono::milliseconds kProgressAfter(1000);
+const std::chrono::milliseconds kProgressEvery(200);
+
+void ClearProgress(PlanProgress& progress) {
+  if (progress.shownWidth == 0) return;
+  StreamText(kStandardErrorStream, ("\r" + std::string(progress.shownWidth, ' ') + "\r").c_str());
+  progress.shownWidth = 0;
+}
+
+// What a plan search tells at every segment of a saw it walks: a break or
+// an end signal is taken up there as in any run (the progress line cleared
+// first, so that the question stands alone), and the progress line shown.
+void LookAtPlan(void* context, int stage, std::int64_t nc, std::int64_t end) {
+  PlanProgress& progress = *static_cast<PlanProgress*>(context);
+  if (BreakPending() || PendingEndSignal() != 0) {
+    ClearProgress(progress);
+    ConsoleText("%s", "");
+  }
+  if (!progress.terminal) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - progress.start < kProgressAfter) return;
+  if (progress.shownWidth > 0 && now - progress.shownAt < kProgressEvery) return;
+  std::string line = "biaschk: plan " + std::to_string(progress.plan) + " of " +
+                     std::to_string(progress.plans) + ", " +
+                     (stage == kPlanCurveStage ? "curve" : PlanCriterionNames[stage]) + ": nc " +
+                     std::to_string(nc) + " of " + std::to_string(end);
+  const std::size_t width = line.size();
+  if (width < progress.shownWidth) line += std::string(progress.shownWidth - width, ' ');
+  StreamText(kStandardErrorStream, ("\r" + line).c_str());
+  progress.shownWidth = line.size();
+  progress.shownAt = now;
+}
 
 // Sample-size plans, the one of the command line or a table's, read and
 // checked whole first: their files settled first (the report's copy, the
@@ -273,20 +316,30 @@ int RunPlan(const RunOptions& options) {
   OutFile* outfile = nullptr;
   if (!OpenWrittenFiles(options, options.outputFile, &outfile)) return kStatusUsage;
   StartPage(options.tableFile != nullptr ? options.tableFile : "the command line");
-  SetPlanPoll(PollPlan);
+  PlanProgress progress = {IsConsole(kStandardErrorStream),
+                           std::chrono::steady_clock::now(),
+                           {},
+                           0,
+                           0,
+                           table.plans.size()};
+  const PlanWatch watch = {LookAtPlan, &progress};
   bool first = true;
   for (const TablePlan& plan : table.plans) {
+    ++progress.plan;
     PlanResult result;
-    ComputePlan(plan.settings, &result);
+    ComputePlan(plan.settings, &result, &watch);
+    ClearProgress(progress);
     if (!first) ReportText(outfile, 0, "\n");
     first = false;
     ReportPlan(plan.settings, result, outfile);
     ReportText(outfile, 0, "\n");
     WritePlanCsvRow(plan.settings, result, plan.label);
-    if (options.curveFile != nullptr) WritePlanCurve(plan.settings, result);
+    if (options.curveFile != nullptr) {
+      WritePlanCurve(plan.settings, result, &watch);
+      ClearProgress(progress);
+    }
     AddPagePlan(plan.settings, result, plan.label);
   }
-  SetPlanPoll(nullptr);
   WritePage();
   ClosePlanCsv();
   return CloseRun();

@@ -7,6 +7,7 @@
 
 #include "dialogue/whole_input_check.h"
 #include "text/shortest_digits.h"
+#include "text/shown.h"
 
 const char* const PlanFieldNames[kPlanFields] = {"ns", "ds", "ratio", "rate", "power", "max_nc"};
 
@@ -42,6 +43,30 @@ bool RealOf(const char* text, std::size_t len, double* value) {
 std::string Shortest(double value) {
   char text[kShortestTextRoom];
   return std::string(text, ShortestText(text, value));
+}
+
+// A text from the command line as an error line shows it: cut short as the
+// error lines of a table cut their fields, its controls written out.
+std::string Echo(const std::string& text) {
+  return ShownText(text.data(), text.size(), kShownText);
+}
+
+// The text between blanks (space, tab).
+std::string Trimmed(const std::string& text) {
+  std::size_t start = 0, end = text.size();
+  TrimBlanks(text.data(), &start, &end);
+  return text.substr(start, end - start);
+}
+
+// A field's name as the fields take it: in any case.
+bool SameName(const std::string& name, const char* field) {
+  std::size_t i = 0;
+  for (; i < name.size() && field[i] != '\0'; ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != field[i]) return false;
+  }
+  return i == name.size() && field[i] == '\0';
 }
 
 // A share strictly between 0 and 1.
@@ -82,7 +107,11 @@ std::string TakePlanField(PlanField field, const char* text, std::size_t len, bo
       settings->ratio = ratio;
       if (!nsKnown || !dsKnown) return "";
       if (settings->ds == 0) return "ds = 0 gives a supplier rate of 0; give rate= instead";
+      // A ratio so small that ratio x ds/ns comes to 0 is no customer rate.
       const double rate = CustomerRate(*settings);
+      if (!(rate > 0)) {
+        return "gives a customer rate of " + Shortest(rate) + " (ratio x ds/ns), not above 0";
+      }
       if (!(rate < 1)) {
         return "gives a customer rate of " + Shortest(rate) + " (ratio x ds/ns), not below 1";
       }
@@ -117,19 +146,21 @@ std::string ReadPlanFields(const char* fields, PlanSettings* settings) {
     const std::size_t comma = whole.find(',', at);
     const std::string item =
         whole.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    // Names in any case, blanks around the name and the value.
     const std::size_t equals = item.find('=');
     if (equals == std::string::npos) {
-      return "--plan: " + item + ": not name=value";
+      return "--plan: " + Echo(Trimmed(item)) + ": not name=value";
     }
-    const std::string name = item.substr(0, equals);
+    const std::string name = Trimmed(item.substr(0, equals));
     int field = 0;
-    while (field < kPlanFields && name != PlanFieldNames[field]) ++field;
+    while (field < kPlanFields && !SameName(name, PlanFieldNames[field])) ++field;
     if (field == kPlanFields) {
-      return "--plan: " + name + ": not a field of a plan (ns, ds, ratio or rate, power, max_nc)";
+      return "--plan: " + Echo(name) +
+             ": not a field of a plan (ns, ds, ratio or rate, power, max_nc)";
     }
-    if (given[field]) return "--plan: " + name + ": given twice";
+    if (given[field]) return "--plan: " + std::string(PlanFieldNames[field]) + ": given twice";
     given[field] = true;
-    texts[field] = item.substr(equals + 1);
+    texts[field] = Trimmed(item.substr(equals + 1));
     if (comma == std::string::npos) break;
     at = comma + 1;
   }
@@ -144,8 +175,8 @@ std::string ReadPlanFields(const char* fields, PlanSettings* settings) {
     const std::string fault = TakePlanField(static_cast<PlanField>(field), texts[field].data(),
                                             texts[field].size(), true, true, settings);
     if (!fault.empty()) {
-      return "--plan: " + std::string(PlanFieldNames[field]) + ": " + fault + " (" + texts[field] +
-             ")";
+      return "--plan: " + std::string(PlanFieldNames[field]) + ": " + fault + " (" +
+             Echo(texts[field]) + ")";
     }
   }
   return "";

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Enough of a found text to tell it, however long the field was.
-const std::size_t kShownText = 40;
-
 const char* gFile = "";
 long gErrors = 0;
 bool gWarnings = false;

@@ -10,6 +10,10 @@
 
 constexpr long kShownErrors = 50;
 
+// The characters of a found text that an error line shows: enough to tell
+// it, however long the field was.
+constexpr std::size_t kShownText = 40;
+
 // The most an input read whole before its run may hold (a table of tests, a
 // batch file under --strict): a larger one is refused, not taken into memory.
 constexpr std::size_t kMaxWholeInput = 64u << 20;

@@ -19,6 +19,16 @@
 // rows just before and at every jump of a d* (and the first and last nc),
 // so that a plot of it shows every dip exactly. d* is empty where no count
 // meets the criterion (power 0).
+//
+// Where those rows would be more than kCurveMostRows, the curve is written
+// in stretches instead, so that its length (and what the run keeps) is
+// bounded whatever max_nc: nc_from, nc_to, then for each criterion
+// c_dc_from, c_dc_to (d* at the stretch's ends, empty for none),
+// c_power_low, c_power_high (the lowest and the highest power at any nc of
+// the stretch, so that a plot still shows every dip's depth). The
+// stretches are of one width, the fewest nc that make at most
+// kCurveMostRows of them; the last may be shorter. The first field of the
+// header, nc or nc_from, tells the forms apart.
 #ifndef BIASCHK_PLANNING_OUTPUT_H_
 #define BIASCHK_PLANNING_OUTPUT_H_
 
@@ -29,9 +39,14 @@
 struct OutFile;
 
 constexpr std::int64_t kCurveEveryRow = 100000;
+constexpr std::int64_t kCurveMostRows = 200000;
 
-// The report: the plan as asked, one line per criterion, then a sentence
-// for each criterion whose target is not reached or does not hold.
+// The report: the plan as asked, one line per criterion, the legend of the
+// columns, then a sentence for each criterion: the nc to inspect where the
+// target is reached and holds, else what keeps it from that. Where the
+// customer rate is not above the supplier's, the sentences tell the chance
+// of a false alarm and advise nothing. A column whose figures would touch
+// the column before is widened for that plan.
 void ReportPlan(const PlanSettings& settings, const PlanResult& result, OutFile* outfile);
 
 // The plan CSV in the records file (named, or standard output for a null
@@ -45,7 +60,9 @@ void WritePlanCsvRow(const PlanSettings& settings, const PlanResult& result,
 void ClosePlanCsv();
 
 // The curve of the plan, to the side records file, which the caller has
-// opened.
-void WritePlanCurve(const PlanSettings& settings, const PlanResult& result);
+// opened; the walks along the saws tell watch (when not null) as the
+// search does.
+void WritePlanCurve(const PlanSettings& settings, const PlanResult& result,
+                    const PlanWatch* watch = nullptr);
 
 #endif  // BIASCHK_PLANNING_OUTPUT_H_

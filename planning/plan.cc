@@ -10,25 +10,11 @@ const char* const PlanCriterionNames[kPlanCriteria] = {"action", "warning", "exa
 
 namespace {
 
-PlanPoll gPoll = nullptr;
-const long kSegmentsAPoll = 4096;
-
-// The levels of one criterion at whole nc and dc, with the log-gamma values
-// of the shapes of the last dc asked for kept: a search holds dc while it
-// moves nc.
-struct LevelJudge {
-  int criterion;
-  long ns;
-  long ds;
-  std::int64_t logsFor;  // the dc whose logs are kept, 0 for none
-  BetaLogs logs;
-};
-
-LevelJudge MakeJudge(int criterion, std::int32_t ns, std::int32_t ds) {
-  return LevelJudge{criterion, ns, ds, 0, BetaLogs{0, 0, 0}};
+PlanLevelJudge MakeJudge(int criterion, std::int32_t ns, std::int32_t ds) {
+  return PlanLevelJudge{criterion, ns, ds, 0, BetaLogs{0, 0, 0}};
 }
 
-bool Meets(LevelJudge& judge, std::int64_t nc, std::int64_t dc) {
+bool Meets(PlanLevelJudge& judge, std::int64_t nc, std::int64_t dc) {
   const bool exact = judge.criterion == kPlanExact;
   const long count = static_cast<long>(dc);
   const double a = exact ? ExactShapeA(count) : H109ShapeA(count);
@@ -51,26 +37,10 @@ bool Meets(LevelJudge& judge, std::int64_t nc, std::int64_t dc) {
   }
 }
 
-// A walk over the segments of one criterion's saw, from nc = 1 on.
-struct SegmentWalk {
-  LevelJudge judge;
-  std::int64_t start;  // of the next segment
-  std::int64_t d;  // its d*, 0 for none
-  std::int64_t lastLength;
-  long segments;
-};
-
-SegmentWalk StartWalk(const PlanSettings& settings, int criterion) {
-  SegmentWalk walk{MakeJudge(criterion, settings.ns, settings.ds), 1, 0, 1, 0};
-  // d*(1): dc = 1 is the only count of one item.
-  if (Meets(walk.judge, 1, 1)) walk.d = 1;
-  return walk;
-}
-
 // The smallest dc in from..nc that meets the criterion at nc, 0 for none;
 // the level falls as dc grows. Counts just above from are tried in turn
 // (d* mostly rises by one), then the rest is bisected.
-std::int64_t SmallestMeeting(LevelJudge& judge, std::int64_t nc, std::int64_t from) {
+std::int64_t SmallestMeeting(PlanLevelJudge& judge, std::int64_t nc, std::int64_t from) {
   std::int64_t dc = from;
   for (int tries = 0; tries < 4 && dc <= nc; ++tries, ++dc) {
     if (Meets(judge, nc, dc)) return dc;
@@ -138,11 +108,13 @@ std::int64_t LastHolding(std::int64_t lo, std::int64_t guess, std::int64_t end, 
 
 // The next segment up to end: [*first, *last] with d* = *d. False when the
 // walk has passed end.
-bool NextSegment(SegmentWalk& walk, std::int64_t end, std::int64_t* first, std::int64_t* last,
+bool NextSegment(PlanSawWalk& walk, std::int64_t end, std::int64_t* first, std::int64_t* last,
                  std::int64_t* d) {
   if (walk.start > end) return false;
-  if (gPoll != nullptr && ++walk.segments % kSegmentsAPoll == 0) gPoll();
-  LevelJudge& judge = walk.judge;
+  // At every segment: one segment takes at most a few dozen levels, so that
+  // a break is taken up at once however long the search.
+  if (walk.watch != nullptr) walk.watch->look(walk.watch->context, walk.stage, walk.start, end);
+  PlanLevelJudge& judge = walk.judge;
   *first = walk.start;
   *d = walk.d;
   if (walk.d == 0) {
@@ -186,14 +158,16 @@ std::int64_t FirstReaching(std::int64_t lo, std::int64_t hi, std::int64_t d, dou
   return hi;
 }
 
-PlanAnswer AnswerFor(const PlanSettings& settings, int criterion, double rate) {
+PlanAnswer AnswerFor(const PlanSettings& settings, int criterion, double rate,
+                     const PlanWatch* watch) {
   PlanAnswer answer = {};
   const double target = settings.power;
   const std::int64_t end = settings.maxNc;
   const double shape = criterion == kPlanExact ? ExactShapeB(settings.ds) : H109ShapeB(settings.ds);
   answer.limitLevel = GAMMAQ(shape, static_cast<double>(settings.ns) * rate);
 
-  SegmentWalk walk = StartWalk(settings, criterion);
+  PlanSawWalk walk;
+  StartSawWalk(settings, criterion, &walk, watch, criterion);
   std::int64_t first = 0, last = 0, d = 0;
   double most = -1;
   bool reached = false;
@@ -262,7 +236,7 @@ double CriterionBound(int criterion) {
 
 bool MeetsCriterion(int criterion, std::int32_t ns, std::int32_t ds, std::int64_t nc,
                     std::int64_t dc) {
-  LevelJudge judge = MakeJudge(criterion, ns, ds);
+  PlanLevelJudge judge = MakeJudge(criterion, ns, ds);
   return Meets(judge, nc, dc);
 }
 
@@ -271,23 +245,34 @@ double PlanPower(std::int64_t nc, std::int64_t d, double rate) {
   return BINOMTAIL(nc, d, rate);
 }
 
-void ComputePlan(const PlanSettings& settings, PlanResult* result) {
+void ComputePlan(const PlanSettings& settings, PlanResult* result, const PlanWatch* watch) {
   result->supplierRate = SupplierRate(settings);
   result->rate = CustomerRate(settings);
   for (int c = 0; c < kPlanCriteria; ++c) {
-    result->answers[c] = AnswerFor(settings, c, result->rate);
+    result->answers[c] = AnswerFor(settings, c, result->rate, watch);
   }
+}
+
+void StartSawWalk(const PlanSettings& settings, int criterion, PlanSawWalk* walk,
+                  const PlanWatch* watch, int stage) {
+  *walk = PlanSawWalk{MakeJudge(criterion, settings.ns, settings.ds), 1, 0, 1, watch, stage};
+  // d*(1): dc = 1 is the only count of one item.
+  if (Meets(walk->judge, 1, 1)) walk->d = 1;
+}
+
+bool NextSawSegment(PlanSawWalk* walk, std::int64_t end, std::int64_t* first, std::int64_t* last,
+                    std::int64_t* d) {
+  return NextSegment(*walk, end, first, last, d);
 }
 
 void PlanSegments(const PlanSettings& settings, int criterion, std::int64_t end,
                   std::vector<PlanSegment>* segments) {
   segments->clear();
-  SegmentWalk walk = StartWalk(settings, criterion);
+  PlanSawWalk walk;
+  StartSawWalk(settings, criterion, &walk);
   std::int64_t first = 0, last = 0, d = 0;
   while (NextSegment(walk, end, &first, &last, &d)) {
     if (!segments->empty() && segments->back().d == d) continue;
     segments->push_back(PlanSegment{first, d});
   }
 }
-
-void SetPlanPoll(PlanPoll poll) { gPoll = poll; }

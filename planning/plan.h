@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "numeric/numeric.h"
+
 enum PlanCriterion { kPlanAction, kPlanWarning, kPlanExact };
 constexpr int kPlanCriteria = 3;
 // "action", "warning", "exact".
@@ -60,7 +62,11 @@ struct PlanAnswer {
   std::int64_t ncFirst;
   double powerFirst;
   // The smallest n from which power >= target at every nc up to ncChecked
-  // = min(4 ncFirst, maxNc); none when power is below it at ncChecked.
+  // = min(4 ncFirst, maxNc); none when power is below it at ncChecked. The
+  // check ends there also where the target is lost again: the limit level
+  // tells whether for good (above the bound: power tends to 0) or not
+  // (below it: power tends to 1). Without a target reached, ncChecked is
+  // maxNc.
   std::int64_t ncHolds;
   std::int64_t ncChecked;
   // The criterion's level in the limit nc -> infinity with dc/nc = r:
@@ -89,21 +95,60 @@ bool MeetsCriterion(int criterion, std::int32_t ns, std::int32_t ds, std::int64_
 // power at nc for a d* of d: P(Binomial(nc, r) >= d), 0 for d = 0.
 double PlanPower(std::int64_t nc, std::int64_t d, double rate);
 
-// The plan's answers for all three criteria.
-void ComputePlan(const PlanSettings& settings, PlanResult* result);
+// What a long search tells now and then, at every segment of a saw it
+// walks: which saw (a criterion, or kPlanCurveStage for the curve's walk),
+// the nc it has come to and the nc it goes to; so that the program can show
+// how far it has come and take up a break or an end signal. The search
+// itself keeps no state of the program's.
+constexpr int kPlanCurveStage = kPlanCriteria;
+struct PlanWatch {
+  void (*look)(void* context, int stage, std::int64_t nc, std::int64_t end);
+  void* context;
+};
+
+// The plan's answers for all three criteria; watch may be null.
+void ComputePlan(const PlanSettings& settings, PlanResult* result,
+                 const PlanWatch* watch = nullptr);
+
+// The levels of one criterion at whole nc and dc, with the log-gamma values
+// of the shapes of the last dc asked for kept: a search holds dc while it
+// moves nc.
+struct PlanLevelJudge {
+  int criterion;
+  long ns;
+  long ds;
+  std::int64_t logsFor;  // the dc whose logs are kept, 0 for none
+  BetaLogs logs;
+};
+
+// A walk along one criterion's saw from nc = 1 on, a segment at a time,
+// holding nothing but where it stands: however long the saw, a reader keeps
+// only what it takes from it.
+struct PlanSawWalk {
+  PlanLevelJudge judge;
+  std::int64_t start;  // of the next segment
+  std::int64_t d;  // its d*, 0 for none
+  std::int64_t lastLength;
+  const PlanWatch* watch;
+  int stage;  // as the watch is told
+};
+void StartSawWalk(const PlanSettings& settings, int criterion, PlanSawWalk* walk,
+                  const PlanWatch* watch = nullptr, int stage = 0);
+// The next segment up to end: nc from *first to *last with d* = *d (0:
+// none). Two segments that follow one another may have the same d*. False
+// when the walk has passed end.
+bool NextSawSegment(PlanSawWalk* walk, std::int64_t end, std::int64_t* first, std::int64_t* last,
+                    std::int64_t* d);
 
 // The saw of one criterion up to end, as the segments where d* stays the
 // same: from start on, up to the next segment's start, d* = d (0: none).
+// It keeps a segment a jump: for a saw of many jumps, walk it instead
+// (PlanSawWalk).
 struct PlanSegment {
   std::int64_t start;
   std::int64_t d;
 };
 void PlanSegments(const PlanSettings& settings, int criterion, std::int64_t end,
                   std::vector<PlanSegment>* segments);
-
-// Called now and then during a long search (every few thousand jumps),
-// so that the program can take up a break or an end signal; none by default.
-using PlanPoll = void (*)();
-void SetPlanPoll(PlanPoll poll);
 
 #endif  // BIASCHK_PLANNING_PLAN_H_

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "planning/output.h"
 #include "planning/plan.h"
 #include "planning/tails.h"
 #include "tests/plan_reference.h"
@@ -17,7 +18,7 @@ namespace {
 // relative change of 3e-7 and whose log-gammas are within 3e-10, so that
 // where the exact level lies very close to a bound its d* could differ from
 // the exact one. The reference rows carry that closeness (margin); on these
-// plans 11 cells lie within 1e-6 of a bound, the closest 3.7e-8 (ns =
+// plans 16 cells lie within 1e-6 of a bound, the closest 3.7e-8 (ns =
 // 10000, ds = 5 at nc = 98480), and the program's d* is R's at every one.
 const double kRelative = 1e-9;
 
@@ -106,6 +107,94 @@ TEST_P(PlanAgainstR, SawIsTheBruteForceOne) {
 INSTANTIATE_TEST_SUITE_P(Plans, PlanAgainstR,
                          testing::Range<std::size_t>(0, sizeof kPlanReferences /
                                                             sizeof kPlanReferences[0]));
+
+// What a search tells its watch: every criterion's walk in turn, nc rising
+// within each up to the end it is told, at every segment of the saw; the
+// answers the same as without a watch.
+struct Looks {
+  int stage = -1;
+  std::int64_t nc = 0;
+  long count = 0;
+  bool inOrder = true;
+};
+
+void Look(void* context, int stage, std::int64_t nc, std::int64_t end) {
+  Looks& looks = *static_cast<Looks*>(context);
+  if (stage != looks.stage) {
+    looks.inOrder = looks.inOrder && stage == looks.stage + 1;
+    looks.stage = stage;
+    looks.nc = 0;
+  }
+  looks.inOrder = looks.inOrder && nc > looks.nc && nc <= end;
+  looks.nc = nc;
+  ++looks.count;
+}
+
+TEST(PlanWatch, IsToldAtEverySegmentAndChangesNothing) {
+  const PlanSettings settings = SettingsOf(kPlanReferences[0]);
+  PlanResult plain, watched;
+  ComputePlan(settings, &plain);
+  Looks looks;
+  const PlanWatch watch = {Look, &looks};
+  ComputePlan(settings, &watched, &watch);
+  EXPECT_TRUE(looks.inOrder);
+  EXPECT_EQ(kPlanCriteria - 1, looks.stage);
+  // At least a look a jump of the saws up to each nc_checked.
+  long jumps = 0;
+  for (int c = 0; c < kPlanCriteria; ++c) {
+    std::vector<PlanSegment> segments;
+    PlanSegments(settings, c, plain.answers[c].ncChecked, &segments);
+    jumps += static_cast<long>(segments.size());
+    const PlanAnswer& a = plain.answers[c];
+    const PlanAnswer& b = watched.answers[c];
+    EXPECT_EQ(a.ncFirst, b.ncFirst);
+    EXPECT_EQ(a.powerFirst, b.powerFirst);
+    EXPECT_EQ(a.ncHolds, b.ncHolds);
+    EXPECT_EQ(a.ncChecked, b.ncChecked);
+    EXPECT_EQ(a.limitLevel, b.limitLevel);
+  }
+  EXPECT_GE(looks.count, jumps);
+}
+
+// The curve's walks tell the watch too, in every form of the curve: every
+// nc, the rows at the jumps, and stretches (its records are not open here,
+// so nothing is written).
+struct CurveLooks {
+  long count = 0;
+  long otherStages = 0;
+  long pastTheEnd = 0;
+};
+
+void LookAtCurve(void* context, int stage, std::int64_t nc, std::int64_t end) {
+  CurveLooks& looks = *static_cast<CurveLooks*>(context);
+  ++looks.count;
+  if (stage != kPlanCurveStage) ++looks.otherStages;
+  if (nc > end) ++looks.pastTheEnd;
+}
+
+TEST(PlanWatch, IsToldByTheCurveInEachOfItsForms) {
+  struct Case {
+    PlanSettings settings;
+    long atLeast;  // looks: a segment of each of the three saws at least
+  };
+  PlanSettings everyRow = SettingsOf(kPlanReferences[0]);  // up to nc = 8340
+  PlanSettings jumps = SettingsOf(kPlanReferences[1]);  // up to 10^6, jump rows
+  PlanSettings stretches = jumps;  // a jump at nearly every nc
+  stretches.ds = 500;
+  stretches.ratio = 1.01;
+  stretches.maxNc = 300000;
+  for (const PlanSettings& settings : {everyRow, jumps, stretches}) {
+    SCOPED_TRACE(settings.maxNc);
+    PlanResult result;
+    ComputePlan(settings, &result);
+    CurveLooks looks;
+    const PlanWatch watch = {LookAtCurve, &looks};
+    WritePlanCurve(settings, result, &watch);
+    EXPECT_GE(looks.count, 3);
+    EXPECT_EQ(0, looks.otherStages);
+    EXPECT_EQ(0, looks.pastTheEnd);
+  }
+}
 
 struct TailCase {
   long long n;

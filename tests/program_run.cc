@@ -240,7 +240,7 @@ bool ProgramRun::Start(const std::vector<std::string>& arguments) {
     if (chdir(folder.c_str()) != 0) _exit(126);
     dup2(terminal_ == Terminal::kStandardInput ? slave_ : in[0], 0);
     dup2(terminal_ == Terminal::kConsole ? slave_ : out[1], 1);
-    dup2(err[1], 2);
+    dup2(child_.standardErrorOnTerminal && slave_ >= 0 ? slave_ : err[1], 2);
     if (!child_.standardOutputFile.empty()) {
       int file = open(child_.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (file < 0 || dup2(file, 1) < 0) _exit(123);
@@ -386,6 +386,30 @@ void ProgramRun::Pump(int timeoutMs) {
              << (stdout_fd_ < 0 ? "before it ended" : "in time") << Tail(matched_);
     }
     Pump(static_cast<int>(left));
+  }
+}
+
+::testing::AssertionResult ProgramRun::WaitForTerminalOutput(const std::string& text,
+                                                             int timeoutMs) {
+  if (master_ < 0) return ::testing::AssertionFailure() << "the run has no terminal";
+  long long deadline = NowMs() + timeoutMs;
+  for (;;) {
+    std::size_t at = terminalOutput_.find(text, terminalMatched_);
+    if (at != std::string::npos) {
+      terminalMatched_ = at + text.size();
+      return ::testing::AssertionSuccess();
+    }
+    long long left = deadline - NowMs();
+    if (!running_ || left <= 0) {
+      if (!running_) Pump(0);
+      if (terminalOutput_.find(text, terminalMatched_) != std::string::npos) continue;
+      return ::testing::AssertionFailure()
+             << "the terminal did not show \"" << Visible(text) << "\" "
+             << (running_ ? "in time" : "before the program ended") << "; it showed:\n"
+             << Visible(terminalOutput_.substr(terminalMatched_)) << Tail(matched_);
+    }
+    Pump(static_cast<int>(std::min(left, 10LL)));
+    Reap(false);
   }
 }
 

@@ -67,6 +67,9 @@ struct ChildSetup {
   std::string standardOutputFile;  // standard output opened on this path
   std::string standardInputFile;  // standard input opened on this path
   std::string workingFolder;  // the run's folder in place of its own
+  // Standard error on the pty as well (a run with a terminal): what the
+  // program writes there is in TerminalOutput().
+  bool standardErrorOnTerminal = false;
   // The environment as the harness's with these changes: "NAME=VALUE" sets
   // NAME, "NAME" alone removes it.
   std::vector<std::string> environment;
@@ -107,6 +110,11 @@ class ProgramRun {
   // successful wait matched, and moves that place past it; so waiting twice
   // for the same text waits for two occurrences.
   ::testing::AssertionResult WaitForOutput(const std::string& text, int timeoutMs = kWaitMs);
+
+  // The same for what the terminal shows (TerminalOutput), from its own
+  // place.
+  ::testing::AssertionResult WaitForTerminalOutput(const std::string& text,
+                                                   int timeoutMs = kWaitMs);
 
   // Waits until the program holds the terminal in its key-read mode (line
   // editing off), so that a key sent now reaches the key read itself: in
@@ -177,6 +185,7 @@ class ProgramRun {
   std::string stderr_;
   std::string terminalOutput_;
   std::size_t matched_ = 0;
+  std::size_t terminalMatched_ = 0;
   termios before_ = {};
 };
 
