@@ -640,6 +640,41 @@ TEST(RecordsTest, DashIsStandardOutputForEveryNamedOutput) {
       run.Errors());
 }
 
+// Records on standard output that is a terminal are shown there, not kept:
+// a label's controls are written out as the console writes them, so that
+// nothing from a table drives the terminal. The same records through a pipe
+// keep their bytes.
+TEST(RecordsTest, RecordsOnATerminalAreShown) {
+  const std::string kLabel =
+      "Lot \x1b[2J\x9b"
+      "1";
+  struct Case {
+    std::vector<std::string> args;
+  };
+  const Case kCases[] = {
+      {{"-t", "lots.csv", "--csv", "-"}},
+      {{"-t", "plans.csv", "--plan", "--csv", "-"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args[1]);
+    for (Terminal terminal : {Terminal::kConsole, Terminal::kNone}) {
+      ProgramRun run(terminal);
+      run.WriteFile("lots.csv", "ns,nc,ds,dc,label\n120,10,0,2," + kLabel + "\n");
+      run.WriteFile("plans.csv", "ns,ds,ratio,max_nc,label\n1000,2,3,5000," + kLabel + "\n");
+      ASSERT_TRUE(run.Start(c.args));
+      EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+      EXPECT_EQ("", run.Errors());
+      if (terminal == Terminal::kConsole) {
+        EXPECT_EQ(std::string::npos, run.TerminalOutput().find_first_of("\x1b\x9b"));
+        EXPECT_NE(std::string::npos, run.TerminalOutput().find(",Lot \\x1B[2J\\x9B1"))
+            << run.TerminalOutput();
+      } else {
+        EXPECT_NE(std::string::npos, run.Output().find("," + kLabel));
+      }
+    }
+  }
+}
+
 // Two runs at once on one output file and one CSV: the second is told, and
 // the first one's files are its own.
 TEST(RecordsTest, TwoRunsOneFile) {

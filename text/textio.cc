@@ -67,6 +67,7 @@ OutFile gPage = {-1, false, false, nullptr, false, false, 0, {}, {}, 0, 0};
 // (a name "-", or the records of OpenStandardOutputRecords): never closed
 // here, and at most one at a time. Null: none.
 OutFile* gBorrowed = nullptr;
+bool gBorrowedOnTerminal = false;  // standard output, so borrowed, is a terminal
 bool gQuiet = false;
 BreakTaker gBreakTaker = nullptr;
 
@@ -680,6 +681,7 @@ bool BorrowStandardOutput(OutFile& out, const char** why) {
   out.records = 0;
   out.committed = 0;
   gBorrowed = &out;
+  gBorrowedOnTerminal = IsConsole(kStandardOutputStream);
   return true;
 }
 
@@ -756,12 +758,21 @@ void OpenStandardOutputRecords() {
   gRecords.records = 0;
   gRecords.committed = 0;
   gBorrowed = &gRecords;
+  gBorrowedOnTerminal = IsConsole(kStandardOutputStream);
 }
 
 namespace {
 
 void AddRecord(OutFile& records, const char* text, std::size_t len) {
   if (records.fd < 0 || records.broken) return;
+  // Records on standard output that is a terminal are shown, not kept: a
+  // label's controls are written out there as on the console.
+  std::string shown;
+  if (&records == gBorrowed && gBorrowedOnTerminal) {
+    shown = ShownText(text, len);
+    text = shown.data();
+    len = shown.size();
+  }
   // Records gather in the buffer and go out in whole records: before the
   // program waits for input, when the buffer is full and at every end.
   if (records.len + len + 2 > sizeof records.buf ||
