@@ -16,6 +16,7 @@
 #include "dialogue/table.h"
 #include "dialogue/whole_input_check.h"
 #include "html/page.h"
+#include "html/run_date.h"
 #include "numeric/numeric.h"
 #include "planning/output.h"
 #include "planning/plan.h"
@@ -206,7 +207,7 @@ int RunTable(const RunOptions& options) {
   const int stream = OpenTableFile(name);
   if (stream < 0) return kStatusUsage;
   static TestTable table;
-  const bool ok = ReadTestTable(name, stream, &table);
+  const bool ok = ReadTestTable(name, stream, &table, options.labelColumn);
   CloseInputFile(stream);
   if (!ok) return kStatusUsage;
 
@@ -238,7 +239,7 @@ int RunTable(const RunOptions& options) {
     const TableTest test = *row;
     gComingRow = row;
     ++gComingRow;
-    ReportTest(test.settings, result, outfile, table.labels.c_str() + test.label);
+    ReportTest(test.settings, result, outfile, test.label);
     if (gTestLimit > 0 && ++tests >= gTestLimit) break;
   }
   SetComingTests(nullptr);
@@ -258,17 +259,15 @@ void PollPlan() { ConsoleText("%s", ""); }
 int RunPlan(const RunOptions& options) {
   static PlanTable table;
   table.plans.clear();
-  table.labels.clear();
   if (options.tableFile != nullptr) {
     const char* name = options.tableFile;
     const int stream = OpenTableFile(name);
     if (stream < 0) return kStatusUsage;
-    const bool ok = ReadPlanTable(name, stream, &table);
+    const bool ok = ReadPlanTable(name, stream, &table, options.labelColumn);
     CloseInputFile(stream);
     if (!ok) return kStatusUsage;
   } else {
-    table.plans.push_back(TablePlan{options.planSettings, 0});
-    table.labels += '\0';
+    table.plans.Add(options.planSettings, "", 0);
   }
   // The files had as one: when one cannot be, none is touched.
   OutFile* outfile = nullptr;
@@ -283,9 +282,9 @@ int RunPlan(const RunOptions& options) {
     first = false;
     ReportPlan(plan.settings, result, outfile);
     ReportText(outfile, 0, "\n");
-    WritePlanCsvRow(plan.settings, result, table.labels.c_str() + plan.label);
+    WritePlanCsvRow(plan.settings, result, plan.label);
     if (options.curveFile != nullptr) WritePlanCurve(plan.settings, result);
-    AddPagePlan(plan.settings, result, table.labels.c_str() + plan.label);
+    AddPagePlan(plan.settings, result, plan.label);
   }
   SetPlanPoll(nullptr);
   WritePage();
@@ -402,6 +401,19 @@ int RunBiasChk(const RunOptions& options) {
   // Before anything opens a descriptor of its own (the break handling's
   // wake-up pipe among them).
   OpenMissingStandardStreams();
+  // The page's date is the run's start, or the one asked for; one that
+  // cannot be read refuses the run before anything is done.
+  if (options.htmlFile != nullptr) {
+    PageHeading heading;
+    if (!RunDateText(&heading.date)) {
+      ErrorMessage(
+          {"SOURCE_DATE_EPOCH is not a whole number of seconds since "
+           "1970-01-01T00:00:00Z (digits only, up to the year 9999)"});
+      return kStatusUsage;
+    }
+    if (options.htmlTitle != nullptr) heading.title = options.htmlTitle;
+    SetPageHeading(heading);
+  }
   if (!InstallBreakKey()) {
     ConsoleText("\n\n\tBIASCHK: Couldn't set SIGINT...Abort!\n\n");
     FlushOutputs();

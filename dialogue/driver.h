@@ -21,6 +21,8 @@ struct RunOptions {
   const char* batchFile = nullptr;
   // The tests from a table (a CSV file), checked whole before the run.
   const char* tableFile = nullptr;
+  // The table's column of labels, as the header names it (--label).
+  const char* labelColumn = "label";
   // The output file's name in full, in place of the one the dialogue gives.
   const char* outputFile = nullptr;
   // The answers (-b, -k) checked whole, by the read rule, before the run.
@@ -44,6 +46,8 @@ struct RunOptions {
   const char* curveFile = nullptr;
   // The report also as one HTML page, written at the run's end.
   const char* htmlFile = nullptr;
+  // The page's title, in its heading and its window's or tab's name.
+  const char* htmlTitle = nullptr;
 };
 
 // Runs the whole dialogue and returns the process's exit status. Every piece

@@ -25,13 +25,16 @@ enum : int {
   kStrictOption,
   kPlanOption,
   kCurveOption,
-  kHtmlOption
+  kHtmlOption,
+  kTitleOption,
+  kLabelOption
 };
 
 const option kLongOptions[] = {
     {"batch", required_argument, nullptr, 'b'},
     {"keyboard", no_argument, nullptr, 'k'},
     {"tests", required_argument, nullptr, 't'},
+    {"label", required_argument, nullptr, kLabelOption},
     {"output", required_argument, nullptr, 'o'},
     {"strict", no_argument, nullptr, kStrictOption},
     {"quiet", no_argument, nullptr, 'q'},
@@ -41,6 +44,7 @@ const option kLongOptions[] = {
     {"plan", optional_argument, nullptr, kPlanOption},
     {"curve", required_argument, nullptr, kCurveOption},
     {"html", required_argument, nullptr, kHtmlOption},
+    {"title", required_argument, nullptr, kTitleOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -48,11 +52,17 @@ const option kLongOptions[] = {
 // The leading ':' makes a missing file name an answer of its own.
 const char kShortOptions[] = ":b:kt:o:qh";
 
-// The usage line ends every complaint about a command line, and scripts may
-// match it: it keeps the options it has always named. The help lists all.
+// The usage lines end every complaint about a command line, and scripts may
+// match their first two: those keep the options they have always named, and
+// the lines after them name the rest. The help tells what each one does.
 const char kUsage[] =
     "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
-    "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n";
+    "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n"
+    "               [--label NAME] [--html FILE [--title TEXT]]\n"
+    "       biaschk --plan FIELDS [-o FILE] [-q] [--csv FILE] [--curve FILE]\n"
+    "               [--html FILE [--title TEXT]]\n"
+    "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
+    "               [--html FILE [--title TEXT]]\n";
 
 const char kHelp[] =
     "Tests whether the defect rate a supplier reports is biased downward, by\n"
@@ -71,16 +81,18 @@ const char kHelp[] =
     "                       120,10,0,2,Lot 7731\n"
     "                     Each fault is a line FILE:LINE: column NAME: what\n"
     "                     is wrong (the text found); then status 2\n"
-    "  -o, --output FILE  the output file, named in full (with -b, -k or -t;\n"
-    "                     a -t run's default is the table's name with .out)\n"
+    "      --label NAME   with -t: the table's column that labels each row\n"
+    "                     (default label), in the CSV's label column\n"
+    "  -o, --output FILE  the output file, named in full (with -b, -k, -t or\n"
+    "                     --plan; a -t run's default is the table's name with\n"
+    "                     .out, a plan has none)\n"
     "      --strict       with -b or -k (answers piped): check every answer\n"
     "                     as the read rule will take it before the run; each\n"
     "                     one taken otherwise is a line FILE:LINE; status 2\n"
-    "  -q, --quiet        nothing on standard output (with -b or -t)\n"
+    "  -q, --quiet        nothing on standard output (with -b, -t or --plan)\n"
     "      --csv FILE     also write every test's figures to FILE, as CSV, with\n"
     "                     a table's label in the label column (column 30);\n"
-    "                     --csv - writes them to standard output and implies\n"
-    "                     --quiet:\n"
+    "                     --csv - writes them to standard output:\n"
     "                       biaschk -t lots.csv --csv - | cut -d, -f1-4,9\n"
     "      --converged    print the threshold table from the quantiles carried\n"
     "                     to convergence instead of the fixed-budget search\n"
@@ -100,14 +112,20 @@ const char kHelp[] =
     "                     biaschk: --plan: FIELD: what is wrong; then status 2.\n"
     "                     -t FILE --plan: a plan a row of the table, columns ns,\n"
     "                     ds, ratio or rate, and power, max_nc, label if wanted\n"
-    "      --curve FILE   with --plan: d* and power at every nc, as CSV\n"
+    "      --curve FILE   with --plan and its fields: d* and power of each\n"
+    "                     criterion at every nc, as CSV\n"
     "      --html FILE    also write the report as one HTML page (with -b, -k,\n"
     "                     -t or --plan): the tests' table, an overview chart of\n"
     "                     their H109 levels and each test's levels against\n"
     "                     ns/nc (or each plan's power against nc), written at\n"
     "                     the end of the run\n"
+    "      --title TEXT   with --html: a title for the page, shown in its\n"
+    "                     heading and in the browser's tab\n"
     "  -h, --help         show this help and end\n"
     "      --version      show the version and end\n"
+    "\n"
+    "A FILE of -o, --csv, --curve or --html may be -, standard output, which\n"
+    "implies --quiet (so with -b, -t or --plan); only one of them may be -.\n"
     "\n"
     "Exit status: 0 normal end, everything written whole; 1 the break key ended\n"
     "the run with Esc, a break came with no terminal to answer, or no key could\n"
@@ -194,6 +212,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   // twice (0: none).
   std::vector<int> given;
   int twice = 0;
+  bool labelled = false;
 
   opterr = 0;  // the messages below, not the library's
   optind = 0;  // a fresh scan, also when a harness parses more than once
@@ -215,6 +234,11 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
         options->tableFile = optarg;
         ++modes;
         break;
+      case kLabelOption:
+        if (labelled) return UsageError("give --label only once", "");
+        labelled = true;
+        options->labelColumn = optarg;
+        break;
       case 'o':
         options->outputFile = optarg;
         break;
@@ -229,6 +253,9 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
         break;
       case kHtmlOption:
         options->htmlFile = optarg;
+        break;
+      case kTitleOption:
+        options->htmlTitle = optarg;
         break;
       case 'h':
         help = true;
@@ -270,6 +297,8 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
             std::strchr(argv[optind - 1], '=') != nullptr) {
           return UsageError("this option takes no value: ", argv[optind - 1]);
         }
+        if (optopt == kTitleOption) return UsageError("option --title needs its text", "");
+        if (optopt == kLabelOption) return UsageError("option --label needs a column name", "");
         return UsageError("option ", NameOf(optopt), " needs a file name");
       default:
         // An option the program knows, given a value it takes none of
@@ -290,6 +319,10 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   }
   if (modes > 1) {
     return UsageError("give only one of -b and -k, once", "");
+  }
+  if (labelled && options->tableFile == nullptr) return UsageError("give --label with -t", "");
+  if (labelled && options->labelColumn[std::strspn(options->labelColumn, " \t")] == '\0') {
+    return UsageError("give --label a column name", "");
   }
   if (twice != 0) return UsageError("give ", OptionName(twice).c_str(), " only once");
   const bool batch = options->batchFile != nullptr;
@@ -317,6 +350,9 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   // do not settle before it starts.
   if (options->htmlFile != nullptr && modes == 0 && !options->plan) {
     return UsageError("give --html with -b, -k, -t or --plan", "");
+  }
+  if (options->htmlTitle != nullptr && options->htmlFile == nullptr) {
+    return UsageError("give --title with --html", "");
   }
   if (options->strict && !batch && !options->keyboard) {
     return UsageError("give --strict with -b or -k", "");

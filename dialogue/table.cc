@@ -13,10 +13,20 @@
 // many fields a row has.
 //
 // A table of plans is read by the same rules, with the columns of a plan.
+//
+// Spreadsheets save "CSV" in the code page of the system they run on, which
+// in Western Europe and the Americas is Windows-1252: a file that is not
+// UTF-8 is such a file far more often than anything else. So the bytes are
+// read as UTF-8 until one is not, and from there on as Windows-1252, each
+// turned into its UTF-8 character (the five bytes that code page leaves
+// undefined into U+FFFD, never into the C1 controls of the same number),
+// with one warning line. The rows are checked on the UTF-8 text, so that a
+// label's length and the text an error line shows are those of the output.
 #include "dialogue/table.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -25,6 +35,7 @@
 #include "dialogue/planfields.h"
 #include "dialogue/whole_input_check.h"
 #include "platform/platform.h"
+#include "text/shortest_digits.h"
 #include "text/textio.h"
 
 namespace {
@@ -39,6 +50,13 @@ const int kCounts = 4;
 
 // Whether the table being read is one of plans.
 bool gPlans = false;
+
+// The name of the label column, blanks around it taken off, as --label
+// gives it (the role kLabel).
+std::string gLabelColumn = kDefaultLabelColumn;
+
+// A role's name in the header and in error lines.
+const char* RoleName(int role) { return role == kLabel ? gLabelColumn.c_str() : kRoleNames[role]; }
 
 bool RoleOfTable(int role) {
   if (gPlans) return role != kNc && role != kDc;
@@ -72,6 +90,19 @@ const int kSeparatorCount = 3;
 
 // Why the reading stopped before the end of the file.
 enum Stop { kNotStopped, kNulByte, kTooLarge };
+
+// The characters of Windows-1252's bytes 0x80 to 0x9F; 0 where the code page
+// has none (0x81, 0x8D, 0x8F, 0x90, 0x9D). From 0xA0 on each byte is the
+// character of its own number.
+const std::uint16_t kWindows1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020,
+                                        0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,
+                                        0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D,
+                                        0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A,
+                                        0x0153, 0,      0x017E, 0x0178};
+
+// What an undefined byte of the code page stands for: the replacement
+// character, shown as it is, which no terminal takes for a control.
+const std::uint16_t kReplacement = 0xFFFD;
 
 struct Field {
   std::string text;  // at most kFieldRoom characters of it
@@ -110,6 +141,18 @@ void Release(Kept& kept) {
 struct Reader {
   InFile in;
   std::size_t fileBytes;  // read from the file so far
+  const char* name;  // of the file, for the warning line
+  // The bytes of the file as UTF-8: the first bytes, looked at for a
+  // byte-order mark, to be read again; those turned into UTF-8 and not
+  // taken yet; whether the file has been seen not to be UTF-8; and the line
+  // of the next byte of the file, counted as the records count lines.
+  unsigned char raw[4];
+  int rawPos, rawCount;
+  unsigned char decoded[16];
+  int decodedPos, decodedCount;
+  bool windows1252;
+  long fileLine;
+  bool afterCr;
   Kept kept;  // bytes read from the file to be read (again)
   std::size_t keptPos;  // the next of them
   bool keeping;  // what is read from the file is kept too
@@ -143,6 +186,102 @@ int FileByte(Reader& r) {
   return c;
 }
 
+// The next byte of the file as it stands, the first bytes read again; the
+// file's line counted on.
+int RawByte(Reader& r) {
+  const int c = r.rawPos < r.rawCount ? r.raw[r.rawPos++] : FileByte(r);
+  if (c == '\r' || (c == '\n' && !r.afterCr)) ++r.fileLine;
+  r.afterCr = c == '\r';
+  return c;
+}
+
+void PutDecoded(Reader& r, std::uint32_t c) {
+  unsigned char* out = r.decoded + r.decodedCount;
+  if (c < 0x80) {
+    *out++ = static_cast<unsigned char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+    *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+    *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  }
+  r.decodedCount = static_cast<int>(out - r.decoded);
+}
+
+// A byte of Windows-1252 as its UTF-8 character.
+void PutWindows1252(Reader& r, int c) {
+  if (c < 0x80 || c >= 0xA0) {
+    PutDecoded(r, static_cast<std::uint32_t>(c));
+  } else {
+    const std::uint16_t character = kWindows1252[c - 0x80];
+    PutDecoded(r, character != 0 ? character : kReplacement);
+  }
+}
+
+// The one warning of a table that is not UTF-8, at the line of its first
+// byte that is not.
+void WarnWindows1252(const Reader& r, long line, int c) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const std::string number = std::to_string(line);
+  const char shown[] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xF], '\0'};
+  ErrorMessage({r.name, ":", number.c_str(),
+                ": warning: not UTF-8: the table is read as Windows-1252 (", shown, ")"});
+}
+
+// The next byte of the file's text in UTF-8: a UTF-8 character is taken as
+// it stands (well formed: no overlong form, no surrogate, nothing past
+// U+10FFFF); at the first byte that does not begin one, or the first that
+// ends one too soon, the file is taken for Windows-1252, the bytes looked at
+// and all that follow each a character of it.
+int TextByte(Reader& r) {
+  if (r.decodedPos < r.decodedCount) return r.decoded[r.decodedPos++];
+  r.decodedPos = r.decodedCount = 0;
+  const int c = RawByte(r);
+  if (c == kEndOfInput || c < 0x80) return c;
+  if (r.windows1252) {
+    PutWindows1252(r, c);
+    return r.decoded[r.decodedPos++];
+  }
+  // The bytes that follow the first, and the range of the second.
+  int follow = -1;
+  int low = 0x80, high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    follow = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    follow = 2;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    follow = 3;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  }
+  const long line = r.fileLine;
+  unsigned char bytes[4] = {static_cast<unsigned char>(c)};
+  int count = 1;
+  bool good = follow > 0;
+  for (int i = 0; good && i < follow; ++i) {
+    const int next = RawByte(r);
+    if (next == kEndOfInput) {
+      good = false;
+      break;
+    }
+    bytes[count++] = static_cast<unsigned char>(next);
+    good = next >= (i == 0 ? low : 0x80) && next <= (i == 0 ? high : 0xBF);
+  }
+  if (good) {
+    std::memcpy(r.decoded, bytes, static_cast<std::size_t>(count));
+    r.decodedCount = count;
+  } else {
+    r.windows1252 = true;
+    WarnWindows1252(r, line, c);
+    for (int i = 0; i < count; ++i) PutWindows1252(r, bytes[i]);
+  }
+  return r.decoded[r.decodedPos++];
+}
+
 // A NUL byte ends the reading: the file is no text.
 int Next(Reader& r) {
   if (r.aheadCount > 0) return r.ahead[--r.aheadCount];
@@ -155,7 +294,7 @@ int Next(Reader& r) {
       r.keptPos = 0;
     }
   } else {
-    c = FileByte(r);
+    c = TextByte(r);
     if (c == kEndOfInput) return c;
     if (r.keeping) {
       Keep(r.kept, static_cast<char>(c));
@@ -230,18 +369,19 @@ struct Record {
   Field extra;
 };
 
-// A header name's role: its name in any letter case, blanks around it.
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A header name's role: its name in any letter case (of the letters A to
+// Z), blanks around it.
 Role RoleOf(const std::string& name) {
   std::size_t start = 0, end = name.size();
   TrimBlanks(name.data(), &start, &end);
   for (int role = 0; role < kOther; ++role) {
     if (!RoleOfTable(role)) continue;
-    const char* wanted = kRoleNames[role];
+    const char* wanted = RoleName(role);
     std::size_t i = start;
     for (; i < end && *wanted != '\0'; ++i, ++wanted) {
-      char c = name[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != *wanted) break;
+      if (Lower(name[i]) != Lower(*wanted)) break;
     }
     if (i == end && *wanted == '\0') return static_cast<Role>(role);
   }
@@ -262,7 +402,7 @@ Role RoleAt(const Header& header, std::size_t index) {
 // place in the row (from 1). The header's own columns go by their place.
 std::string ColumnName(const Header* header, std::size_t index) {
   const Role role = header != nullptr ? RoleAt(*header, index) : kOther;
-  if (role != kOther) return kRoleNames[role];
+  if (role != kOther) return RoleName(role);
   return std::to_string(index + 1);
 }
 
@@ -414,7 +554,7 @@ bool CheckHeader(const Header& header, long line) {
     const bool shown = i < static_cast<long>(header.twice.size());
     const Role role = shown ? header.twiceRoles[i] : kOther;
     CheckError(line,
-               std::string("column ") + (shown ? kRoleNames[role] : "") +
+               std::string("column ") + (shown ? RoleName(role) : "") +
                    ": named twice in the header",
                shown ? header.twice[i] : std::string());
   }
@@ -470,16 +610,59 @@ bool RowHasItsFields(const Record& record, const Header& header, std::size_t nee
 
 // A field's fault, as one error line with the text the field holds.
 void TellFieldFault(const Field& field, int role, const std::string& fault) {
-  CheckError(field.line, std::string("column ") + kRoleNames[role] + ": " + fault,
-             field.text.data(),
+  CheckError(field.line, std::string("column ") + RoleName(role) + ": " + fault, field.text.data(),
              field.length < field.text.size() ? field.length : field.text.size());
 }
+
+// The fault of a count written with a thousands separator, as a spreadsheet
+// shows a count formatted so: one to three digits, then groups of three,
+// each after the same separator, one of a comma, a point, a blank, an
+// apostrophe, and in UTF-8 the no-break space (U+00A0), the narrow no-break
+// space (U+202F), the thin space (U+2009) and the right single quote
+// (U+2019). It is told apart from the other texts that are no whole number,
+// since taking it as one would take the wrong count as often as the right.
+const char kThousandsFault[] = "a count with a thousands separator: write its digits alone";
+
+bool HasThousandsSeparator(const char* text, std::size_t len) {
+  static const char* const kGroupSeparators[] = {
+      ",", ".", " ", "'", "\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89", "\xE2\x80\x99"};
+  auto isDigit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+  std::size_t start = 0, end = len;
+  TrimBlanks(text, &start, &end);
+  std::size_t lead = start;
+  while (lead < end && isDigit(lead)) ++lead;
+  if (lead == start || lead - start > 3) return false;
+  for (const char* separator : kGroupSeparators) {
+    const std::size_t size = std::strlen(separator);
+    std::size_t at = lead;
+    while (at + size + 3 <= end && std::memcmp(text + at, separator, size) == 0 &&
+           isDigit(at + size) && isDigit(at + size + 1) && isDigit(at + size + 2)) {
+      at += size + 3;
+    }
+    if (at > lead && at == end) return true;
+  }
+  return false;
+}
+
+// A count's fault, told as a thousands separator where it is one.
+std::string CountFault(std::string fault, const Field& field) {
+  if (!fault.empty() && HasThousandsSeparator(field.text.data(), field.text.size())) {
+    return kThousandsFault;
+  }
+  return fault;
+}
+
+// A field of a number cut short where it was kept is taken as no number: its
+// value would be that of its first characters.
+const char kTooLongFault[] = "too long for a number";
 
 // The label's checks; true when it is good (or there is none).
 bool LabelIsGood(const Field* label) {
   if (label != nullptr && label->quoteFault) return false;
   if (label != nullptr && label->length > kMaxCsvLabel) {
-    CheckError(label->line, "column label: longer than " + std::to_string(kMaxCsvLabel) + " bytes",
+    CheckError(label->line,
+               std::string("column ") + RoleName(kLabel) + ": longer than " +
+                   std::to_string(kMaxCsvLabel) + " bytes",
                label->text);
     return false;
   }
@@ -487,8 +670,9 @@ bool LabelIsGood(const Field* label) {
 }
 
 // The checks of one data row of plans; adds its plan to the table when it
-// passes. An empty power or max_nc takes its default.
-void CheckPlanRow(const Record& record, const Header& header, std::size_t needed,
+// passes. An empty power or max_nc takes its default. With decimalComma (a
+// table of semicolons) a comma in a real number is its decimal point.
+void CheckPlanRow(const Record& record, const Header& header, std::size_t needed, bool decimalComma,
                   PlanTable* table) {
   if (!RowHasItsFields(record, header, needed)) return;
   PlanSettings settings;
@@ -497,6 +681,8 @@ void CheckPlanRow(const Record& record, const Header& header, std::size_t needed
   settings.rate = 0;
   bool valid[kOther] = {};
   bool ok = true;
+  // The texts the real numbers are read from, blanks around them taken off.
+  static std::string texts[kOther];
   for (std::size_t i = 0; i < sizeof kPlanRoles / sizeof kPlanRoles[0]; ++i) {
     const Role role = kPlanRoles[i];
     if (!record.has[role]) continue;
@@ -509,9 +695,21 @@ void CheckPlanRow(const Record& record, const Header& header, std::size_t needed
       valid[role] = true;
       continue;
     }
-    const std::string fault =
-        TakePlanField(kPlanRoleFields[i], field.text.data(), field.text.size(), valid[kNs],
-                      valid[kNs] && valid[kDs], &settings);
+    const bool count = role == kNs || role == kDs || role == kMaxNc;
+    std::string& text = texts[role];
+    std::size_t start = 0, end = field.text.size();
+    TrimBlanks(field.text.data(), &start, &end);
+    text.assign(field.text, start, end - start);
+    if (decimalComma && !count) {
+      for (char& c : text) {
+        if (c == ',') c = '.';
+      }
+    }
+    std::string fault = field.length > field.text.size()
+                            ? kTooLongFault
+                            : TakePlanField(kPlanRoleFields[i], text.data(), text.size(),
+                                            valid[kNs], valid[kNs] && valid[kDs], &settings);
+    if (count) fault = CountFault(fault, field);
     if (!fault.empty()) {
       TellFieldFault(field, role, fault);
       ok = false;
@@ -521,12 +719,11 @@ void CheckPlanRow(const Record& record, const Header& header, std::size_t needed
   }
   const Field* label = record.has[kLabel] ? &record.byRole[kLabel] : nullptr;
   if (!LabelIsGood(label) || !ok) return;
-  TablePlan plan;
-  plan.settings = settings;
-  plan.label = table->labels.size();
-  if (label != nullptr) table->labels += label->text;
-  table->labels += '\0';
-  table->plans.push_back(plan);
+  const bool power = record.has[kPower] && record.byRole[kPower].length > 0;
+  table->plans.Add(settings, label != nullptr ? label->text.data() : "",
+                   label != nullptr ? label->text.size() : 0,
+                   (settings.byRatio ? texts[kRatio] : texts[kRate]).c_str(),
+                   power ? texts[kPower].c_str() : nullptr);
 }
 
 // The checks of one data row; adds its test to the table when it passes.
@@ -541,7 +738,11 @@ void CheckRow(const Record& record, const Header& header, std::size_t needed, Te
       ok = false;
       continue;
     }
-    std::string fault = WholeCountFault(field.text.data(), field.text.size(), &counts[role]);
+    std::string fault =
+        field.length > field.text.size()
+            ? kTooLongFault
+            : CountFault(WholeCountFault(field.text.data(), field.text.size(), &counts[role]),
+                         field);
     if (fault.empty()) {
       // ds within the ns of its row, dc within its nc: told only when that
       // sample size is itself a count.
@@ -566,10 +767,8 @@ void CheckRow(const Record& record, const Header& header, std::size_t needed, Te
   settings.nc = static_cast<std::int32_t>(counts[kNc]);
   settings.ds = static_cast<std::int32_t>(counts[kDs]);
   settings.dc = static_cast<std::int32_t>(counts[kDc]);
-  const std::size_t labelLength = label != nullptr ? label->text.size() : 0;
-  if (label != nullptr) table->labels += label->text;
-  table->labels += '\0';
-  table->tests.Add(settings, labelLength);
+  table->tests.Add(settings, label != nullptr ? label->text.data() : "",
+                   label != nullptr ? label->text.size() : 0);
 }
 
 // Whether the first bytes of the file (count of them) are UTF-16: a
@@ -583,6 +782,41 @@ bool IsUtf16(const int* first, int count) {
   const bool little = first[0] != 0 && first[1] == 0 && first[2] != 0 && first[3] == 0;
   const bool big = first[0] == 0 && first[1] != 0 && first[2] == 0 && first[3] != 0;
   return little || big;
+}
+
+// Whether c may separate the fields, as a "sep=" line gives it: a tab, a
+// blank, or an ASCII character that is neither a letter, a digit nor the
+// quote.
+bool MaySeparate(int c) {
+  if (c == '\t' || c == ' ') return true;
+  if (c < 0x21 || c > 0x7E || c == '"') return false;
+  return !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+}
+
+// A first line "sep=X" (in any letter case), as Excel writes it: the
+// separator in *given and the line read; else nothing read and *given left
+// alone. False, with its error line, when the line gives no separator.
+bool ReadSeparatorLine(Reader& r, char* given) {
+  const Place start = Here(r);
+  for (const char* word = "sep="; *word != '\0'; ++word) {
+    const int c = Next(r);
+    if (c == kEndOfInput || Lower(static_cast<char>(c)) != *word) {
+      GoTo(r, start);
+      return true;
+    }
+  }
+  const int c = NextOutside(r);
+  const int end = c == kRecordEnd || c == kEndOfInput ? c : NextOutside(r);
+  if (!MaySeparate(c) || (end != kRecordEnd && end != kEndOfInput)) {
+    if (r.stop != kNotStopped) return true;  // told as what stopped the reading
+    std::string found = "sep=";
+    if (c >= 0) found += static_cast<char>(c);
+    if (end >= 0) found += static_cast<char>(end);
+    CheckError(1, "sep=: not one character to separate the fields", found);
+    return false;
+  }
+  *given = static_cast<char>(c);
+  return true;
 }
 
 void PutNumber(std::string& bytes, std::uint64_t value) {
@@ -604,61 +838,229 @@ std::uint64_t TakeNumber(const unsigned char*& at) {
 
 }  // namespace
 
+TableRows::Place TableRows::First() const {
+  if (blocks_.empty()) return Place{0, nullptr};
+  return Place{0, blocks_[0].bytes.get()};
+}
+
+TableRows::Place TableRows::After(const Place& place, const unsigned char* end) const {
+  const Block& block = blocks_[place.block];
+  if (end < block.bytes.get() + block.used) return Place{place.block, end};
+  const std::size_t next = place.block + 1;
+  if (next == blocks_.size()) return Place{next, nullptr};
+  return Place{next, blocks_[next].bytes.get()};
+}
+
+void TableRows::Add(const std::string& row) {
+  if (blocks_.empty() || blocks_.back().used + row.size() > kBlock) {
+    blocks_.push_back(Block{std::unique_ptr<unsigned char[]>(new unsigned char[kBlock]), 0});
+  }
+  Block& block = blocks_.back();
+  std::memcpy(block.bytes.get() + block.used, row.data(), row.size());
+  block.used += row.size();
+}
+
+void TableRows::clear() { std::vector<Block>().swap(blocks_); }
+
+namespace {
+
+// A row being made, the room of the longest kept from one row to the next.
+std::string gRow;
+
+// The label at the end of a row, and where the row ends.
+const char* TakeLabel(const unsigned char*& at) {
+  const char* label = reinterpret_cast<const char*>(at);
+  at += std::strlen(label) + 1;
+  return label;
+}
+
+void PutLabel(std::string& row, const char* label, std::size_t length) {
+  row.append(label, length);
+  row += '\0';
+}
+
+}  // namespace
+
 TableTest TableTests::Iterator::operator*() const {
-  const unsigned char* at = at_;
+  const unsigned char* at = place_.at;
   TableTest test;
   test.settings.ns = static_cast<std::int32_t>(TakeNumber(at));
   test.settings.nc = static_cast<std::int32_t>(TakeNumber(at));
   test.settings.ds = static_cast<std::int32_t>(TakeNumber(at));
   test.settings.dc = static_cast<std::int32_t>(TakeNumber(at));
-  test.label = label_;
+  test.label = TakeLabel(at);
   return test;
 }
 
 TableTests::Iterator& TableTests::Iterator::operator++() {
-  for (int i = 0; i < kCounts; ++i) TakeNumber(at_);
-  label_ += TakeNumber(at_) + 1;
+  const unsigned char* at = place_.at;
+  for (int i = 0; i < kCounts; ++i) TakeNumber(at);
+  TakeLabel(at);
+  place_ = rows_->After(place_, at);
   return *this;
 }
 
 TableTests::Iterator TableTests::begin() const {
   Iterator it;
-  it.at_ = reinterpret_cast<const unsigned char*>(bytes_.data());
-  it.label_ = 0;
+  it.rows_ = &rows_;
+  it.place_ = rows_.First();
   return it;
 }
 
 TableTests::Iterator TableTests::end() const {
   Iterator it;
-  it.at_ = reinterpret_cast<const unsigned char*>(bytes_.data()) + bytes_.size();
-  it.label_ = 0;
+  it.rows_ = &rows_;
+  it.place_ = TableRows::Place{0, nullptr};
   return it;
 }
 
 void TableTests::clear() {
-  std::string().swap(bytes_);
+  rows_.clear();
   count_ = 0;
 }
 
-void TableTests::Add(const ParameterSettings& settings, std::size_t labelLength) {
-  PutNumber(bytes_, static_cast<std::uint32_t>(settings.ns));
-  PutNumber(bytes_, static_cast<std::uint32_t>(settings.nc));
-  PutNumber(bytes_, static_cast<std::uint32_t>(settings.ds));
-  PutNumber(bytes_, static_cast<std::uint32_t>(settings.dc));
-  PutNumber(bytes_, labelLength);
+void TableTests::Add(const ParameterSettings& settings, const char* label,
+                     std::size_t labelLength) {
+  gRow.clear();
+  PutNumber(gRow, static_cast<std::uint32_t>(settings.ns));
+  PutNumber(gRow, static_cast<std::uint32_t>(settings.nc));
+  PutNumber(gRow, static_cast<std::uint32_t>(settings.ds));
+  PutNumber(gRow, static_cast<std::uint32_t>(settings.dc));
+  PutLabel(gRow, label, labelLength);
+  rows_.Add(gRow);
+  ++count_;
+}
+
+namespace {
+
+// What a plan's first byte tells: how its rate is given, and which of its
+// fields differ from their defaults.
+enum : unsigned char { kByRatio = 1, kPowerKept = 2, kMaxNcKept = 4 };
+
+// A real number as kept: the text given when it reads back as the value
+// (the field as the row has it, a few characters), else the shortest one
+// that does; its length first.
+void PutReal(std::string& bytes, double value, const char* given) {
+  char shortest[kShortestTextRoom];
+  const char* text = given;
+  std::size_t length = given != nullptr ? std::strlen(given) : 0;
+  char* end = nullptr;
+  if (given == nullptr || std::strtod(given, &end) != value || *end != '\0') {
+    length = ShortestText(shortest, value);
+    text = shortest;
+  }
+  PutNumber(bytes, length);
+  bytes.append(text, length);
+}
+
+double TakeReal(const unsigned char*& at) {
+  const std::size_t length = static_cast<std::size_t>(TakeNumber(at));
+  const std::string text(reinterpret_cast<const char*>(at), length);
+  at += length;
+  return std::strtod(text.c_str(), nullptr);
+}
+
+void SkipReal(const unsigned char*& at) { at += TakeNumber(at); }
+
+}  // namespace
+
+TablePlan TablePlans::Iterator::operator*() const {
+  const unsigned char* at = place_.at;
+  const unsigned char kept = *at++;
+  TablePlan plan;
+  PlanSettings& settings = plan.settings;
+  settings.ns = static_cast<std::int32_t>(TakeNumber(at));
+  settings.ds = static_cast<std::int32_t>(TakeNumber(at));
+  settings.byRatio = (kept & kByRatio) != 0;
+  settings.ratio = 0;
+  settings.rate = 0;
+  (settings.byRatio ? settings.ratio : settings.rate) = TakeReal(at);
+  if ((kept & kPowerKept) != 0) settings.power = TakeReal(at);
+  if ((kept & kMaxNcKept) != 0) settings.maxNc = static_cast<std::int64_t>(TakeNumber(at));
+  plan.label = TakeLabel(at);
+  return plan;
+}
+
+TablePlans::Iterator& TablePlans::Iterator::operator++() {
+  const unsigned char* at = place_.at;
+  const unsigned char kept = *at++;
+  TakeNumber(at);
+  TakeNumber(at);
+  SkipReal(at);
+  if ((kept & kPowerKept) != 0) SkipReal(at);
+  if ((kept & kMaxNcKept) != 0) TakeNumber(at);
+  TakeLabel(at);
+  place_ = rows_->After(place_, at);
+  return *this;
+}
+
+TablePlans::Iterator TablePlans::begin() const {
+  Iterator it;
+  it.rows_ = &rows_;
+  it.place_ = rows_.First();
+  return it;
+}
+
+TablePlans::Iterator TablePlans::end() const {
+  Iterator it;
+  it.rows_ = &rows_;
+  it.place_ = TableRows::Place{0, nullptr};
+  return it;
+}
+
+void TablePlans::clear() {
+  rows_.clear();
+  count_ = 0;
+}
+
+void TablePlans::Add(const PlanSettings& settings, const char* label, std::size_t labelLength,
+                     const char* rateText, const char* powerText) {
+  // A power or max_nc given as the default's value is the default.
+  const bool power = settings.power != kDefaultPlanPower;
+  const bool maxNc = settings.maxNc != kDefaultPlanNc;
+  gRow.clear();
+  gRow += static_cast<char>((settings.byRatio ? kByRatio : 0) | (power ? kPowerKept : 0) |
+                            (maxNc ? kMaxNcKept : 0));
+  PutNumber(gRow, static_cast<std::uint32_t>(settings.ns));
+  PutNumber(gRow, static_cast<std::uint32_t>(settings.ds));
+  PutReal(gRow, settings.byRatio ? settings.ratio : settings.rate, rateText);
+  if (power) PutReal(gRow, settings.power, powerText);
+  if (maxNc) PutNumber(gRow, static_cast<std::uint64_t>(settings.maxNc));
+  PutLabel(gRow, label, labelLength);
+  rows_.Add(gRow);
   ++count_;
 }
 
 namespace {
 
 // The whole table, of tests or (plans given) of plans.
-bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans) {
+bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans,
+               const char* labelColumn) {
   gPlans = plans != nullptr;
+  std::size_t labelStart = 0, labelEnd = std::strlen(labelColumn);
+  TrimBlanks(labelColumn, &labelStart, &labelEnd);
+  gLabelColumn.assign(labelColumn + labelStart, labelEnd - labelStart);
+  for (int role = 0; role < kOther; ++role) {
+    if (role == kLabel || !RoleOfTable(role)) continue;
+    const char* own = kRoleNames[role];
+    std::size_t i = 0;
+    while (own[i] != '\0' && i < gLabelColumn.size() && Lower(gLabelColumn[i]) == own[i]) ++i;
+    if (own[i] == '\0' && i == gLabelColumn.size()) {
+      ErrorMessage({"--label: a column of its own (", gLabelColumn.c_str(), ")"});
+      return false;
+    }
+  }
   StartCheck(name);
   static Reader reader;
   Reader& r = reader;
   AttachInFile(r.in, stream);
   r.fileBytes = 0;
+  r.name = name;
+  r.rawPos = r.rawCount = 0;
+  r.decodedPos = r.decodedCount = 0;
+  r.windows1252 = false;
+  r.fileLine = 1;
+  r.afterCr = false;
   Release(r.kept);
   r.keptPos = 0;
   r.keeping = true;
@@ -679,14 +1081,23 @@ bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans)
     return false;
   }
   for (int i = mark ? 3 : 0; i < count; ++i) {
-    Keep(r.kept, static_cast<char>(first[i]));
+    r.raw[r.rawCount++] = static_cast<unsigned char>(first[i]);
   }
+
+  // Excel's first line "sep=X" gives the separator, and is no header.
+  char given = '\0';
+  if (!ReadSeparatorLine(r, &given)) {
+    EndCheck();
+    return false;
+  }
+  const char* const candidates = given != '\0' ? &given : kSeparators;
+  const int candidateCount = given != '\0' ? 1 : kSeparatorCount;
 
   // The header: the first record that is not all empty, its separator the
   // one by which it names the most counts (the first on a tie).
   static Header header;
   static Record record;
-  char separator = ',';
+  char separator = candidates[0];
   bool haveHeader = false;
   long headerLine = 1;
   bool headerOk = false;
@@ -698,9 +1109,9 @@ bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans)
     bool any = false;
     bool skip = false;
     Place after = start;
-    for (int s = 0; s < kSeparatorCount; ++s) {
+    for (int s = 0; s < candidateCount; ++s) {
       GoTo(r, start);
-      if (!ReadRecord(r, kSeparators[s], nullptr, &header, record)) break;
+      if (!ReadRecord(r, candidates[s], nullptr, &header, record)) break;
       if (r.stop != kNotStopped) break;
       any = true;
       if (record.allEmpty && !r.unclosed) {
@@ -720,7 +1131,7 @@ bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans)
       GoTo(r, after);
       continue;
     }
-    separator = kSeparators[best];
+    separator = candidates[best];
     GoTo(r, start);
     ReadRecord(r, separator, nullptr, &header, record);
     if (r.unclosed) break;  // told: no header to read the rows by
@@ -747,7 +1158,7 @@ bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans)
     if (record.allEmpty) continue;  // an empty row
     ++rows;
     if (plans != nullptr) {
-      CheckPlanRow(record, header, needed, plans);
+      CheckPlanRow(record, header, needed, separator == ';', plans);
     } else {
       CheckRow(record, header, needed, table);
     }
@@ -772,16 +1183,14 @@ bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans)
 
 }  // namespace
 
-bool ReadTestTable(const char* name, int stream, TestTable* table) {
+bool ReadTestTable(const char* name, int stream, TestTable* table, const char* labelColumn) {
   table->tests.clear();
-  std::string().swap(table->labels);
-  return ReadTable(name, stream, table, nullptr);
+  return ReadTable(name, stream, table, nullptr, labelColumn);
 }
 
-bool ReadPlanTable(const char* name, int stream, PlanTable* table) {
+bool ReadPlanTable(const char* name, int stream, PlanTable* table, const char* labelColumn) {
   table->plans.clear();
-  table->labels.clear();
-  return ReadTable(name, stream, nullptr, table);
+  return ReadTable(name, stream, nullptr, table, labelColumn);
 }
 
 std::string TableOutputName(const char* path) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "text/shortest_digits.h"
+#include "text/shown.h"
 #include "text/printf_forms.h"
 #include "numeric/numeric.h"
 #include "text/textio.h"
@@ -35,6 +36,7 @@ const char kStyle[] =
     ".sw{display:inline-block;width:10px;height:10px;margin-right:4px;border:1px solid #000}\n"
     ".sw.n{background:#009E73}.sw.w{background:#E69F00}.sw.a{background:#D55E00}\n"
     ".note{font-size:12px;color:#555}\n"
+    "p.run{margin:0 0 10px;color:#444}\n"
     "section.chart{break-inside:avoid;page-break-inside:avoid;margin:12px 0}\n"
     "svg{max-width:100%;height:auto;font-size:12px;font-family:inherit}\n"
     "svg .ax{stroke:#000;stroke-width:1;fill:none}svg .gr{stroke:#ddd;stroke-width:1}\n"
@@ -55,7 +57,11 @@ const char kStyle[] =
     "svg .tg{stroke:#000;stroke-width:1;stroke-dasharray:4 3}\n"
     "@media print{body{margin:0;max-width:none;font-size:11px}table{font-size:9px}"
     "thead{display:table-header-group}tr{break-inside:avoid}section.chart{break-inside:avoid}"
-    "svg{width:100%}}\n";
+    "svg{width:100%}}\n"
+    // Printed, a heading stays with what follows it, and no word in a cell
+    // is wrapped (a label may wrap between its words, a note too).
+    "@media print{h1,h2,h3{break-after:avoid;page-break-after:avoid}"
+    "td{white-space:nowrap}td:nth-child(2),td .note{white-space:normal}}\n";
 
 void Append(std::string& out, const char* text) { out += text; }
 
@@ -361,6 +367,24 @@ constexpr double kTestTop = 34;
 constexpr double kTestBottom = 250;
 constexpr int kTestDecades = 4;
 constexpr int kCurvePoints = 65;
+// The level axis reaches down to the test's own levels: from 1 to the
+// decade below the smaller, 4 decades at least and 16 at most (a level
+// below 1e-16 is marked at the edge). Each decade beyond the 4th makes the
+// chart this much taller, so that the thresholds' levels stay apart.
+constexpr int kTestMostDecades = 16;
+constexpr double kDecadePixels = 27;
+
+int TestDecades(const PageTest& test) {
+  double least = test.h109Level;
+  if (test.settings.dc > 0 && test.exactLevel < least) least = test.exactLevel;
+  if (std::isnan(least)) return kTestDecades;
+  if (!(least > 0)) return kTestMostDecades;
+  const double needed = std::ceil(-std::log10(least) + 0.15);
+  if (needed <= kTestDecades) return kTestDecades;
+  return needed >= kTestMostDecades ? kTestMostDecades : static_cast<int>(needed);
+}
+
+double TestBottom(int decades) { return kTestBottom + kDecadePixels * (decades - kTestDecades); }
 
 // A threshold entry that is a ratio the search found, not its row's
 // default.
@@ -432,7 +456,7 @@ void RatioTicks(std::string& out, const RatioAxis& axis, double bottom) {
 // One test's level over the ratio axis, as a polyline; the curve is clipped
 // to the plot, its points below the axis kept just under it.
 void Curve(std::string& out, const char* cls, double a, double b, const RatioAxis& axis,
-           double bottom, std::size_t number) {
+           double bottom, int decades, std::size_t number) {
   const BetaLogs logs = BETALOGS(a, b);
   double ratios[kCurvePoints], points[kCurvePoints], levels[kCurvePoints];
   for (int i = 0; i < kCurvePoints; ++i) {
@@ -446,8 +470,8 @@ void Curve(std::string& out, const char* cls, double a, double b, const RatioAxi
   for (int i = 0; i < kCurvePoints; ++i) {
     const double ratio = ratios[i];
     const double level = levels[i];
-    double y = level >= 1e-5 ? LevelY(level, kTestTop, bottom, kTestDecades) : bottom + 30;
-    if (!std::isfinite(y)) y = bottom + 30;
+    double y = LevelY(level, kTestTop, bottom, decades);
+    if (!(y <= bottom + 30)) y = bottom + 30;
     if (i > 0) out += ' ';
     Point(out, axis.X(ratio), y);
   }
@@ -455,10 +479,11 @@ void Curve(std::string& out, const char* cls, double a, double b, const RatioAxi
 }
 
 void Marks(std::string& out, const char* cls, const char* row, const double* fixed,
-           const double* converged, double rowDefault, const RatioAxis& axis, double bottom) {
+           const double* converged, double rowDefault, const RatioAxis& axis, double bottom,
+           int decades) {
   static const char* const kColumnWords[] = {"1 %", "5 %", "10 %", "25 %", "50 %"};
   for (int i = 0; i < kThresholdColumns; ++i) {
-    const double y = LevelY(ThresholdLevels[i], kTestTop, bottom, kTestDecades);
+    const double y = LevelY(ThresholdLevels[i], kTestTop, bottom, decades);
     if (Usable(fixed[i], rowDefault)) {
       const double x = axis.X(fixed[i]);
       out += "<rect class=\"";
@@ -488,7 +513,9 @@ void Marks(std::string& out, const char* cls, const char* row, const double* fix
 
 void TestChart(std::string& out, std::size_t number, const PageTest& test) {
   const RatioAxis axis = AxisOf(test);
-  const double bottom = kTestBottom;
+  const int decades = TestDecades(test);
+  const double bottom = TestBottom(decades);
+  const double height = bottom + (kTestHeight - kTestBottom);
   const int range = RangeIndex(test.h109Level);
   const double ds = test.settings.ds;
   const double dc = test.settings.dc;
@@ -503,8 +530,8 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
          "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"test\" width=\"%.0f\" height=\"%.0f\" "
          "viewBox=\"0 0 %.0f %.0f\" role=\"img\" data-test=\"%zu\" data-x-log=\"%.1f %.1f %d %d\" "
          "data-y-log=\"%.1f %.1f 0 %d\">\n",
-         kWidth, kTestHeight, kWidth, kTestHeight, number, kLeft, kRight, axis.low, axis.high,
-         kTestTop, bottom, -kTestDecades);
+         kWidth, height, kWidth, height, number, kLeft, kRight, axis.low, axis.high, kTestTop,
+         bottom, -decades);
   out += "<title>Observed significance levels against ns/nc, ";
   TestTitle(out, number, test);
   out += "</title>\n";
@@ -512,18 +539,18 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
          "<clipPath id=\"clip%zu\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
          "height=\"%.1f\"/></clipPath>\n",
          number, kLeft, kTestTop, kRight - kLeft, bottom - kTestTop);
-  LevelAxis(out, kTestTop, bottom, kTestDecades, "observed significance level");
+  LevelAxis(out, kTestTop, bottom, decades, "observed significance level");
   RatioTicks(out, axis, bottom);
-  BoundLines(out, kTestTop, bottom, kTestDecades);
+  BoundLines(out, kTestTop, bottom, decades);
   if (test.settings.dc > 0) {
-    Curve(out, "ce", dc, ds + 1, axis, bottom, number);
+    Curve(out, "ce", dc, ds + 1, axis, bottom, decades, number);
   } else {
     Format(out,
            "<text x=\"%.1f\" y=\"%.1f\">dc = 0: no EXACT curve; exact calculations are impossible "
            "in this case</text>\n",
            kLeft + 8, bottom - 8);
   }
-  Curve(out, "ch", dc + 0.5, ds + 0.5, axis, bottom, number);
+  Curve(out, "ch", dc + 0.5, ds + 0.5, axis, bottom, decades, number);
   // The observed ratio.
   const double x = axis.X(test.ratio);
   Format(out,
@@ -532,10 +559,26 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
          x, kTestTop, x, bottom);
   Significant(out, test.ratio);
   out += "</title></line>\n";
-  if (test.settings.dc > 0) {
-    Marks(out, "me", "EXACT", test.exactRow, test.convergedExactRow, 9999.999, axis, bottom);
+  // A level below the axis's last decade: at its edge, a mark under it.
+  const struct {
+    bool shown;
+    double level;
+    const char* name;
+  } kLevels[] = {{test.settings.dc > 0, test.exactLevel, "EXACT"}, {true, test.h109Level, "H109"}};
+  for (const auto& level : kLevels) {
+    if (!level.shown || !(level.level < std::pow(10.0, -decades))) continue;
+    Format(out, "<path class=\"edge lv\" data-level=\"%s\" d=\"M", level.name);
+    Point(out, x - 3, bottom + 4);
+    Format(out, "h6l-3,5z\"><title>%s level ", level.name);
+    Significant(out, level.level);
+    Format(out, " at the observed ns/nc, below 1e-%d: under the lower edge</title></path>\n",
+           decades);
   }
-  Marks(out, "mh", "H109", test.h109Row, test.convergedH109Row, 999.999, axis, bottom);
+  if (test.settings.dc > 0) {
+    Marks(out, "me", "EXACT", test.exactRow, test.convergedExactRow, 9999.999, axis, bottom,
+          decades);
+  }
+  Marks(out, "mh", "H109", test.h109Row, test.convergedH109Row, 999.999, axis, bottom, decades);
   Frame(out, kTestTop, bottom);
   // The legend, above the plot.
   Format(
@@ -599,10 +642,15 @@ void TableRow(std::string& out, std::size_t number, const PageTest& test, bool c
 
 std::string HtmlEscaped(const char* text) {
   std::string out;
-  const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
-  while (*at != 0) {
-    const unsigned char c = *at;
-    if (c == '&') {
+  const std::size_t len = std::strlen(text);
+  for (std::size_t at = 0; at < len;) {
+    const Character character = CharacterAt(text + at, len - at);
+    const char c = text[at];
+    if (character.kind == CharacterKind::kNotText) {
+      out += "\xEF\xBF\xBD";  // no XML text may hold it: U+FFFD
+    } else if (character.kind != CharacterKind::kPlain) {
+      AddWrittenOut(out, text + at, character);
+    } else if (c == '&') {
       out += "&amp;";
     } else if (c == '<') {
       out += "&lt;";
@@ -610,44 +658,10 @@ std::string HtmlEscaped(const char* text) {
       out += "&gt;";
     } else if (c == '"') {
       out += "&quot;";
-    } else if (c < 0x20 || c == 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
     } else {
-      // A whole UTF-8 sequence, shortest form, no surrogate, at most
-      // U+10FFFF; anything else is one U+FFFD a byte.
-      int length = c >= 0xc2 && c <= 0xdf   ? 2
-                   : c >= 0xe0 && c <= 0xef ? 3
-                   : c >= 0xf0 && c <= 0xf4 ? 4
-                                            : 0;
-      bool whole = length > 0;
-      for (int i = 1; whole && i < length; ++i) whole = (at[i] & 0xc0) == 0x80;
-      if (whole && length == 3) {
-        whole = !(c == 0xe0 && at[1] < 0xa0) && !(c == 0xed && at[1] >= 0xa0);
-      }
-      if (whole && length == 4) {
-        whole = !(c == 0xf0 && at[1] < 0x90) && !(c == 0xf4 && at[1] >= 0x90);
-      }
-      if (!whole) {
-        out += "\xEF\xBF\xBD";
-        ++at;
-        continue;
-      }
-      // C1 controls (U+0080 to U+009F) are no text either.
-      if (c == 0xc2 && at[1] < 0xa0) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", at[1]);
-        out += hex;
-      } else {
-        out.append(reinterpret_cast<const char*>(at), length);
-      }
-      at += length;
-      continue;
+      out.append(text + at, character.length);
     }
-    ++at;
+    at += character.length;
   }
   return out;
 }
@@ -674,34 +688,74 @@ PageTest PageTestOf(const ParameterSettings& settings, const TestResult& result,
 namespace {
 
 // A page's start, up to its heading: the document's head with the style,
-// and BiasChk's name and version. name is the input's, escaped.
-void PageStart(std::string& out, const std::string& name) {
+// and BiasChk's name and version, or the run's title above them, and the
+// run's date. name is the input's, escaped.
+void PageStart(std::string& out, const std::string& name, const PageHeading& heading) {
+  const std::string title = HtmlEscaped(heading.title.c_str());
   Append(out, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n");
   Append(out, "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n");
-  Append(out, "<title>BiasChk " BIASCHK_VERSION ": ");
+  Append(out, "<title>");
+  if (!title.empty()) {
+    out += title;
+    Append(out, " - ");
+  }
+  Append(out, "BiasChk " BIASCHK_VERSION ": ");
   out += name;
   Append(out, "</title>\n<style>\n");
   Append(out, kStyle);
-  Append(out, "</style>\n</head>\n<body>\n<h1>BiasChk " BIASCHK_VERSION "</h1>\n");
+  Append(out, "</style>\n</head>\n<body>\n");
+  if (title.empty()) {
+    Append(out, "<h1>BiasChk " BIASCHK_VERSION "</h1>\n");
+  } else {
+    Append(out, "<h1>");
+    out += title;
+    Append(out, "</h1>\n");
+  }
+  if (title.empty() && heading.date.empty()) return;
+  Append(out, "<p class=\"run\">");
+  if (!title.empty()) Append(out, "BiasChk " BIASCHK_VERSION ".");
+  if (!heading.date.empty()) {
+    const std::string date = HtmlEscaped(heading.date.c_str());
+    Append(out, title.empty() ? "" : " ");
+    Append(out, "Date of the run: <time datetime=\"");
+    out += date;
+    Append(out, "\">");
+    out += date;
+    Append(out, "</time>");
+  }
+  Append(out, "</p>\n");
 }
 
 }  // namespace
 
-std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests) {
+std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests,
+                     const PageHeading& heading) {
   std::string out;
   out.reserve(4096 + tests.size() * 1200);
   std::size_t counts[3] = {0, 0, 0};
-  for (const PageTest& test : tests) ++counts[RangeIndex(test.h109Level)];
+  // Of each range, the tests with dc = 0, whose level is actually useless.
+  std::size_t noneFound[3] = {0, 0, 0};
+  for (const PageTest& test : tests) {
+    ++counts[RangeIndex(test.h109Level)];
+    if (test.settings.dc == 0) ++noneFound[RangeIndex(test.h109Level)];
+  }
   const std::string name = HtmlEscaped(inputName);
-  PageStart(out, name);
+  PageStart(out, name, heading);
   Append(out, "<p>Tests for downward bias in a supplier's reported defect rate, from <b>");
   out += name;
   Format(out, "</b>.</p>\n<p class=\"counts\">%zu %s: ", tests.size(),
          tests.size() == 1 ? "test" : "tests");
+  bool told = false;  // what dc = 0 means
   for (int range = 0; range < 3; ++range) {
     Format(out, "%s<span class=\"sw %s\"></span><span class=\"count-%s\">%zu %s</span>",
            range > 0 ? ", " : "", kRangeClasses[range], kRangeClasses[range], counts[range],
            kRangeWords[range]);
+    // A WARNING or ACTION where the customer found nothing is no finding.
+    if (range > 0 && noneFound[range] > 0) {
+      Format(out, " <span class=\"dc0-%s\">(of them %zu with dc = 0%s)</span>",
+             kRangeClasses[range], noneFound[range], told ? "" : ": the customer found nothing");
+      told = true;
+    }
   }
   Append(out,
          ".</p>\n<h2>The tests</h2>\n<table>\n<thead><tr><th>test</th><th>label</th>"
@@ -954,10 +1008,11 @@ void PlanCell(std::string& out, std::int64_t value) {
 
 }  // namespace
 
-std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& plans) {
+std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& plans,
+                         const PageHeading& heading) {
   std::string out;
   const std::string name = HtmlEscaped(inputName);
-  PageStart(out, name);
+  PageStart(out, name, heading);
   Append(out, "<p>How many items the customer must inspect, for a supplier's report, from <b>");
   out += name;
   Format(out, "</b>.</p>\n<p class=\"counts\">%zu %s.</p>\n", plans.size(),
@@ -1011,6 +1066,7 @@ std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& pla
 namespace {
 
 std::string gInputName;
+PageHeading gHeading;
 std::vector<PageTest> gTests;
 std::vector<PagePlan> gPlans;
 
@@ -1021,6 +1077,8 @@ void StartPage(const char* inputName) {
   gTests.clear();
   gPlans.clear();
 }
+
+void SetPageHeading(const PageHeading& heading) { gHeading = heading; }
 
 void AddPagePlan(const PlanSettings& settings, const PlanResult& result, const char* label) {
   if (!PageOpen()) return;
@@ -1034,8 +1092,8 @@ void AddPageTest(const ParameterSettings& settings, const TestResult& result, co
 
 void WritePage() {
   if (!PageOpen()) return;
-  const std::string page = gPlans.empty() ? PageHtml(gInputName.c_str(), gTests)
-                                          : PlanPageHtml(gInputName.c_str(), gPlans);
+  const std::string page = gPlans.empty() ? PageHtml(gInputName.c_str(), gTests, gHeading)
+                                          : PlanPageHtml(gInputName.c_str(), gPlans, gHeading);
   PageBytes(page.data(), page.size());
   ClosePage();
   gTests.clear();

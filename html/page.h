@@ -2,7 +2,8 @@
 // table of every test, an overview chart of the H109 levels and a chart per
 // test of the levels against ns/nc. Self-contained (inline SVG and CSS, no
 // script, font, image or style sheet from elsewhere) and the same bytes for
-// the same tests: nothing in it depends on the clock or the machine.
+// the same tests and heading: nothing else in it depends on the clock or
+// the machine.
 #ifndef BIASCHK_HTML_PAGE_H_
 #define BIASCHK_HTML_PAGE_H_
 
@@ -37,8 +38,17 @@ constexpr std::size_t kMaxChartedTests = 500;
 // converged rows and the rate bounds must have been computed).
 PageTest PageTestOf(const ParameterSettings& settings, const TestResult& result, const char* label);
 
+// What the page's heading says beside the input's name: the title the run
+// was given ("" for none) and its date and time, ISO 8601 ("" for none, as
+// in a page built in a test).
+struct PageHeading {
+  std::string title;
+  std::string date;
+};
+
 // The whole page for these tests, read from the named input.
-std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests);
+std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests,
+                     const PageHeading& heading = PageHeading());
 
 // What the page shows of one sample-size plan: as asked, and its answers.
 struct PagePlan {
@@ -51,7 +61,8 @@ struct PagePlan {
 // a chart per plan of each criterion's power against nc, the saw drawn from
 // its jumps, the target power as a line, the first nc and the nc from which
 // the target holds marked.
-std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& plans);
+std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& plans,
+                         const PageHeading& heading = PageHeading());
 
 // The run's page, when one is open in the text layer: StartPage at the start
 // of the run, AddPageTest after each test's report, WritePage at its normal
@@ -62,10 +73,13 @@ void AddPageTest(const ParameterSettings& settings, const TestResult& result,
 // A plan in place of a test, for a run of plans (its page is PlanPageHtml).
 void AddPagePlan(const PlanSettings& settings, const PlanResult& result, const char* label = "");
 void WritePage();
+// The title and date of the run's pages, set before it starts.
+void SetPageHeading(const PageHeading& heading);
 
-// Text for HTML and SVG: &, <, >, " written as references; control
-// characters, which no XML text may hold, as \xHH; bytes that are not
-// UTF-8 as U+FFFD.
+// Text for HTML and SVG: &, <, >, " written as references; the controls
+// written out as a terminal is shown them (\r, \n, \t, \xHH for each byte
+// of the others, C1 and the bidirectional controls among them); a byte that
+// is no UTF-8 character, which no XML text may hold, as U+FFFD.
 std::string HtmlEscaped(const char* text);
 
 #endif  // BIASCHK_HTML_PAGE_H_

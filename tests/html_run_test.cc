@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,7 +25,12 @@ const std::string kBatch = ManyTests("t", 100);
 
 const char kUsageLines[] =
     "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
-    "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n";
+    "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n"
+    "               [--label NAME] [--html FILE [--title TEXT]]\n"
+    "       biaschk --plan FIELDS [-o FILE] [-q] [--csv FILE] [--curve FILE]\n"
+    "               [--html FILE [--title TEXT]]\n"
+    "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
+    "               [--html FILE [--title TEXT]]\n";
 
 bool IsPrefix(const std::string& part, const std::string& whole) {
   return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
@@ -42,9 +49,14 @@ struct Outcome {
   std::string console, errors, outfile, csv, page;
 };
 
+// The date every page of these runs gives, so that two runs give the same
+// bytes: 2027-01-05T01:02:03Z.
+const char kFixedDate[] = "SOURCE_DATE_EPOCH=1799110923";
+
 Outcome RunWith(const std::vector<std::string>& args, void (*setup)(ProgramRun&) = nullptr) {
   ProgramRun run(Terminal::kNone);
   run.WriteFile("t.inp", kBatch);
+  run.Child().environment = {kFixedDate};
   if (setup != nullptr) setup(run);
   Outcome outcome;
   if (!run.Start(args)) return outcome;
@@ -88,6 +100,141 @@ TEST(HtmlRunTest, ThePageChangesNothingElse) {
     EXPECT_EQ(plain.outfile, paged.outfile);
     EXPECT_EQ(with.page, paged.page);
   }
+}
+
+// The heading's date: SOURCE_DATE_EPOCH's in UTC, and without it (or with
+// it empty) the run's local time with its offset, which the time zone
+// sets; the title as given, escaped. A SOURCE_DATE_EPOCH that is not a
+// count of seconds refuses a run with a page, touching nothing; a run
+// without one does not read it, and stays the same to the byte.
+TEST(HtmlRunTest, TheHeadingHasTheTitleAndTheRunsDate) {
+  const std::string kTitle = "Lot <7731> & \"M\xC3\xBCller\" 'A'";
+  const std::string kTitleShown = "Lot &lt;7731&gt; &amp; &quot;M\xC3\xBCller&quot; 'A'";
+  const struct {
+    const char* label;
+    std::vector<std::string> environment;
+    std::vector<std::string> args;
+    const char* date;  // "" for the local time, checked around the run
+    const char* offset;
+  } kCases[] = {
+      {"fixed", {kFixedDate}, {"-b", "t.inp", "--html", "p.html"}, "2027-01-05T01:02:03+00:00", ""},
+      {"fixed, the first second",
+       {"SOURCE_DATE_EPOCH=0", "TZ=XYZ-5:30"},
+       {"-b", "t.inp", "--html", "p.html"},
+       "1970-01-01T00:00:00+00:00",
+       ""},
+      {"fixed, the last second",
+       {"SOURCE_DATE_EPOCH=253402300799"},
+       {"-b", "t.inp", "--html", "p.html"},
+       "9999-12-31T23:59:59+00:00",
+       ""},
+      {"titled",
+       {kFixedDate},
+       {"-b", "t.inp", "--html", "p.html", "--title", kTitle},
+       "2027-01-05T01:02:03+00:00",
+       ""},
+      {"local, east",
+       {"SOURCE_DATE_EPOCH", "TZ=XYZ-5:30"},
+       {"-b", "t.inp", "--html", "p.html"},
+       "",
+       "+05:30"},
+      {"local, west, the variable empty",
+       {"SOURCE_DATE_EPOCH=", "TZ=ABC+3"},
+       {"-b", "t.inp", "--html", "p.html"},
+       "",
+       "-03:00"},
+      {"local, UTC",
+       {"SOURCE_DATE_EPOCH", "TZ=UTC0"},
+       {"-b", "t.inp", "--html", "p.html"},
+       "",
+       "+00:00"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run(Terminal::kNone);
+    run.WriteFile("t.inp", kBatch);
+    run.Child().environment = c.environment;
+    const std::time_t before = std::time(nullptr);
+    ASSERT_TRUE(run.Start(c.args));
+    run.CloseInput();
+    EXPECT_EQ(ExitStatus::Exited(0), run.Finish(6 * kWaitMs));
+    const std::time_t after = std::time(nullptr);
+    EXPECT_EQ("", run.Errors());
+    const std::string page = run.ReadFile("p.html");
+    const std::string key = "Date of the run: <time datetime=\"";
+    const std::size_t at = page.find(key);
+    ASSERT_NE(std::string::npos, at);
+    const std::string date = page.substr(at + key.size(), 25);
+    EXPECT_NE(std::string::npos, page.find(date + "\">" + date + "</time></p>\n"));
+    if (*c.date != '\0') {
+      EXPECT_EQ(c.date, date);
+    } else {
+      // The moment the date names, back in UTC, is the run's.
+      int year, month, day, hour, minute, second, offsetHours, offsetMinutes;
+      char sign;
+      ASSERT_EQ(9, std::sscanf(date.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%2d:%2d", &year, &month,
+                               &day, &hour, &minute, &second, &sign, &offsetHours, &offsetMinutes));
+      EXPECT_EQ(c.offset, date.substr(19));
+      std::tm shown = {};
+      shown.tm_year = year - 1900;
+      shown.tm_mon = month - 1;
+      shown.tm_mday = day;
+      shown.tm_hour = hour;
+      shown.tm_min = minute;
+      shown.tm_sec = second;
+      const long offset = (sign == '-' ? -1 : 1) * (offsetHours * 3600L + offsetMinutes * 60L);
+      const std::time_t moment = timegm(&shown) - offset;
+      EXPECT_LE(before, moment);
+      EXPECT_GE(after, moment);
+    }
+    const bool titled = c.args.size() > 4;
+    EXPECT_EQ(titled,
+              page.find("<title>" + kTitleShown +
+                        " - BiasChk " BIASCHK_VERSION ": t.inp</title>") != std::string::npos);
+    EXPECT_EQ(titled, page.find("<h1>" + kTitleShown + "</h1>\n<p class=\"run\">BiasChk " +
+                                BIASCHK_VERSION ". Date") != std::string::npos);
+    EXPECT_EQ(std::string::npos, page.find(kTitle));
+  }
+
+  // Refused: nothing written, no file made.
+  for (const char* epoch : {"SOURCE_DATE_EPOCH=1.5", "SOURCE_DATE_EPOCH=-1", "SOURCE_DATE_EPOCH= 5",
+                            "SOURCE_DATE_EPOCH=1799110923x", "SOURCE_DATE_EPOCH=253402300800",
+                            "SOURCE_DATE_EPOCH=99999999999999999999999"}) {
+    SCOPED_TRACE(epoch);
+    ProgramRun run(Terminal::kNone);
+    run.WriteFile("t.inp", kBatch);
+    run.Child().environment = {epoch};
+    ASSERT_TRUE(run.Start({"-b", "t.inp", "-o", "t.out", "--html", "p.html"}));
+    run.CloseInput();
+    EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
+    EXPECT_EQ(
+        "biaschk: SOURCE_DATE_EPOCH is not a whole number of seconds since "
+        "1970-01-01T00:00:00Z (digits only, up to the year 9999)\n",
+        run.Errors());
+    EXPECT_EQ("", run.Output());
+    EXPECT_EQ(std::set<std::string>{"t.inp"}, FolderEntries(run.Folder()));
+  }
+
+  // Without a page, the variable is not looked at.
+  const Outcome plain = RunWith({"-b", "t.inp", "--csv", "t.csv"});
+  const Outcome odd = RunWith({"-b", "t.inp", "--csv", "t.csv"}, [](ProgramRun& run) {
+    run.Child().environment = {"SOURCE_DATE_EPOCH=odd"};
+  });
+  EXPECT_EQ(ExitStatus::Exited(0), odd.status);
+  EXPECT_EQ(plain.console, odd.console);
+  EXPECT_EQ(plain.outfile, odd.outfile);
+  EXPECT_EQ(plain.csv, odd.csv);
+  EXPECT_EQ("", odd.errors);
+
+  // A plan's page has the same heading.
+  ProgramRun plan(Terminal::kNone);
+  plan.Child().environment = {kFixedDate};
+  ASSERT_TRUE(
+      plan.Start({"--plan", "ns=5000,ds=10,ratio=3", "--html", "p.html", "--title", kTitle}));
+  EXPECT_EQ(ExitStatus::Exited(0), plan.Finish());
+  const std::string planPage = plan.ReadFile("p.html");
+  EXPECT_NE(std::string::npos, planPage.find("<h1>" + kTitleShown + "</h1>"));
+  EXPECT_NE(std::string::npos, planPage.find("<time datetime=\"2027-01-05T01:02:03+00:00\">"));
 }
 
 // -k and -t: the page names where the tests came from.
@@ -150,6 +297,14 @@ TEST(HtmlRunTest, CommandLines) {
        "biaschk: give --html only once\n" + std::string(kUsageLines)},
       {{"-b", "t.inp", "--html"},
        "biaschk: option --html needs a file name\n" + std::string(kUsageLines)},
+      {{"-b", "t.inp", "--title", "Lot 1"},
+       "biaschk: give --title with --html\n" + std::string(kUsageLines)},
+      {{"--plan", "ns=5000,ds=10,ratio=3", "--title", "Lot 1"},
+       "biaschk: give --title with --html\n" + std::string(kUsageLines)},
+      {{"-b", "t.inp", "--html", "p.html", "--title", "a", "--title", "b"},
+       "biaschk: give --title only once\n" + std::string(kUsageLines)},
+      {{"-b", "t.inp", "--html", "p.html", "--title"},
+       "biaschk: option --title needs its text\n" + std::string(kUsageLines)},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.args.back());

@@ -146,6 +146,8 @@ TEST(InputTest, NothingFromTheInputDrivesTheTerminal) {
        "\xc2\x9b" "2J.out", ""},
       {"letters stand as they are", "t.inp", "Pr\xc3\xbc" "f", {}, "Pr\xc3\xbc" "f.out",
        "Pr\xc3\xbc" "f.out", ""},
+      {"a right-to-left override in the name line", "t.inp", "ab\xe2\x80\xae" "cd", {},
+       "ab\\xE2\\x80\\xAEcd.out", "ab\xe2\x80\xae" "cd.out", ""},
       {"a window title in the batch file's name", "\x1b]0;x\x07.inp", "", {},
        "\\x1B]0;x\\x07.out", "\x1b]0;x\x07.out", ""},
       {"--strict's lines", "t.inp", "\x1b" "c12345678", {"--strict"}, "", "",
@@ -169,6 +171,11 @@ TEST(InputTest, NothingFromTheInputDrivesTheTerminal) {
             << "byte " << static_cast<int>(byte);
       }
     }
+    for (const std::string* text : {&run.Output(), &run.Errors()}) {
+      for (const char* bidi : {"\xe2\x80\xaa", "\xe2\x80\xae", "\xe2\x81\xa6", "\xe2\x81\xa9"}) {
+        EXPECT_EQ(std::string::npos, text->find(bidi));
+      }
+    }
     if (!c.shownName.empty()) {
       EXPECT_NE(std::string::npos, run.Output().find("The BiasChk primary Output file is to be: " +
                                                      c.shownName + "\n"));
@@ -177,6 +184,14 @@ TEST(InputTest, NothingFromTheInputDrivesTheTerminal) {
       EXPECT_TRUE(run.FileExists(c.madeName));
     }
   }
+  // A name on standard error alike.
+  ProgramRun run(Terminal::kNone);
+  ASSERT_TRUE(run.Start({"-b",
+                         "x\xe2\x81\xa7"
+                         "y.inp"}));
+  EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
+  EXPECT_EQ("biaschk: cannot read batch input file x\\xE2\\x81\\xA7y.inp: no such file or folder\n",
+            run.Errors().substr(0, run.Errors().find('\n') + 1));
 }
 
 }  // namespace

@@ -14,7 +14,12 @@ namespace {
 
 const char kUsage[] =
     "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
-    "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n";
+    "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n"
+    "               [--label NAME] [--html FILE [--title TEXT]]\n"
+    "       biaschk --plan FIELDS [-o FILE] [-q] [--csv FILE] [--curve FILE]\n"
+    "               [--html FILE [--title TEXT]]\n"
+    "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
+    "               [--html FILE [--title TEXT]]\n";
 
 struct Parsed {
   int status;
@@ -57,6 +62,7 @@ std::string Summary(const RunOptions& o) {
   if (o.plan) s += o.planFields ? " plan=fields" : " plan=table";
   if (o.curveFile != nullptr) s += " curve=" + Text(o.curveFile);
   if (o.htmlFile != nullptr) s += " html=" + Text(o.htmlFile);
+  if (o.htmlTitle != nullptr) s += " title=" + Text(o.htmlTitle);
   return s.empty() ? s : s.substr(1);
 }
 
@@ -106,6 +112,11 @@ const RunCase kRunCases[] = {
     {{"--bounds", "--converged", "-k"}, "keyboard converged bounds"},
     {{"-b", "a.inp", "--html", "p.html"}, "batch=a.inp html=p.html"},
     {{"--html=p.html", "-t", "lots.csv"}, "table=lots.csv html=p.html"},
+    {{"-b", "a.inp", "--html", "p.html", "--title", "Lot 7731"},
+     "batch=a.inp html=p.html title=Lot 7731"},
+    {{"--title=", "-t", "lots.csv", "--html", "p.html"}, "table=lots.csv html=p.html title="},
+    {{"-t", "lots.csv", "--html", "p.html", "--title", "--help"},
+     "table=lots.csv html=p.html title=--help"},
     {{"--plan", "ns=100,ds=2,ratio=3"}, "plan=fields"},
     {{"--plan=ns=100,ds=2,ratio=3"}, "plan=fields"},
     {{"-t", "plans.csv", "--plan"}, "table=plans.csv plan=table"},
@@ -182,6 +193,7 @@ const RefusedCase kRefusedCases[] = {
     {{"--csv"}, "option --csv needs a file name"},
     {{"--html"}, "option --html needs a file name"},
     {{"--curve"}, "option --curve needs a file name"},
+    {{"-b", "a", "--html", "p.html", "--title"}, "option --title needs its text"},
     // Words that are no option.
     {{"lots.inp"}, "unexpected argument: lots.inp"},
     {{"-k", "more", "words"}, "unexpected argument: more"},
@@ -202,6 +214,7 @@ const RefusedCase kRefusedCases[] = {
     {{"-b", "a", "--csv", "-", "--csv", "x"}, "give --csv only once"},
     // The first option given twice is told.
     {{"-b", "a", "--html", "x", "--csv", "y", "--csv", "z", "--html", "w"}, "give --csv only once"},
+    {{"-b", "a", "--html", "x", "--title", "a", "--title", "a"}, "give --title only once"},
     {{"--plan", "ns=100,ds=2,ratio=3", "--plan", "ns=100,ds=2,ratio=3"}, "give --plan only once"},
     // --plan and what it goes with.
     {{"--plan", "ns=100,ds=2,ratio=3", "-b", "a"},
@@ -223,6 +236,7 @@ const RefusedCase kRefusedCases[] = {
     // Options that need a mode chosen beforehand.
     {{"-o", "r.out"}, "give -o (--output) with -b, -k, -t or --plan"},
     {{"--html", "p.html"}, "give --html with -b, -k, -t or --plan"},
+    {{"-b", "a", "--title", "Lot 1"}, "give --title with --html"},
     {{"--strict"}, "give --strict with -b or -k"},
     {{"-t", "t.csv", "--strict"}, "give --strict with -b or -k"},
     {{"-q"}, "give -q (--quiet) only with -b, -t or --plan"},

@@ -187,6 +187,23 @@ bool ProgramRun::Start(const std::vector<std::string>& arguments) {
   std::vector<char*> argv = {const_cast<char*>("biaschk")};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  // The child's environment, made before the fork: the child only execs.
+  std::vector<std::string> changed;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    bool replaced = false;
+    for (const std::string& change : child_.environment) {
+      const std::string name = change.substr(0, change.find('='));
+      replaced = replaced || variable.compare(0, name.size() + 1, name + "=") == 0;
+    }
+    if (!replaced) changed.push_back(variable);
+  }
+  for (const std::string& change : child_.environment) {
+    if (change.find('=') != std::string::npos) changed.push_back(change);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : changed) envp.push_back(&variable[0]);
+  envp.push_back(nullptr);
   // A write to the stdin pipe of a program that has ended must fail with
   // EPIPE, not end the test process.
   signal(SIGPIPE, SIG_IGN);
@@ -268,7 +285,7 @@ bool ProgramRun::Start(const std::vector<std::string>& arguments) {
     // starts with the three standard descriptors only, as from a shell, so
     // that the descriptors it opens get the same numbers in every run.
     for (int fd = 3; fd < 1024; ++fd) close(fd);
-    execv(BIASCHK_EXECUTABLE, argv.data());
+    execve(BIASCHK_EXECUTABLE, argv.data(), envp.data());
     _exit(127);
   }
 

@@ -70,6 +70,9 @@ struct ChildSetup {
   // own path: the very file standard output is open on, as 2>&1 does.
   std::string standardErrorFile;
   std::string workingFolder;  // the run's folder in place of its own
+  // The environment as the harness's with these changes: "NAME=VALUE" sets
+  // NAME, "NAME" alone removes it.
+  std::vector<std::string> environment;
 };
 
 class ProgramRun {

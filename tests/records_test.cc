@@ -655,9 +655,8 @@ TEST(RecordsTest, DashIsStandardOutputForEveryNamedOutput) {
 // nothing from a table drives the terminal. The same records through a pipe
 // keep their bytes.
 TEST(RecordsTest, RecordsOnATerminalAreShown) {
-  const std::string kLabel =
-      "Lot \x1b[2J\x9b"
-      "1";
+  // ESC and U+009B, both controls at a terminal.
+  const std::string kLabel = "Lot \x1b[2J\xc2\x9b" + std::string("1");
   struct Case {
     std::vector<std::string> args;
   };
@@ -676,7 +675,7 @@ TEST(RecordsTest, RecordsOnATerminalAreShown) {
       EXPECT_EQ("", run.Errors());
       if (terminal == Terminal::kConsole) {
         EXPECT_EQ(std::string::npos, run.TerminalOutput().find_first_of("\x1b\x9b"));
-        EXPECT_NE(std::string::npos, run.TerminalOutput().find(",Lot \\x1B[2J\\x9B1"))
+        EXPECT_NE(std::string::npos, run.TerminalOutput().find(",Lot \\x1B[2J\\xC2\\x9B1"))
             << run.TerminalOutput();
       } else {
         EXPECT_NE(std::string::npos, run.Output().find("," + kLabel));

@@ -230,6 +230,12 @@ TEST(TableTest, SeparatorsLineEndsEmptyAndShortRowsAsTheCommaTable) {
       {"a byte-order mark, then tabs",
        "\xEF\xBB\xBFns\tnc\tds\tdc\tlabel\n120\t10\t0\t2\tLot 7731\n"
        "240\t20\t1\t3\tLot 7732, b\n"},
+      {"Excel's sep= line, semicolons, CR LF",
+       "sep=;\r\nns;nc;ds;dc;label\r\n120;10;0;2;Lot 7731\r\n240;20;1;3;Lot 7732, b\r\n"},
+      {"a sep= line of a separator no header is guessed by",
+       "sep=|\nns|nc|ds|dc|label\n120|10|0|2|Lot 7731\n240|20|1|3|Lot 7732, b\n"},
+      {"commas and semicolons naming all four: read by commas, the first",
+       "ns,nc,ds,dc,label,a;ns;nc;ds;dc\n120,10,0,2,Lot 7731\n240,20,1,3,\"Lot 7732, b\"\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -336,6 +342,162 @@ TEST(TableTest, NulBytesAndUtf16Refused) {
   }
 }
 
+// A table saved by a spreadsheet in Windows-1252 runs as its UTF-8 twin:
+// the same console, output file, CSV and page, its labels in UTF-8 there,
+// and one warning line on standard error naming the first line not UTF-8.
+TEST(TableTest, Windows1252TableAsItsUtf8Twin) {
+  const std::string kUtf8 =
+      "Lot;ns;nc;ds;dc\r\nM\xC3\xBCller;120;10;0;2\r\nStra\xC3\x9F"
+      "e 5 \xE2\x82\xAC;240;20;1;3\r\n";
+  const std::string kWindows1252 =
+      "Lot;ns;nc;ds;dc\r\nM\xFCller;120;10;0;2\r\nStra\xDF"
+      "e 5 \x80;240;20;1;3\r\n";
+  const std::vector<std::string> arguments = {"-t",    "lots.csv", "--label", "Lot",
+                                              "--csv", "r.csv",    "--html",  "p.html"};
+  ProgramRun twin;
+  twin.WriteFile("lots.csv", kUtf8);
+  ASSERT_TRUE(twin.Start(arguments));
+  ASSERT_EQ(ExitStatus::Exited(0), twin.Finish());
+  ASSERT_EQ("", twin.Errors());
+
+  ProgramRun run;
+  run.WriteFile("lots.csv", kWindows1252);
+  ASSERT_TRUE(run.Start(arguments));
+  EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+  EXPECT_EQ("biaschk: lots.csv:2: warning: not UTF-8: the table is read as Windows-1252 (\\xFC)\n",
+            run.Errors());
+  EXPECT_EQ(twin.Output(), run.Output());
+  EXPECT_TRUE(twin.ReadFile("lots.out") == run.ReadFile("lots.out")) << "the output files differ";
+  EXPECT_EQ(twin.ReadFile("r.csv"), run.ReadFile("r.csv"));
+  EXPECT_TRUE(twin.ReadFile("p.html") == run.ReadFile("p.html")) << "the pages differ";
+  CsvTable csv;
+  ASSERT_TRUE(ReadCsvTable(run.ReadFile("r.csv"), &csv));
+  ASSERT_EQ(2u, csv.rows.size());
+  EXPECT_EQ("M\xC3\xBCller", csv.Field(0, "label"));
+  EXPECT_EQ(
+      "Stra\xC3\x9F"
+      "e 5 \xE2\x82\xAC",
+      csv.Field(1, "label"));
+  EXPECT_NE(std::string::npos, run.ReadFile("p.html").find("M\xC3\xBCller"));
+}
+
+// A table of plans in a semicolon spreadsheet's form, decimal commas and a
+// sep= line, runs as the comma table of the same plans.
+TEST(TableTest, DecimalCommaPlansAsTheCommaTable) {
+  const std::vector<std::string> arguments = {"-t", "plans.csv", "--plan", "--csv", "r.csv"};
+  ProgramRun twin(Terminal::kNone);
+  twin.WriteFile("plans.csv", "ns,ds,ratio,power,label\n5000,10,2.5,0.9,a\n1000,2,3,,b\n");
+  ASSERT_TRUE(twin.Start(arguments));
+  ASSERT_EQ(ExitStatus::Exited(0), twin.Finish());
+  ASSERT_EQ("", twin.Errors());
+  const std::string kTables[] = {
+      "ns;ds;ratio;power;label\n5000;10;2,5;0,9;a\n1000;2;3;;b\n",
+      "sep=;\r\nns;ds;ratio;power;label\r\n5000;10;\"2,5\";0.9;a\r\n1000;2;3,0;;b\r\n",
+  };
+  for (const std::string& table : kTables) {
+    SCOPED_TRACE(table);
+    ProgramRun run(Terminal::kNone);
+    run.WriteFile("plans.csv", table);
+    ASSERT_TRUE(run.Start(arguments));
+    EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+    EXPECT_EQ("", run.Errors());
+    EXPECT_EQ(twin.Output(), run.Output());
+    EXPECT_EQ(twin.ReadFile("r.csv"), run.ReadFile("r.csv"));
+  }
+}
+
+// Faults of a spreadsheet's table told by a line of their own, status 2 and
+// nothing made: a count with a thousands separator, a sep= line that gives
+// no separator, a label column named as one of the table's own.
+TEST(TableTest, SpreadsheetFaultsRefused) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::string table;
+    std::string errors;
+  };
+  const std::string thousands = "a count with a thousands separator: write its digits alone";
+  const std::vector<Case> kCases = {
+      {"a quoted comma",
+       {"-t", "t.csv", "--csv", "r.csv", "--html", "p.html"},
+       "ns,nc,ds,dc\n\"5,000\",10,0,2\n",
+       "biaschk: t.csv:2: column ns: " + thousands + " (5,000)\n"},
+      {"a point and a blank by semicolons",
+       {"-t", "t.csv", "-o", "t.out"},
+       "ns;nc;ds;dc\n5.000;1 000;0;2\n",
+       "biaschk: t.csv:2: column ns: " + thousands +
+           " (5.000)\nbiaschk: t.csv:2: column nc: " + thousands + " (1 000)\n"},
+      {"in a table of plans",
+       {"-t", "t.csv", "--plan", "--csv", "r.csv"},
+       "ns;ds;ratio;max_nc\n5'000;10;2,5;1.000.000\n",
+       "biaschk: t.csv:2: column ns: " + thousands +
+           " (5'000)\nbiaschk: t.csv:2: column max_nc: " + thousands + " (1.000.000)\n"},
+      {"a sep= line of two characters",
+       {"-t", "t.csv"},
+       "sep=;,\nns;nc;ds;dc\n1;1;0;0\n",
+       "biaschk: t.csv:1: sep=: not one character to separate the fields (sep=;,)\n"},
+      {"--label naming a count",
+       {"-t", "t.csv", "--label", "NC", "--csv", "r.csv"},
+       "ns,nc,ds,dc\n1,1,0,0\n",
+       "biaschk: --label: a column of its own (NC)\n"},
+      {"--label naming a plan's ratio",
+       {"-t", "t.csv", "--plan", "--label", "ratio"},
+       "ns,ds,ratio\n5000,10,3\n",
+       "biaschk: --label: a column of its own (ratio)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run;
+    run.WriteFile("t.csv", c.table);
+    ASSERT_TRUE(run.Start(c.arguments));
+    EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
+    EXPECT_EQ(c.errors, run.Errors());
+    EXPECT_EQ("", run.Output());
+    EXPECT_EQ(std::set<std::string>{"t.csv"}, FolderEntries(run.Folder()));
+  }
+}
+
+// --label NAME takes the labels from the column so named, as the header
+// names its columns; the CSV's label column is still "label".
+TEST(TableTest, LabelOption) {
+  ProgramRun run;
+  run.WriteFile("lots.csv", "Lot,ns,nc,ds,dc,label\n7731,120,10,0,2,x\n\"7732, b\",240,20,1,3,y\n");
+  ASSERT_TRUE(run.Start({"-t", "lots.csv", "--label", "LOT", "--csv", "r.csv"}));
+  EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+  EXPECT_EQ("", run.Errors());
+  CsvTable csv;
+  ASSERT_TRUE(ReadCsvTable(run.ReadFile("r.csv"), &csv));
+  ASSERT_EQ(2u, csv.rows.size());
+  EXPECT_EQ("label", csv.header.at(29));
+  EXPECT_EQ("7731", csv.Field(0, "label"));
+  EXPECT_EQ("7732, b", csv.Field(1, "label"));
+
+  // The command lines it is refused on: the complaint, then the usage.
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* complaint;
+  };
+  const Case kCases[] = {
+      {{"-b", "lots.csv", "--label", "Lot"}, "give --label with -t"},
+      {{"--plan", "ns=5000,ds=10,ratio=3", "--label", "Lot"}, "give --label with -t"},
+      {{"-t", "lots.csv", "--label", "Lot", "--label", "x"}, "give --label only once"},
+      {{"-t", "lots.csv", "--label", ""}, "give --label a column name"},
+      {{"-t", "lots.csv", "--label", " \t"}, "give --label a column name"},
+      {{"-t", "lots.csv", "--label"}, "option --label needs a column name"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.complaint);
+    ProgramRun refused;
+    refused.WriteFile("lots.csv", "Lot,ns,nc,ds,dc\nA,1,1,0,0\n");
+    ASSERT_TRUE(refused.Start(c.arguments));
+    EXPECT_EQ(ExitStatus::Exited(2), refused.Finish());
+    EXPECT_EQ(0u, refused.Errors().rfind("biaschk: " + std::string(c.complaint) + "\nusage: ", 0))
+        << refused.Errors();
+    EXPECT_EQ("", refused.Output());
+    EXPECT_EQ(std::set<std::string>{"lots.csv"}, FolderEntries(refused.Folder()));
+  }
+}
+
 // What the program itself takes, besides a table: measured at under 2 MiB.
 const long long kProgramMemory = 4ll << 20;
 
@@ -346,15 +508,33 @@ long long MemoryLimit(long long bytes) { return bytes + kProgramMemory; }
 // and 1 MiB, besides the program's own; the largest table read whole is
 // kMaxWholeInput bytes (64 MiB), refused one byte past that. Each run has
 // its memory and file sizes limited, and the harness's deadline.
+struct BoundedCase {
+  const char* label;
+  std::string table;
+  int status;
+  std::string errors;
+  bool plans = false;  // a table of plans
+};
+
+// A table of the most a table may hold: its header, then as many rows as
+// fit before the last row.
+BoundedCase FilledTable(const char* label, bool plans, const std::string& header,
+                        const std::string& row, const std::string& last, const std::string& fault) {
+  const std::size_t kMost = 64u << 20;
+  std::string table = header;
+  table.reserve(kMost);
+  while (table.size() + row.size() + last.size() <= kMost) table += row;
+  table += last;
+  const long lastLine =
+      static_cast<long>((table.size() - header.size() - last.size()) / row.size()) + 2;
+  return {label, table, 2, "biaschk: t.csv:" + std::to_string(lastLine) + ": " + fault + "\n",
+          plans};
+}
+
 TEST(TableTest, BoundedReading) {
   const std::size_t kMost = 64u << 20;
   const std::string commas(10000000, ',');
-  struct Case {
-    const char* label;
-    std::string table;
-    int status;
-    std::string errors;
-  };
+  using Case = BoundedCase;
   std::vector<Case> cases;
   cases.push_back({"a row of 10^7 commas", "ns,nc,ds,dc\n1,1,0,0" + commas + "\n", 2,
                    "biaschk: t.csv:2: column 5: a field beyond the header's 4 columns ()\n"});
@@ -376,6 +556,24 @@ TEST(TableTest, BoundedReading) {
   cases.push_back(
       {"65 MiB of good rows", rows, 2,
        "biaschk: t.csv: larger than 64 MiB (67108864 bytes), the most a table may hold\n"});
+  // Tables read whole, every row kept, a fault at the last line: the
+  // shortest rows (the most tests), and rows of long labels (the most label
+  // bytes, once taken by an array that doubled past the bound).
+  cases.push_back(FilledTable("the shortest rows", false, "ns,nc,ds,dc\n", "1,1,0,0\n", "x,1,0,0\n",
+                              "column ns: not a whole number (x)"));
+  cases.push_back(FilledTable("rows of long labels", false, "ns,nc,ds,dc,label\n",
+                              "1,1,0,0," + std::string(1000, 'y') + "\n", "1,1,0,x,\n",
+                              "column dc: not a whole number (x)"));
+  // Tables of plans, kept by the same bound.
+  cases.push_back(FilledTable("the shortest plans", true, "ns,ds,rate\n", "9,0,.1\n", "9,0,x\n",
+                              "column rate: not a number (x)"));
+  cases.push_back(
+      FilledTable("plans of every field", true, "ns,ds,rate,power,max_nc,label\n",
+                  "9,0,.1,.9,5,a\n", "9,0,.1,.9,5," + std::string(1025, 'z') + "\n",
+                  "column label: longer than 1024 bytes (" + std::string(40, 'z') + "...)"));
+  cases.push_back(FilledTable("plans of long labels", true, "ns,ds,ratio,label\n",
+                              "5000,10,3," + std::string(1000, 'y') + "\n", "x,10,3,\n",
+                              "column ns: not a whole number (x)"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ProgramRun run;
@@ -383,7 +581,11 @@ TEST(TableTest, BoundedReading) {
     const long long size = static_cast<long long>(std::min(c.table.size(), kMost));
     run.Child().memoryLimit = MemoryLimit(2 * size + (1 << 20));
     run.Child().fileSizeLimit = 1 << 20;
-    ASSERT_TRUE(run.Start({"-t", "t.csv"}));
+    if (c.plans) {
+      ASSERT_TRUE(run.Start({"-t", "t.csv", "--plan"}));
+    } else {
+      ASSERT_TRUE(run.Start({"-t", "t.csv"}));
+    }
     EXPECT_EQ(ExitStatus::Exited(c.status), run.Finish());
     EXPECT_EQ(c.errors, run.Errors());
     EXPECT_EQ("", run.Output());

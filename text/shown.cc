@@ -1,4 +1,4 @@
-// Text from outside made safe to show on a terminal.
+// Text from outside made safe to show on a terminal or a page.
 #include "text/shown.h"
 
 #include <cstring>
@@ -41,48 +41,57 @@ std::size_t CharacterLength(const unsigned char* text, std::size_t len) {
   return n;
 }
 
+// U+202A to U+202E (E2 80 AA to E2 80 AE) and U+2066 to U+2069 (E2 81 A6 to
+// E2 81 A9): the embeddings, overrides and isolates of the bidirectional
+// algorithm.
+bool IsBidiControl(const unsigned char* c) {
+  if (c[0] != 0xe2) return false;
+  return (c[1] == 0x80 && c[2] >= 0xaa && c[2] <= 0xae) ||
+         (c[1] == 0x81 && c[2] >= 0xa6 && c[2] <= 0xa9);
+}
+
 }  // namespace
 
-std::string ShownText(const char* text, std::size_t len, std::size_t maxCharacters) {
+Character CharacterAt(const char* text, std::size_t len) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char c = bytes[0];
+  if (c < 0x80) {
+    if (c == '\r' || c == '\n' || c == '\t') return {1, CharacterKind::kNamedControl};
+    if (c < 0x20 || c == 0x7f) return {1, CharacterKind::kControl};
+    return {1, CharacterKind::kPlain};
+  }
+  const std::size_t n = CharacterLength(bytes, len);
+  if (n == 0) return {1, CharacterKind::kNotText};
+  if (n == 2 && c == 0xc2 && bytes[1] <= 0x9f) return {2, CharacterKind::kControl};
+  if (n == 3 && IsBidiControl(bytes)) return {3, CharacterKind::kControl};
+  return {n, CharacterKind::kPlain};
+}
+
+void AddWrittenOut(std::string& out, const char* text, Character character) {
+  if (character.kind == CharacterKind::kNamedControl) {
+    out += text[0] == '\r' ? "\\r" : text[0] == '\n' ? "\\n" : "\\t";
+    return;
+  }
+  for (std::size_t i = 0; i < character.length; ++i) {
+    AddHex(out, static_cast<unsigned char>(text[i]));
+  }
+}
+
+std::string ShownText(const char* text, std::size_t len, std::size_t maxCharacters) {
   std::string out;
   std::size_t characters = 0;
   std::size_t at = 0;
   for (; at < len && characters < maxCharacters; ++characters) {
-    const unsigned char c = bytes[at];
-    if (c < 0x80) {
-      if (c == '\r') {
-        out += "\\r";
-      } else if (c == '\n') {
-        out += "\\n";
-      } else if (c == '\t') {
-        out += "\\t";
-      } else if (c < 0x20 || c == 0x7f) {
-        AddHex(out, c);
-      } else {
-        out += static_cast<char>(c);
-      }
-      ++at;
-      continue;
-    }
-    const std::size_t n = CharacterLength(bytes + at, len - at);
-    if (n == 0) {
-      // A byte outside any character: a C1 control as such, the rest as it
-      // stands.
-      if (c <= 0x9f) {
-        AddHex(out, c);
-      } else {
-        out += static_cast<char>(c);
-      }
-      ++at;
-    } else if (n == 2 && c == 0xc2 && bytes[at + 1] <= 0x9f) {
-      AddHex(out, c);  // U+0080 to U+009F
-      AddHex(out, bytes[at + 1]);
-      at += 2;
+    const Character character = CharacterAt(text + at, len - at);
+    const bool c1Byte =
+        character.kind == CharacterKind::kNotText && static_cast<unsigned char>(text[at]) <= 0x9f;
+    if (character.kind == CharacterKind::kPlain ||
+        (character.kind == CharacterKind::kNotText && !c1Byte)) {
+      out.append(text + at, character.length);
     } else {
-      out.append(text + at, n);
-      at += n;
+      AddWrittenOut(out, text + at, character);
     }
+    at += character.length;
   }
   if (at < len) out += "...";
   return out;
