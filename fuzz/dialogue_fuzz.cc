@@ -508,21 +508,23 @@ std::size_t BoundPlanTable() {
   close(fd);
   if (!ok) return 0;
   bool bounded = table.plans.size() <= kMostFuzzPlans;
-  for (const TablePlan& plan : table.plans) bounded = bounded && plan.settings.maxNc <= kMostFuzzNc;
+  for (const TablePlan plan : table.plans) bounded = bounded && plan.settings.maxNc <= kMostFuzzNc;
   if (bounded) return table.plans.size();
-  if (table.plans.size() > kMostFuzzPlans) table.plans.resize(kMostFuzzPlans);
-  const bool byRatio = table.plans.front().settings.byRatio;
-  std::string text =
-      byRatio ? "ns,ds,ratio,power,max_nc,label\n" : "ns,ds,rate,power,max_nc,label\n";
-  for (const TablePlan& plan : table.plans) {
+  std::string text;
+  std::size_t plans = 0;
+  for (const TablePlan plan : table.plans) {
+    if (plans == kMostFuzzPlans) break;
     const PlanSettings& p = plan.settings;
+    if (plans++ == 0) {
+      text = p.byRatio ? "ns,ds,ratio,power,max_nc,label\n" : "ns,ds,rate,power,max_nc,label\n";
+    }
     char figures[160];
     std::snprintf(figures, sizeof figures, "%ld,%ld,%.17g,%.17g,%lld,", static_cast<long>(p.ns),
-                  static_cast<long>(p.ds), byRatio ? p.ratio : p.rate, p.power,
+                  static_cast<long>(p.ds), p.byRatio ? p.ratio : p.rate, p.power,
                   static_cast<long long>(p.maxNc < kMostFuzzNc ? p.maxNc : kMostFuzzNc));
     text += figures;
     text += '"';
-    for (const char* c = table.labels.c_str() + plan.label; *c != '\0'; ++c) {
+    for (const char* c = plan.label; *c != '\0'; ++c) {
       if (*c == '"') text += '"';
       text += *c;
     }
@@ -532,7 +534,7 @@ std::size_t BoundPlanTable() {
   if (out < 0) Die("open plan table");
   WriteAll(out, text);
   close(out);
-  return table.plans.size();
+  return plans;
 }
 
 // Whether the scratch directory holds a file by a name the run may make.
