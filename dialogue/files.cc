@@ -28,8 +28,9 @@ bool SameName(const char* a, const char* b) {
 }
 
 // Which files may be which: no output may be one of the run's inputs,
-// another file the run writes, the console's standard output, a file the
-// program holds for itself or one another run is writing, nor a name that
+// another file the run writes, the console's standard output, standard
+// error (never quiet: a failed write or a warning may be told at any
+// moment), a file the program holds for itself or one another run is writing, nor a name that
 // stands for a device where every folder has one (NUL on Windows), which
 // would send the report to the device. A device opened by its own path (the
 // null device, a terminal) is no record to lose and may be any of them.
@@ -40,6 +41,7 @@ const char* OutputRefusal(const OutputFacts& facts) {
   if (facts.input) return "it is the file the answers come from";
   if (facts.otherOutput) return "the run writes it already";
   if (facts.consoleOutput) return "it is standard output, where the console goes";
+  if (facts.errorOutput) return "it is standard error, where the program's messages go";
   if (facts.ownFile) return "the program holds it open for itself";
   return nullptr;
 }

@@ -5,8 +5,10 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dialogue/planfields.h"
 #include "platform/platform.h"
@@ -173,6 +175,33 @@ const char* NameOf(int option) {
   }
 }
 
+// An option's name as a complaint gives it: "-o (--output)" for one with
+// a short form, "--csv" for one without.
+std::string OptionName(int value) {
+  if (*NameOf(value) != '\0') return NameOf(value);
+  for (const option* known = kLongOptions; known->name != nullptr; ++known) {
+    if (known->val != value) continue;
+    if (value < 256) return std::string{'-', static_cast<char>(value)} + " (--" + known->name + ")";
+    return std::string("--") + known->name;
+  }
+  return std::string();
+}
+
+// Whether an option takes a value that a second one would silently replace:
+// every one with a value but the modes' (-b, -t), which their own rule
+// takes once.
+bool TakesOneValue(int value) {
+  if (value == 'b' || value == 't') return false;
+  for (const option* known = kLongOptions; known->name != nullptr; ++known) {
+    if (known->val == value && known->has_arg == required_argument) return true;
+  }
+  return false;
+}
+
+bool IsStandardOutput(const char* name) {
+  return name != nullptr && std::strcmp(name, kStandardOutputName) == 0;
+}
+
 }  // namespace
 
 int ParseOptions(int argc, char** argv, RunOptions* options) {
@@ -180,15 +209,19 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   bool help = false;
   bool version = false;
   int modes = 0;
-  int csvFiles = 0;
-  int outputFiles = 0;
-  int htmlFiles = 0;
-  int titles = 0;
+  // The options given so far that take one value, and the first one given
+  // twice (0: none).
+  std::vector<int> given;
+  int twice = 0;
   bool labelled = false;
 
   opterr = 0;  // the messages below, not the library's
   optind = 0;  // a fresh scan, also when a harness parses more than once
   for (int c; (c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
+    if (twice == 0 && TakesOneValue(c)) {
+      if (std::find(given.begin(), given.end(), c) != given.end()) twice = c;
+      given.push_back(c);
+    }
     switch (c) {
       case 'b':
         options->batchFile = optarg;
@@ -209,7 +242,6 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
         break;
       case 'o':
         options->outputFile = optarg;
-        ++outputFiles;
         break;
       case kStrictOption:
         options->strict = true;
@@ -219,15 +251,12 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
         break;
       case kCsvOption:
         options->csvFile = optarg;
-        ++csvFiles;
         break;
       case kHtmlOption:
         options->htmlFile = optarg;
-        ++htmlFiles;
         break;
       case kTitleOption:
         options->htmlTitle = optarg;
-        ++titles;
         break;
       case 'h':
         help = true;
@@ -296,10 +325,7 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   if (labelled && options->labelColumn[std::strspn(options->labelColumn, " \t")] == '\0') {
     return UsageError("give --label a column name", "");
   }
-  if (csvFiles > 1) return UsageError("give --csv only once", "");
-  if (outputFiles > 1) return UsageError("give -o (--output) only once", "");
-  if (htmlFiles > 1) return UsageError("give --html only once", "");
-  if (titles > 1) return UsageError("give --title only once", "");
+  if (twice != 0) return UsageError("give ", OptionName(twice).c_str(), " only once");
   const bool batch = options->batchFile != nullptr;
   const bool table = options->tableFile != nullptr;
   if (options->plan && (options->batchFile != nullptr || options->keyboard || options->strict ||
@@ -318,11 +344,8 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
   if (options->curveFile != nullptr && !options->planFields) {
     return UsageError("give --curve with --plan and its fields", "");
   }
-  if (options->plan && options->curveFile != nullptr && std::strcmp(options->curveFile, "-") == 0) {
-    return UsageError("give --curve a file, not -", "");
-  }
   if (options->outputFile != nullptr && modes == 0 && !options->plan) {
-    return UsageError("give -o (--output) with -b, -k or -t", "");
+    return UsageError("give -o (--output) with -b, -k, -t or --plan", "");
   }
   // The page is of a run's tests or plans, which the dialogue's own files
   // do not settle before it starts.
@@ -336,13 +359,30 @@ int ParseOptions(int argc, char** argv, RunOptions* options) {
     return UsageError("give --strict with -b or -k", "");
   }
   // Quiet, a run at prompts would wait for answers that nothing asks for.
-  if (options->quiet && !batch && !table && !options->plan) {
-    return UsageError("give -q (--quiet) only with -b or -t", "");
+  const bool quietForm = batch || table || options->plan;
+  if (options->quiet && !quietForm) {
+    return UsageError("give -q (--quiet) only with -b, -t or --plan", "");
   }
-  if (options->csvFile != nullptr && options->csvFile[0] == '-' && options->csvFile[1] == '\0' &&
-      !batch && !table && !options->plan) {
-    return UsageError("give --csv - (which implies --quiet) only with -b or -t", "");
+  // A named output "-" is standard output, which then holds nothing else:
+  // the console is quiet, and no other output may be "-" too.
+  struct Named {
+    const char* name;
+    const char* option;
+  };
+  const Named kNamed[] = {{options->outputFile, "-o"},
+                          {options->csvFile, "--csv"},
+                          {options->curveFile, "--curve"},
+                          {options->htmlFile, "--html"}};
+  int onStandardOutput = 0;
+  for (const Named& named : kNamed) {
+    if (!IsStandardOutput(named.name)) continue;
+    if (++onStandardOutput > 1) return UsageError("give - (standard output) to one file only", "");
+    if (!quietForm) {
+      return UsageError("give ", named.option,
+                        " - (which implies --quiet) only with -b, -t or --plan");
+    }
   }
+  if (onStandardOutput > 0) options->quiet = true;
   if (help) {
     StreamText(kStandardOutputStream, kUsage);
     StreamText(kStandardOutputStream, kHelp);

@@ -17,6 +17,25 @@
 //   0x02  set: a table run, -t fuzz.csv, the rest of the input the table;
 //         the other bits but 0x80 then count for nothing.
 //   0x08  set, with 0x04: --strict, the answers checked before the run.
+// With 0x40 clear and both 0x02 and 0x01 set, a run of the options added
+// since (plans, pages, named outputs), read from the command line as the
+// program reads it (ParseOptions, so that a combination it refuses is
+// status 2 and nothing more). A second byte says which, a bit each:
+//   0x01  set: plans. With 0x02 the fields --plan=FIELDS, FIELDS the first
+//         line of the rest (cut at a NUL and at kMostFieldsLength
+//         characters); clear: -t fuzz.csv --plan, the rest a plan table.
+//   0x04  --html fuzz.html.
+//   0x08  --curve fuzz-curve.csv (plans from fields).
+//   0x10  "-" for the first of the page, the curve, the CSV and the output
+//         file that the run has (standard output is then a file of the
+//         harness's, checked as that file would be).
+//   0x20  -o fuzz-named.out (with plans: the report's copy).
+// and without plans, the run's input:
+//   0x40  -b fuzz.inp, the rest the batch file; else
+//   0x80  -k, the rest standard input; else -t fuzz.csv, the rest the
+//         table.
+// The first byte's 0x80 (--csv), 0x10 (standard input piped) and 0x20 (the
+// fallback blocked) keep their meaning there.
 // The seeds use letters: 'K' 0x4b and 'B' 0x42 plain, 'k' and 'b' with the
 // fallback blocked, '[' 0x5b and 'R' 0x52 with a piped standard input;
 // 0xcf and 0xc6 are 'K' and 'B' with the mode option and the CSV file.
@@ -49,6 +68,15 @@
 // few milliseconds at most, and a run is dominated by its file operations.
 // fuzz/run-smoke's -timeout=5 turns anything slower into a failure, and
 // -max_len=1024 still leaves room for lines past the 255-character limit.
+// A plan's search runs up to its max_nc, which a plan may set to 2e9: a
+// plan from fields has its max_nc cut to kMostFuzzNc after the parse, and
+// a plan table that asks for more, or holds more than kMostFuzzPlans plans, is
+// read first by the program's own reader and written anew with its first
+// plans, their max_nc so cut (the reader has then met the table's own
+// bytes; the run meets the same plans in a plain table). A plan up to
+// kMostFuzzNc, its curve and its chart take at most about 0.3 s under ASan
+// (every nc a jump: ns=2000000000,ds=1000000000,ratio=1.0000001), and a
+// curve that long (every row written up to kCurveEveryRow) a megabyte.
 //
 // The program's standard-error lines ("no key to read", when standard
 // input ends before K or B, and the fallback lines) are written for many
@@ -67,10 +95,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "dialogue/driver.h"
+#include "dialogue/options.h"
+#include "dialogue/table.h"
 #include "platform/platform.h"
 
 namespace {
@@ -90,6 +121,22 @@ const unsigned kStrictBit = 0x08;
 const char kCsvFile[] = "fuzz-results.csv";
 const char kTableFile[] = "fuzz.csv";
 
+// The runs of the options added since: the second byte's bits.
+const unsigned kPlanBit = 0x01;
+const unsigned kFieldsBit = 0x02;
+const unsigned kHtmlBit = 0x04;
+const unsigned kCurveBit = 0x08;
+const unsigned kDashBit = 0x10;
+const unsigned kNamedOutputBit = 0x20;
+const unsigned kBatchRunBit = 0x40;
+const unsigned kKeyboardRunBit = 0x80;
+const char kHtmlFile[] = "fuzz.html";
+const char kCurveFile[] = "fuzz-curve.csv";
+const char kNamedOutput[] = "fuzz-named.out";
+const std::int64_t kMostFuzzNc = 10000;
+const std::size_t kMostFuzzPlans = 4;
+const std::size_t kMostFieldsLength = 300;
+
 // Directories that stand where an answer may name a file, so that the
 // failure paths of file setup are reachable: the output name "locked" and the
 // batch name "locked" cannot be opened. The third stands only in runs that
@@ -105,6 +152,8 @@ char gScratch[] = "/tmp/biaschk-fuzz-XXXXXX";
 int gScratchFd = -1;
 int gHomeFd = -1;
 int gStdinFile = -1;
+int gStdoutFile = -1;  // standard output of a run that writes a file there
+int gDevNull = -1;
 
 void Die(const char* what) {
   std::perror(what);
@@ -179,10 +228,12 @@ void SetUp() {
   gStdinFile = memfd_create("biaschk-stdin", MFD_CLOEXEC);
   if (gStdinFile < 0) Die("memfd_create");
 
+  gStdoutFile = memfd_create("biaschk-stdout", MFD_CLOEXEC);
+  if (gStdoutFile < 0) Die("memfd_create");
+
   // The console: the program's report texts go nowhere.
-  int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (devNull < 0 || dup2(devNull, 1) != 1) Die("/dev/null");
-  close(devNull);
+  gDevNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (gDevNull < 0 || dup2(gDevNull, 1) != 1) Die("/dev/null");
 }
 
 // A fault the sanitizers cannot see: say what it is and stop as a crash, so
@@ -213,7 +264,10 @@ std::string ReadFile(const char* name) {
 // none when the run ended for want of a mode key; one that opens and closes
 // with the fixed texts after a normal end, and holds between 1 and
 // kTestLimit reports whose counts lie within their bounds.
-void CheckOutputFile(int status, bool fallbackBlocked, std::string* outputFile, bool* haveOutput) {
+// With standardOutput, the run's output file went there ("-o -"): no file
+// of its own may be made.
+void CheckOutputFile(int status, bool fallbackBlocked, std::string* outputFile, bool* haveOutput,
+                     const std::string* standardOutput = nullptr) {
   std::string& text = *outputFile;
   int outFiles = 0;
   DIR* dir = fdopendir(dup(gScratchFd));
@@ -229,6 +283,13 @@ void CheckOutputFile(int status, bool fallbackBlocked, std::string* outputFile, 
     text = ReadFile(entry->d_name);
   }
   closedir(dir);
+  if (standardOutput != nullptr) {
+    if (outFiles != 0) Broken("a run with its output file on standard output made one");
+    if (!standardOutput->empty()) {
+      text = *standardOutput;
+      outFiles = 1;
+    }
+  }
   *haveOutput = outFiles == 1;
 
   // Status 3 (the output file fell back, or the input ended within a test)
@@ -292,12 +353,14 @@ bool FileExists(const char* name) {
 // test, the rate ratio of a ds = dc = 0 test, and the label, which a
 // dialogue test does not have; the bounds at least 0, the EXACT ones 0 when
 // dc = 0.
-void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput, bool table) {
+// With standardOutput, the CSV went there ("--csv -").
+void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput, bool table,
+                  const std::string* standardOutput = nullptr) {
   if (status == 2) {
     if (FileExists(kCsvFile)) Broken("a run that failed its checks made a CSV file");
     return;
   }
-  const std::string text = ReadFile(kCsvFile);
+  const std::string text = standardOutput != nullptr ? *standardOutput : ReadFile(kCsvFile);
   const std::string header =
       "ns,nc,ds,dc,ratio,p,exact_level,h109_level,range,exact_1,exact_5,exact_10,"
       "exact_25,exact_50,h109_1,h109_5,h109_10,h109_25,h109_50,"
@@ -364,6 +427,236 @@ void CheckCsvFile(int status, const std::string& outputFile, bool haveOutput, bo
   }
 }
 
+// Standard output for one run: the harness's file, emptied (when the run
+// writes one of its files there), or the null device.
+void SetStandardOutput(bool toFile) {
+  if (!toFile) {
+    if (dup2(gDevNull, 1) != 1) Die("dup2 stdout");
+    return;
+  }
+  if (ftruncate(gStdoutFile, 0) != 0) Die("ftruncate");
+  if (lseek(gStdoutFile, 0, SEEK_SET) != 0) Die("lseek");
+  if (dup2(gStdoutFile, 1) != 1) Die("dup2 stdout");
+}
+
+std::string StandardOutputText() {
+  std::string text;
+  char bytes[4096];
+  off_t at = 0;
+  for (ssize_t n; (n = pread(gStdoutFile, bytes, sizeof bytes, at)) > 0; at += n) {
+    text.append(bytes, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+// A page: one HTML document, whole.
+void CheckPage(const std::string& page) {
+  if (page.compare(0, 15, "<!DOCTYPE html>") != 0) Broken("the page does not begin as HTML");
+  if (!EndsWith(page, "</html>\n")) Broken("the page does not end whole");
+}
+
+// The CSV fields of one record without quotes (the curve has none).
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (char c : line) {
+    if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+// A plan's curve: its header, then rows of a growing nc up to the plan's
+// max_nc, each d* a count up to nc (or none) and each power a chance.
+void CheckCurve(const std::string& text, std::int64_t maxNc) {
+  const std::string header =
+      "nc,action_dc,action_power,warning_dc,warning_power,exact_dc,exact_power\r\n";
+  if (text.compare(0, header.size(), header) != 0) Broken("the curve lacks its header");
+  long long last = 0;
+  for (std::size_t at = header.size(); at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) Broken("a curve row does not end in CR LF");
+    const std::vector<std::string> fields = Fields(text.substr(at, end - at));
+    if (fields.size() != 7) Broken("a curve row has a wrong number of fields");
+    const long long nc = std::strtoll(fields[0].c_str(), nullptr, 10);
+    if (nc <= last || nc > maxNc) Broken("a curve's nc does not grow within max_nc");
+    last = nc;
+    for (int c = 0; c < 3; ++c) {
+      const std::string& d = fields[1 + 2 * c];
+      if (!d.empty() && !(std::strtoll(d.c_str(), nullptr, 10) >= 1 &&
+                          std::strtoll(d.c_str(), nullptr, 10) <= nc)) {
+        Broken("a curve's d* is no count up to nc");
+      }
+      const double power = std::strtod(fields[2 + 2 * c].c_str(), nullptr);
+      if (!(power >= 0 && power <= 1)) Broken("a curve's power is no chance");
+    }
+    at = end + 2;
+  }
+}
+
+// A plan table that the run may take as it is: no more than kMostFuzzPlans
+// plans, none searching beyond kMostFuzzNc. Else it is written anew, the
+// first plans with their max_nc cut, as a plain table. Returns the number
+// of plans the run is to report (0: the table is refused by its reader).
+std::size_t BoundPlanTable() {
+  const int fd = open(kTableFile, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Die("open plan table");
+  static PlanTable table;
+  const bool ok = ReadPlanTable(kTableFile, fd, &table);
+  close(fd);
+  if (!ok) return 0;
+  bool bounded = table.plans.size() <= kMostFuzzPlans;
+  for (const TablePlan plan : table.plans) bounded = bounded && plan.settings.maxNc <= kMostFuzzNc;
+  if (bounded) return table.plans.size();
+  std::string text;
+  std::size_t plans = 0;
+  for (const TablePlan plan : table.plans) {
+    if (plans == kMostFuzzPlans) break;
+    const PlanSettings& p = plan.settings;
+    if (plans++ == 0) {
+      text = p.byRatio ? "ns,ds,ratio,power,max_nc,label\n" : "ns,ds,rate,power,max_nc,label\n";
+    }
+    char figures[160];
+    std::snprintf(figures, sizeof figures, "%ld,%ld,%.17g,%.17g,%lld,", static_cast<long>(p.ns),
+                  static_cast<long>(p.ds), p.byRatio ? p.ratio : p.rate, p.power,
+                  static_cast<long long>(p.maxNc < kMostFuzzNc ? p.maxNc : kMostFuzzNc));
+    text += figures;
+    text += '"';
+    for (const char* c = plan.label; *c != '\0'; ++c) {
+      if (*c == '"') text += '"';
+      text += *c;
+    }
+    text += "\"\n";
+  }
+  const int out = open(kTableFile, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (out < 0) Die("open plan table");
+  WriteAll(out, text);
+  close(out);
+  return plans;
+}
+
+// Whether the scratch directory holds a file by a name the run may make.
+bool MadeAny(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (FileExists(name)) return true;
+  }
+  return false;
+}
+
+// A run of the options added since (plans, pages, named outputs, "-"),
+// from its command line as the program reads it.
+void RunExtended(unsigned setup, unsigned ext, const std::string& rest) {
+  const bool plan = (ext & kPlanBit) != 0;
+  const bool fields = plan && (ext & kFieldsBit) != 0;
+  std::vector<std::string> args = {"biaschk"};
+  std::size_t plans = 1;
+  bool table = false;
+  bool keyboard = false;
+  if (fields) {
+    std::string line = rest.substr(0, rest.find_first_of(std::string("\n\0", 2)));
+    if (line.size() > kMostFieldsLength) line.resize(kMostFieldsLength);
+    args.push_back("--plan=" + line);
+  } else if (plan || (ext & (kBatchRunBit | kKeyboardRunBit)) == 0) {
+    int fd = open(kTableFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) Die("open table file");
+    WriteAll(fd, rest);
+    close(fd);
+    table = true;
+    args.insert(args.end(), {"-t", kTableFile});
+    if (plan) {
+      args.push_back("--plan");
+      plans = BoundPlanTable();
+    }
+  } else if ((ext & kBatchRunBit) != 0) {
+    int fd = open(kBatchFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) Die("open batch file");
+    WriteAll(fd, rest);
+    close(fd);
+    args.insert(args.end(), {"-b", kBatchFile});
+  } else {
+    keyboard = true;
+    args.push_back("-k");
+  }
+  SetStandardInput(keyboard ? rest : std::string(), (setup & kPipeBit) != 0);
+
+  // The files asked for, the first of them (in the order below) as "-".
+  const bool dash = (ext & kDashBit) != 0;
+  const char* onStandardOutput = nullptr;
+  auto named = [&](const char* option, const char* name) {
+    if (dash && onStandardOutput == nullptr) {
+      onStandardOutput = name;
+      args.insert(args.end(), {option, "-"});
+    } else {
+      args.insert(args.end(), {option, name});
+    }
+  };
+  if ((ext & kHtmlBit) != 0) named("--html", kHtmlFile);
+  if ((ext & kCurveBit) != 0) named("--curve", kCurveFile);
+  if ((setup & kCsvBit) != 0) named("--csv", kCsvFile);
+  if ((ext & kNamedOutputBit) != 0) named("-o", kNamedOutput);
+
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(&arg[0]);
+  argv.push_back(nullptr);
+  RunOptions options;
+  int status = ParseOptions(static_cast<int>(args.size()), argv.data(), &options);
+  if (status < 0 && plan && plans == 0) status = 2;  // the table refused: not run again
+  if (status < 0) {
+    if (options.planFields && options.planSettings.maxNc > kMostFuzzNc) {
+      options.planSettings.maxNc = kMostFuzzNc;
+    }
+    SetStandardOutput(onStandardOutput != nullptr);
+    SetTestLimit(kTestLimit);
+    status = RunBiasChk(options);
+    FinishRun();
+    SetStandardOutput(false);
+  }
+  const std::string standardOutput = onStandardOutput != nullptr ? StandardOutputText() : "";
+  auto text = [&](const char* name) {
+    return onStandardOutput == name ? standardOutput : ReadFile(name);
+  };
+
+  if (status == 2) {
+    if (MadeAny({kHtmlFile, kCurveFile, kCsvFile, kNamedOutput, "fuzz.out"})) {
+      Broken("a run refused before it began made a file");
+    }
+    return;
+  }
+  if (status != 0 && status != 3) Broken("a run of named files ended with a status of its own");
+  if (options.htmlFile != nullptr) CheckPage(text(kHtmlFile));
+  if (plan) {
+    if (status != 0) Broken("a plan run ended with its records incomplete");
+    if (options.curveFile != nullptr) CheckCurve(text(kCurveFile), options.planSettings.maxNc);
+    if (options.csvFile != nullptr) {
+      const std::string csv = text(kCsvFile);
+      const std::string header = "ns,ds,supplier_rate,ratio,rate,power,max_nc,";
+      if (csv.compare(0, header.size(), header) != 0) {
+        Broken("the plans' CSV lacks its header");
+      }
+      if (CsvRecords(csv) != static_cast<long>(plans) + 1) {
+        Broken("the plans' CSV holds a wrong number of rows");
+      }
+    }
+    if (options.outputFile != nullptr && text(kNamedOutput).empty()) {
+      Broken("a plan's report copy is empty");
+    }
+    return;
+  }
+  std::string outputFile;
+  bool haveOutput = false;
+  const std::string* outputOnStandardOutput =
+      onStandardOutput == kNamedOutput ? &standardOutput : nullptr;
+  CheckOutputFile(status, (setup & kBlockFallbackBit) != 0 && options.outputFile == nullptr,
+                  &outputFile, &haveOutput, outputOnStandardOutput);
+  if (table && status != 0) Broken("a table run ended with a status of its own");
+  if (options.csvFile != nullptr) {
+    CheckCsvFile(status, outputFile, haveOutput, table,
+                 onStandardOutput == kCsvFile ? &standardOutput : nullptr);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -392,6 +685,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool modeOption = (setup & kModeOptionBit) != 0;
   const bool more = (setup & kLetterBit) == 0;
   const bool table = more && (setup & kTableBit) != 0;
+  if (table && keyboard) {
+    // The second byte as it came, before the '/' rule above.
+    RunExtended(setup, size > 1 ? data[1] : 0, rest.empty() ? rest : rest.substr(1));
+    if (fchdir(gHomeFd) != 0) Die("fchdir home");
+    return 0;
+  }
   RunOptions options;
   if (!table && modeOption && keyboard) options.keyboard = true;
   if (!table && modeOption && !keyboard) options.batchFile = kBatchFile;

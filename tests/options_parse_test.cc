@@ -93,8 +93,21 @@ const RunCase kRunCases[] = {
     {{"-t", "lots.csv", "--quiet"}, "table=lots.csv quiet"},
     {{"--csv", "r.csv"}, "csv=r.csv"},  // the dialogue's own run, with the key
     {{"--csv=r.csv", "-k"}, "keyboard csv=r.csv"},
-    {{"-b", "a.inp", "--csv", "-"}, "batch=a.inp csv=-"},
-    {{"-t", "lots.csv", "--csv", "-"}, "table=lots.csv csv=-"},
+    // A named output "-" is standard output, and the console is then quiet.
+    {{"-b", "a.inp", "--csv", "-"}, "batch=a.inp quiet csv=-"},
+    {{"-t", "lots.csv", "--csv", "-"}, "table=lots.csv quiet csv=-"},
+    {{"-b", "a.inp", "-o", "-"}, "batch=a.inp output=- quiet"},
+    {{"-t", "lots.csv", "--output=-"}, "table=lots.csv output=- quiet"},
+    {{"-b", "a.inp", "--html", "-"}, "batch=a.inp quiet html=-"},
+    {{"-t", "lots.csv", "--html=-", "-q"}, "table=lots.csv quiet html=-"},
+    {{"--plan", "ns=100,ds=2,ratio=3", "-o", "-"}, "output=- quiet plan=fields"},
+    {{"--plan", "ns=100,ds=2,ratio=3", "--curve", "-", "--csv", "p.csv"},
+     "quiet csv=p.csv plan=fields curve=-"},
+    {{"--plan", "ns=100,ds=2,ratio=3", "--html", "-"}, "quiet plan=fields html=-"},
+    {{"-t", "plans.csv", "--plan", "-o", "-", "--html", "p.html"},
+     "table=plans.csv output=- quiet plan=table html=p.html"},
+    {{"--plan", "ns=100,ds=2,ratio=3", "-q"}, "quiet plan=fields"},
+    {{"-b", "a.inp", "-o", "./-"}, "batch=a.inp output=./-"},  // a file named -
     {{"--converged"}, "converged"},
     {{"--bounds", "--converged", "-k"}, "keyboard converged bounds"},
     {{"-b", "a.inp", "--html", "p.html"}, "batch=a.inp html=p.html"},
@@ -111,7 +124,7 @@ const RunCase kRunCases[] = {
     {{"--plan", "ns=100,ds=2,ratio=3", "--curve", "c.csv"}, "plan=fields curve=c.csv"},
     {{"--plan", "ns=100,ds=2,ratio=3", "-o", "p.out", "--csv", "-", "-q", "--html", "p.html"},
      "output=p.out quiet csv=- plan=fields html=p.html"},
-    {{"-t", "plans.csv", "--plan", "--csv", "-"}, "table=plans.csv csv=- plan=table"},
+    {{"-t", "plans.csv", "--plan", "--csv", "-"}, "table=plans.csv quiet csv=- plan=table"},
     {{"-b", "--", "--"}, "batch=--"},  // a file name that looks like an option
 };
 
@@ -195,6 +208,12 @@ const RefusedCase kRefusedCases[] = {
     {{"--csv", "a", "--csv", "b"}, "give --csv only once"},
     {{"-b", "a", "-o", "x", "--output", "y"}, "give -o (--output) only once"},
     {{"-b", "a", "--html", "x", "--html", "x"}, "give --html only once"},
+    {{"--plan", "ns=100,ds=2,ratio=3", "--curve", "a", "--curve", "b"}, "give --curve only once"},
+    {{"--plan", "ns=100,ds=2,ratio=3", "--curve=a", "--curve=a"}, "give --curve only once"},
+    {{"-b", "a", "-o", "-", "-o", "-"}, "give -o (--output) only once"},
+    {{"-b", "a", "--csv", "-", "--csv", "x"}, "give --csv only once"},
+    // The first option given twice is told.
+    {{"-b", "a", "--html", "x", "--csv", "y", "--csv", "z", "--html", "w"}, "give --csv only once"},
     {{"-b", "a", "--html", "x", "--title", "a", "--title", "a"}, "give --title only once"},
     {{"--plan", "ns=100,ds=2,ratio=3", "--plan", "ns=100,ds=2,ratio=3"}, "give --plan only once"},
     // --plan and what it goes with.
@@ -214,17 +233,25 @@ const RefusedCase kRefusedCases[] = {
      "give --plan its fields or -t FILE, not both"},
     {{"--curve", "c.csv"}, "give --curve with --plan and its fields"},
     {{"-t", "p.csv", "--plan", "--curve", "c.csv"}, "give --curve with --plan and its fields"},
-    {{"--plan", "ns=100,ds=2,ratio=3", "--curve", "-"}, "give --curve a file, not -"},
     // Options that need a mode chosen beforehand.
-    {{"-o", "r.out"}, "give -o (--output) with -b, -k or -t"},
+    {{"-o", "r.out"}, "give -o (--output) with -b, -k, -t or --plan"},
     {{"--html", "p.html"}, "give --html with -b, -k, -t or --plan"},
     {{"-b", "a", "--title", "Lot 1"}, "give --title with --html"},
     {{"--strict"}, "give --strict with -b or -k"},
     {{"-t", "t.csv", "--strict"}, "give --strict with -b or -k"},
-    {{"-q"}, "give -q (--quiet) only with -b or -t"},
-    {{"-k", "--quiet"}, "give -q (--quiet) only with -b or -t"},
-    {{"--csv", "-"}, "give --csv - (which implies --quiet) only with -b or -t"},
-    {{"-k", "--csv", "-"}, "give --csv - (which implies --quiet) only with -b or -t"},
+    {{"-q"}, "give -q (--quiet) only with -b, -t or --plan"},
+    {{"-k", "--quiet"}, "give -q (--quiet) only with -b, -t or --plan"},
+    // Standard output for one file, and only where the console can be quiet.
+    {{"--csv", "-"}, "give --csv - (which implies --quiet) only with -b, -t or --plan"},
+    {{"-k", "--csv", "-"}, "give --csv - (which implies --quiet) only with -b, -t or --plan"},
+    {{"-k", "-o", "-"}, "give -o - (which implies --quiet) only with -b, -t or --plan"},
+    {{"-k", "--html", "-"}, "give --html - (which implies --quiet) only with -b, -t or --plan"},
+    {{"-b", "a", "-o", "-", "--csv", "-"}, "give - (standard output) to one file only"},
+    {{"-t", "t.csv", "--html", "-", "--csv", "-"}, "give - (standard output) to one file only"},
+    {{"--plan", "ns=100,ds=2,ratio=3", "--curve", "-", "--html", "-"},
+     "give - (standard output) to one file only"},
+    {{"-t", "p.csv", "--plan", "-o", "-", "--html", "-"},
+     "give - (standard output) to one file only"},
     // A fault is told even beside -h and --version, which then show nothing.
     {{"-h", "-x"}, "unknown option: -x"},
     {{"--version", "-k", "-b", "a"}, "give only one of -b and -k, once"},

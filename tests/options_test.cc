@@ -99,17 +99,46 @@ TEST(OptionsTest, OptionLines) {
        "", true, {}},
       {{"-t", "a.csv", "-t", "b.csv"}, "", 2, "biaschk: give only one of -b, -k and -t, once", "",
        true, {}},
-      {{"-o", "x.out"}, "", 2, "biaschk: give -o (--output) with -b, -k or -t", "", true, {}},
+      {{"-o", "x.out"}, "", 2, "biaschk: give -o (--output) with -b, -k, -t or --plan", "", true,
+       {}},
       {{"-k", "-o", "x.out", "-o", "y.out"}, "", 2, "biaschk: give -o (--output) only once", "",
        true, {}},
       {{"--strict"}, "", 2, "biaschk: give --strict with -b or -k", "", true, {}},
       {{"-t", "a.csv", "--strict"}, "", 2, "biaschk: give --strict with -b or -k", "", true, {}},
       {{"-k", "--strict=yes"}, "", 2, "biaschk: this option takes no value: --strict=yes", "",
        true, {}},
-      {{"-q"}, "", 2, "biaschk: give -q (--quiet) only with -b or -t", "", true, {}},
-      {{"-k", "--quiet"}, "", 2, "biaschk: give -q (--quiet) only with -b or -t", "", true, {}},
+      {{"-q"}, "", 2, "biaschk: give -q (--quiet) only with -b, -t or --plan", "", true, {}},
+      {{"-k", "--quiet"}, "", 2, "biaschk: give -q (--quiet) only with -b, -t or --plan", "", true,
+       {}},
       {{"-k", "--csv", "-"}, "", 2,
-       "biaschk: give --csv - (which implies --quiet) only with -b or -t", "", true, {}},
+       "biaschk: give --csv - (which implies --quiet) only with -b, -t or --plan", "", true, {}},
+      // A named output given twice, even a second time as it was (or as a
+      // file that was there): nothing is made or touched.
+      {{"-b", "worked.inp", "--html", "a.html", "--html", "worked.inp"}, "", 2,
+       "biaschk: give --html only once", "", true, {}},
+      {{"--plan", "ns=1000,ds=2,ratio=3", "--curve", "a.csv", "--curve", "a.csv"}, "", 2,
+       "biaschk: give --curve only once", "", true, {}},
+      {{"-b", "worked.inp", "--csv", "-", "--csv", "worked.inp"}, "", 2,
+       "biaschk: give --csv only once", "", true, {}},
+      {{"-t", "worked.inp", "-o", "-", "--output=worked.inp"}, "", 2,
+       "biaschk: give -o (--output) only once", "", true, {}},
+      // "-" is standard output for one file, in a run that can be quiet.
+      {{"-b", "worked.inp", "-o", "-", "--html", "-"}, "", 2,
+       "biaschk: give - (standard output) to one file only", "", true, {}},
+      {{"--plan", "ns=1000,ds=2,ratio=3", "--curve", "-", "--csv", "-"}, "", 2,
+       "biaschk: give - (standard output) to one file only", "", true, {}},
+      {{"-k", "-o", "-"}, kWorkedFile, 2,
+       "biaschk: give -o - (which implies --quiet) only with -b, -t or --plan", "", true, {}},
+      {{"-k", "--html", "-"}, kWorkedFile, 2,
+       "biaschk: give --html - (which implies --quiet) only with -b, -t or --plan", "", true, {}},
+      {{"-b", "worked.inp", "-o", "-"}, "", 0,
+       "biaschk: worked.inp:1: warning: with -o the first line is still the name line, and its "
+       "answer is set aside (results)",
+       kFileStart + "\n\n*****", false, {}},
+      {{"-b", "worked.inp", "--html", "-"}, "", 0, "", "<!DOCTYPE html>\n", false,
+       {"results.out"}},
+      {{"--plan", "ns=1000,ds=2,ratio=3", "--curve", "-"}, "", 0, "",
+       "nc,action_dc,action_power,", false, {}},
       {{"-b", "worked.inp", "-q"}, "", 0, "", "", true, {"results.out"}},
       {{"-b", "worked.inp"}, "", 0, "", banner, false, {"results.out"}},
       {{"--batch=worked.inp"}, "", 0, "", banner, false, {"results.out"}},
@@ -149,6 +178,7 @@ TEST(OptionsTest, OptionLines) {
     std::set<std::string> entries = {"worked.inp", "dir.inp", "sub"};
     entries.insert(c.made.begin(), c.made.end());
     EXPECT_EQ(entries, FolderEntries(run.Folder()));
+    EXPECT_EQ(kWorkedFile, run.ReadFile("worked.inp"));
     EXPECT_EQ("", run.TerminalOutput());  // nothing was asked at the terminal
   }
 }
@@ -258,6 +288,50 @@ TEST(OptionsTest, KeyboardOptionTakesAnswersFromAPipe) {
     EXPECT_EQ(expected, run.Output());
     EXPECT_EQ(keyed.ReadFile("results.out"), run.ReadFile("results.out"));
     EXPECT_EQ("", run.Errors());
+  }
+}
+
+// With -o the output file prompt still takes its line, and a line there
+// that is not empty is told by a warning: it may be a count written where
+// -o took the name's place. A name typed at the prompt is an answer the
+// user gave, and is not told; a batch file's first line is, whoever sits at
+// the terminal.
+TEST(OptionsTest, TheOutputOptionWarnsOfALineReadNotTyped) {
+  struct Case {
+    const char* label;
+    Terminal terminal;
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const std::string setAside =
+      ":1: warning: with -o the first line is still the name line, and its answer is set aside "
+      "(typed)\n";
+  const Case kCases[] = {
+      {"-k, the name typed at the terminal", Terminal::kStandardInput, {"-k"}, ""},
+      {"-k, the name piped", Terminal::kKeyboard, {"-k"}, "biaschk: standard input" + setAside},
+      {"-k, without a terminal", Terminal::kNone, {"-k"}, "biaschk: standard input" + setAside},
+      {"-b, the user at the terminal",
+       Terminal::kStandardInput,
+       {"-b", "t.inp"},
+       "biaschk: t.inp" + setAside},
+  };
+  const std::string answers = "typed\n120\n10\n0\n2\nn\n";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run(c.terminal);
+    run.WriteFile("t.inp", answers);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-o", "r.out"});
+    ASSERT_TRUE(run.Start(arguments));
+    if (c.arguments[0] == "-k") {
+      ASSERT_TRUE(run.WaitForOutput(OutputPrompt("biaschk")));
+      run.SendInput(answers);
+    }
+    run.CloseInput();
+    EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+    EXPECT_EQ(c.errors, run.Errors());
+    EXPECT_EQ(1u, Count(run.ReadFile("r.out"), "BiasChk results for 120=ns"));
+    EXPECT_EQ((std::set<std::string>{"t.inp", "r.out"}), FolderEntries(run.Folder()));
   }
 }
 

@@ -251,6 +251,14 @@ bool ProgramRun::Start(const std::vector<std::string>& arguments) {
       if (file < 0 || dup2(file, 0) < 0) _exit(123);
       if (file != 0) close(file);
     }
+    if (child_.standardErrorFile == child_.standardOutputFile &&
+        !child_.standardErrorFile.empty()) {
+      if (dup2(1, 2) < 0) _exit(123);
+    } else if (!child_.standardErrorFile.empty()) {
+      int file = open(child_.standardErrorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+      if (file < 0 || dup2(file, 2) < 0) _exit(123);
+      if (file != 2) close(file);
+    }
     // Whatever the test runner ignores or blocks, the program starts as from
     // a shell at a terminal.
     for (int sig :

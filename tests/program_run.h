@@ -66,6 +66,9 @@ struct ChildSetup {
   std::vector<int> closed;  // standard descriptors closed at start
   std::string standardOutputFile;  // standard output opened on this path
   std::string standardInputFile;  // standard input opened on this path
+  // Standard error appended to this path, as 2>> does; standard output's
+  // own path: the very file standard output is open on, as 2>&1 does.
+  std::string standardErrorFile;
   std::string workingFolder;  // the run's folder in place of its own
   // Standard error on the pty as well (a run with a terminal): what the
   // program writes there is in TerminalOutput().

@@ -372,6 +372,16 @@ TEST(RecordsTest, ARefusalTouchesNothing) {
        "",
        "biaschk: cannot write output file /dev/stdout: it is standard output, where the "
        "console goes\n"},
+      {"the CSV is /dev/stdout, where -o - writes",
+       {"-b", "t.inp", "-o", "-", "--csv", "/dev/stdout"},
+       "so.txt",
+       "",
+       "biaschk: cannot write CSV file /dev/stdout: the run writes it already\n"},
+      {"the output file is /dev/stdout, where --html - writes",
+       {"-t", "lots.csv", "--html", "-", "-o", "/dev/stdout"},
+       "",
+       "",
+       "biaschk: cannot write output file /dev/stdout: the run writes it already\n"},
       {"the output file is a console pipe",
        {"-b", "t.inp", "-o", "/dev/stdout"},
        "",
@@ -438,6 +448,240 @@ TEST(RecordsTest, AQuietConsoleLeavesStandardOutputFree) {
   CsvTable table;
   ASSERT_TRUE(ReadCsvTable(run.Output(), &table));
   EXPECT_EQ(100u, table.rows.size());
+}
+
+// Standard error is a file too, and never quiet: an output named by a name
+// that is standard error's file (/dev/stderr, or the log itself by name
+// while standard error is appended to it) would be emptied under the lines
+// that the run tells there. It is refused as standard output's is, status
+// 2, the log and every other file as they were; -q does not free it.
+TEST(RecordsTest, StandardErrorIsNoOutput) {
+  const std::string kPlan = "ns=1000,ds=2,ratio=3,max_nc=5000";
+  const std::string kEarlier = "biaschk: an earlier run's line\n";
+  const std::string kWhy = ": it is standard error, where the program's messages go\n";
+  struct Case {
+    std::vector<std::string> args;
+    const char* standardError;  // standard error appended to this file; "" for a pipe
+    bool withOutput;  // standard output on the same file, as 2>&1
+    std::string errors;  // what standard error gets
+  };
+  const Case kCases[] = {
+      {{"-b", "t.inp", "-o", "/dev/stderr"},
+       "log.txt",
+       false,
+       "biaschk: cannot write output file /dev/stderr" + kWhy},
+      {{"-b", "t.inp", "-o", "log.txt"},
+       "log.txt",
+       false,
+       "biaschk: cannot write output file log.txt" + kWhy},
+      {{"-b", "t.inp", "--csv", "/dev/stderr"},
+       "log.txt",
+       false,
+       "biaschk: cannot write CSV file /dev/stderr" + kWhy},
+      {{"-b", "t.inp", "-q", "--csv", "log.txt"},
+       "log.txt",
+       false,
+       "biaschk: cannot write CSV file log.txt" + kWhy},
+      {{"-t", "lots.csv", "--html", "/dev/stderr"},
+       "log.txt",
+       false,
+       "biaschk: cannot write HTML file /dev/stderr" + kWhy},
+      {{"-b", "t.inp", "-q", "--html", "log.txt"},
+       "log.txt",
+       false,
+       "biaschk: cannot write HTML file log.txt" + kWhy},
+      {{"--plan", kPlan, "--curve", "/dev/stderr"},
+       "log.txt",
+       false,
+       "biaschk: cannot write curve file /dev/stderr" + kWhy},
+      {{"--plan", kPlan, "--curve", "log.txt"},
+       "log.txt",
+       false,
+       "biaschk: cannot write curve file log.txt" + kWhy},
+      {{"--plan", kPlan, "-q", "-o", "log.txt"},
+       "log.txt",
+       false,
+       "biaschk: cannot write output file log.txt" + kWhy},
+      // A pipe, as 2>&1 | tee would make it.
+      {{"-b", "t.inp", "--html", "/dev/stderr"},
+       "",
+       false,
+       "biaschk: cannot write HTML file /dev/stderr" + kWhy},
+      // Standard output and standard error one file: quiet, standard output
+      // is free of the console, but not of the program's messages.
+      {{"-b", "t.inp", "-q", "--csv", "/dev/stdout"},
+       "so.txt",
+       true,
+       "biaschk: cannot write CSV file /dev/stdout" + kWhy},
+  };
+  for (const Case& c : kCases) {
+    std::string line;
+    for (const std::string& a : c.args) line += " " + a;
+    SCOPED_TRACE("biaschk" + line);
+    ProgramRun run(Terminal::kNone);
+    run.WriteFile("t.inp", kBatch);
+    run.WriteFile("lots.csv", "ns,nc,ds,dc\n120,10,0,2\n");
+    run.WriteFile("log.txt", kEarlier);
+    std::set<std::string> entries = {"t.inp", "lots.csv", "log.txt"};
+    run.Child().standardErrorFile = c.standardError;
+    if (c.withOutput) {
+      run.Child().standardOutputFile = c.standardError;
+      entries.insert(c.standardError);
+    }
+    ASSERT_TRUE(run.Start(c.args));
+    EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
+    if (*c.standardError == '\0') {
+      EXPECT_EQ(c.errors, run.Errors());
+    } else {
+      EXPECT_EQ((c.withOutput ? "" : kEarlier) + c.errors, run.ReadFile(c.standardError));
+      EXPECT_EQ("", run.Errors());
+    }
+    if (!c.withOutput) {
+      EXPECT_EQ("", run.Output());
+    }
+    if (std::string(c.standardError) != "log.txt") {
+      EXPECT_EQ(kEarlier, run.ReadFile("log.txt"));
+    }
+    EXPECT_EQ(kBatch, run.ReadFile("t.inp"));
+    EXPECT_EQ(entries, FolderEntries(run.Folder()));
+  }
+}
+
+// A device stays shareable: standard error on the null device may be named
+// as any output, and the name of the dialogue's output file that is
+// standard error's file falls back as any name that cannot be written.
+TEST(RecordsTest, StandardErrorOnADeviceIsShared) {
+  for (const char* option : {"-o", "--csv", "--html"}) {
+    SCOPED_TRACE(option);
+    ProgramRun run(Terminal::kNone);
+    run.WriteFile("t.inp", kBatch);
+    run.Child().standardErrorFile = "/dev/null";
+    ASSERT_TRUE(run.Start({"-b", "t.inp", option, "/dev/stderr"}));
+    EXPECT_EQ(ExitStatus::Exited(0), run.Finish(4 * kWaitMs));
+    EXPECT_EQ(100u, Count(run.Output(), "BiasChk results for"));
+  }
+
+  ProgramRun run(Terminal::kNone);
+  run.Child().standardErrorFile = "log.out";
+  ASSERT_TRUE(run.Start({"-k"}));
+  run.SendInput("log\n" + kOneTestKept);
+  run.CloseInput();
+  EXPECT_EQ(ExitStatus::Exited(3), run.Finish());
+  EXPECT_EQ(
+      "biaschk: cannot write output file log.out: it is standard error, where the program's "
+      "messages go: writing biaschk.out instead\n",
+      run.ReadFile("log.out"));
+  EXPECT_EQ(1u, Count(run.ReadFile("biaschk.out"), "BiasChk results for"));
+}
+
+// "-" names standard output for every named output alike: standard output
+// then holds that file's bytes, exactly as the file named would, and
+// nothing else (the console is quiet); every other file and standard error
+// are as with the name.
+TEST(RecordsTest, DashIsStandardOutputForEveryNamedOutput) {
+  // The page's date, where it shows one, the same in both runs.
+  setenv("SOURCE_DATE_EPOCH", "1767225600", 1);
+  const std::string kPlan = "ns=1000,ds=2,ratio=3,max_nc=5000";
+  struct Case {
+    std::vector<std::string> args;  // "X" stands for the name or for "-"
+  };
+  const Case kCases[] = {
+      {{"-b", "t.inp", "-o", "X"}},
+      {{"-t", "lots.csv", "--output", "X", "--csv", "r.csv"}},
+      {{"-b", "t.inp", "--csv", "X"}},
+      {{"-b", "t.inp", "--html", "X", "--csv", "r.csv"}},
+      {{"-t", "lots.csv", "--html=X"}},
+      {{"--plan", kPlan, "-o", "X", "--html", "p.html"}},
+      {{"--plan", kPlan, "--curve", "X", "--csv", "r.csv"}},
+      {{"--plan", kPlan, "--html", "X"}},
+      {{"-t", "plans.csv", "--plan", "-o", "X"}},
+      {{"-t", "plans.csv", "--plan", "--csv", "X"}},
+      {{"-t", "plans.csv", "--plan", "--html", "X", "-q"}},
+  };
+  for (const Case& c : kCases) {
+    std::string line;
+    for (const std::string& a : c.args) line += " " + a;
+    SCOPED_TRACE("biaschk" + line);
+    Outcome got[2];
+    std::string file;
+    std::set<std::string> entries[2];
+    for (int dash = 0; dash < 2; ++dash) {
+      ProgramRun run(Terminal::kNone);
+      run.WriteFile("t.inp", kBatch);
+      run.WriteFile("lots.csv", "ns,nc,ds,dc,label\n120,10,0,2,Lot 1\n240,20,1,3,Lot 2\n");
+      run.WriteFile("plans.csv",
+                    "ns,ds,ratio,max_nc,label\n1000,2,3,5000,Lot 1\n500,1,2,3000,Lot 2\n");
+      std::vector<std::string> args = c.args;
+      for (std::string& a : args) {
+        const std::size_t at = a.find('X');
+        if (at != std::string::npos) a.replace(at, 1, dash ? "-" : "named.txt");
+      }
+      ASSERT_TRUE(run.Start(args));
+      got[dash].status = run.Finish(4 * kWaitMs);
+      got[dash].console = run.Output();
+      got[dash].errors = run.Errors();
+      if (!dash) file = run.ReadFile("named.txt");
+      entries[dash] = FolderEntries(run.Folder());
+      for (const std::string& name : entries[dash]) {
+        if (name != "named.txt") got[dash].outfile += name + ": " + run.ReadFile(name) + "\n";
+      }
+    }
+    EXPECT_EQ(ExitStatus::Exited(0), got[0].status);
+    EXPECT_EQ(got[0].status, got[1].status);
+    EXPECT_NE("", file);
+    EXPECT_TRUE(file == got[1].console) << got[1].console.substr(0, 200);
+    EXPECT_EQ(got[0].errors, got[1].errors);
+    entries[0].erase("named.txt");
+    EXPECT_EQ(entries[0], entries[1]);
+    EXPECT_TRUE(got[0].outfile == got[1].outfile);  // the other files, to the byte
+  }
+  unsetenv("SOURCE_DATE_EPOCH");
+
+  // Standard output is then a record: a reader that leaves is a failed
+  // write, status 3, as for the CSV there.
+  ProgramRun run(Terminal::kNone);
+  run.WriteFile("t.inp", kBatch);
+  run.CloseOutputAfter(100);
+  ASSERT_TRUE(run.Start({"-b", "t.inp", "-o", "-"}));
+  EXPECT_EQ(ExitStatus::Exited(3), run.Finish(4 * kWaitMs));
+  EXPECT_EQ(
+      "biaschk: t.inp:1: warning: with -o the first line is still the name line, and its answer "
+      "is set aside (t)\nbiaschk: cannot write standard output: nobody reads it any more\n",
+      run.Errors());
+}
+
+// Records on standard output that is a terminal are shown there, not kept:
+// a label's controls are written out as the console writes them, so that
+// nothing from a table drives the terminal. The same records through a pipe
+// keep their bytes.
+TEST(RecordsTest, RecordsOnATerminalAreShown) {
+  // ESC and U+009B, both controls at a terminal.
+  const std::string kLabel = "Lot \x1b[2J\xc2\x9b" + std::string("1");
+  struct Case {
+    std::vector<std::string> args;
+  };
+  const Case kCases[] = {
+      {{"-t", "lots.csv", "--csv", "-"}},
+      {{"-t", "plans.csv", "--plan", "--csv", "-"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args[1]);
+    for (Terminal terminal : {Terminal::kConsole, Terminal::kNone}) {
+      ProgramRun run(terminal);
+      run.WriteFile("lots.csv", "ns,nc,ds,dc,label\n120,10,0,2," + kLabel + "\n");
+      run.WriteFile("plans.csv", "ns,ds,ratio,max_nc,label\n1000,2,3,5000," + kLabel + "\n");
+      ASSERT_TRUE(run.Start(c.args));
+      EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+      EXPECT_EQ("", run.Errors());
+      if (terminal == Terminal::kConsole) {
+        EXPECT_EQ(std::string::npos, run.TerminalOutput().find_first_of("\x1b\x9b"));
+        EXPECT_NE(std::string::npos, run.TerminalOutput().find(",Lot \\x1B[2J\\xC2\\x9B1"))
+            << run.TerminalOutput();
+      } else {
+        EXPECT_NE(std::string::npos, run.Output().find("," + kLabel));
+      }
+    }
+  }
 }
 
 // Two runs at once on one output file and one CSV: the second is told, and

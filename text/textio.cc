@@ -63,7 +63,11 @@ OutFile gRecords = {-1, false, false, nullptr, false, false, 0, {}, {}, 0, 0};
 OutFile gSideRecords = {-1, false, false, nullptr, false, false, 0, {}, {}, 0, 0};
 // The HTML page: its bytes as they are, the same on every platform.
 OutFile gPage = {-1, false, false, nullptr, false, false, 0, {}, {}, 0, 0};
-bool gRecordsBorrowed = false;  // standard output: never closed here
+// The stream that writes on standard output in place of a file of its own
+// (a name "-", or the records of OpenStandardOutputRecords): never closed
+// here, and at most one at a time. Null: none.
+OutFile* gBorrowed = nullptr;
+bool gBorrowedOnTerminal = false;  // standard output, so borrowed, is a terminal
 bool gQuiet = false;
 BreakTaker gBreakTaker = nullptr;
 
@@ -322,9 +326,19 @@ void AppendErrorPiece(OutFile& err, const char* text, std::size_t len) {
   Append(err, text, len);
 }
 
+// Lets a stream that writes on standard output go of it, as it stands;
+// false when out is no such stream.
+bool DropStandardOutput(OutFile& out) {
+  if (&out != gBorrowed) return false;
+  out.fd = -1;
+  gBorrowed = nullptr;
+  return true;
+}
+
 void CloseFileStream(OutFile& out) {
   if (out.fd < 0) return;
   Flush(out);
+  if (DropStandardOutput(out)) return;  // it stays open for the console's end
   int error = 0;
   if (!CloseFile(out.fd, &error) && !out.broken) WriteFailed(out, IoResult::kFailed, error);
   out.fd = -1;
@@ -361,6 +375,11 @@ const char* RuleOnFile(const FileIdentity& identity, const OutFile& out, bool de
   FileIdentity console;
   facts.consoleOutput = !gQuiet && !IsDevice(kStandardOutputStream) &&
                         IdentityOf(kStandardOutputStream, &console) && SameFile(console, identity);
+  // Standard error is never quiet: a failed write or a warning may be told
+  // there at any moment of any run.
+  FileIdentity errors;
+  facts.errorOutput = !IsDevice(kStandardErrorStream) &&
+                      IdentityOf(kStandardErrorStream, &errors) && SameFile(errors, identity);
   facts.ownFile = IsOwnFile(identity);
   return RuleOn(facts);
 }
@@ -368,7 +387,7 @@ const char* RuleOnFile(const FileIdentity& identity, const OutFile& out, bool de
 // Lets go of a stream that was had but not yet written: closed, and removed
 // again when the run made it.
 void ReleaseFileStream(OutFile& out) {
-  if (out.fd < 0) return;
+  if (out.fd < 0 || DropStandardOutput(out)) return;
   int error = 0;
   CloseFile(out.fd, &error);
   if (out.created) RemoveFile(out.name);
@@ -639,15 +658,40 @@ OutFile* OpenOutfile(const char* name, const char** why) {
 
 void CloseOutfile() { CloseFileStream(gOutfile); }
 
+namespace {
+
+// Has out write on standard output in place of a file of its own: nothing
+// is opened, emptied or closed. Not while the console writes there, nor
+// beside another stream that does; *why then holds the rule's refusal.
+bool BorrowStandardOutput(OutFile& out, const char** why) {
+  OutputFacts facts = {};
+  facts.otherOutput = gBorrowed != nullptr && gBorrowed != &out;
+  facts.consoleOutput = !gQuiet;
+  if (facts.otherOutput || facts.consoleOutput) {
+    *why = RuleOn(facts);
+    if (*why != nullptr || facts.otherOutput) return false;
+  }
+  DropStandardOutput(out);
+  CloseFileStream(out);
+  out.fd = kStandardOutputStream;
+  out.name = "standard output";
+  out.created = false;
+  out.broken = false;
+  out.len = 0;
+  out.records = 0;
+  out.committed = 0;
+  gBorrowed = &out;
+  gBorrowedOnTerminal = IsConsole(kStandardOutputStream);
+  return true;
+}
+
+}  // namespace
+
 bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* recordsName,
                       const char** failed, const char** why, const char* sideRecordsName,
                       const char* pageName) {
   *why = nullptr;
   *failed = nullptr;
-  if (recordsName != nullptr && gRecordsBorrowed) {
-    gRecords.fd = -1;
-    gRecordsBorrowed = false;
-  }
   struct Named {
     OutFile* out;
     const char* name;
@@ -657,21 +701,36 @@ bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* re
                          {&gSideRecords, sideRecordsName},
                          {&gPage, pageName}};
   const std::size_t count = sizeof named / sizeof named[0];
+  auto onStandardOutput = [&](std::size_t i) {
+    return named[i].name != nullptr && std::strcmp(named[i].name, kStandardOutputName) == 0;
+  };
+  // A stream named anew lets go of standard output, which it may have held.
+  for (const Named& n : named) {
+    if (n.name != nullptr) DropStandardOutput(*n.out);
+  }
   // Every one is had before any is emptied; one that cannot be lets go of
-  // those had before it.
-  for (std::size_t i = 0; i < count; ++i) {
-    if (named[i].name == nullptr) continue;
-    if (!ClaimFileStream(*named[i].out, named[i].name, why)) {
-      for (std::size_t j = 0; j < i; ++j) {
-        if (named[j].name != nullptr) ReleaseFileStream(*named[j].out);
+  // those had before it. Standard output is had first, so that a file
+  // named that is standard output's is told apart from it.
+  std::size_t order[count];
+  std::size_t had = 0;
+  for (std::size_t pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (named[i].name == nullptr || onStandardOutput(i) != (pass == 0)) continue;
+      const bool ok = pass == 0 ? BorrowStandardOutput(*named[i].out, why)
+                                : ClaimFileStream(*named[i].out, named[i].name, why);
+      if (!ok) {
+        for (std::size_t j = 0; j < had; ++j) ReleaseFileStream(*named[order[j]].out);
+        *failed = named[i].name;
+        if (*why == nullptr && pass == 1 && gOpenError != 0) *why = ErrorText(gOpenError);
+        return false;
       }
-      *failed = named[i].name;
-      if (*why == nullptr && gOpenError != 0) *why = ErrorText(gOpenError);
-      return false;
+      order[had++] = i;
     }
   }
   for (std::size_t i = 0; i < count; ++i) {
-    if (named[i].name == nullptr || EmptyFileStream(*named[i].out)) continue;
+    if (named[i].name == nullptr || onStandardOutput(i) || EmptyFileStream(*named[i].out)) {
+      continue;
+    }
     for (std::size_t j = i + 1; j < count; ++j) {
       if (named[j].name != nullptr) ReleaseFileStream(*named[j].out);
     }
@@ -683,10 +742,7 @@ bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* re
 }
 
 bool OpenRecords(const char* name, const char** why) {
-  if (gRecordsBorrowed) {
-    gRecords.fd = -1;
-    gRecordsBorrowed = false;
-  }
+  DropStandardOutput(gRecords);
   const char* reason = nullptr;
   if (OpenFileStream(gRecords, name, &reason)) return true;
   if (why != nullptr) *why = reason;
@@ -701,13 +757,22 @@ void OpenStandardOutputRecords() {
   gRecords.len = 0;
   gRecords.records = 0;
   gRecords.committed = 0;
-  gRecordsBorrowed = true;
+  gBorrowed = &gRecords;
+  gBorrowedOnTerminal = IsConsole(kStandardOutputStream);
 }
 
 namespace {
 
 void AddRecord(OutFile& records, const char* text, std::size_t len) {
   if (records.fd < 0 || records.broken) return;
+  // Records on standard output that is a terminal are shown, not kept: a
+  // label's controls are written out there as on the console.
+  std::string shown;
+  if (&records == gBorrowed && gBorrowedOnTerminal) {
+    shown = ShownText(text, len);
+    text = shown.data();
+    len = shown.size();
+  }
   // Records gather in the buffer and go out in whole records: before the
   // program waits for input, when the buffer is full and at every end.
   if (records.len + len + 2 > sizeof records.buf ||
@@ -727,15 +792,7 @@ void SideRecordLine(const char* text, std::size_t len) { AddRecord(gSideRecords,
 
 void CloseSideRecords() { CloseFileStream(gSideRecords); }
 
-void CloseRecords() {
-  if (gRecordsBorrowed) {
-    Flush(gRecords);
-    gRecords.fd = -1;
-    gRecordsBorrowed = false;
-    return;
-  }
-  CloseFileStream(gRecords);
-}
+void CloseRecords() { CloseFileStream(gRecords); }
 
 bool PageOpen() { return gPage.fd >= 0; }
 

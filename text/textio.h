@@ -122,7 +122,11 @@ void CloseOutfile();
 // one cannot be had, with *failed its name and *why what stands in the way:
 // as for OpenOutfile, or else the system's reason. Records on standard
 // output are to be opened first, so that the output file is told apart from
-// them.
+// them. A name that is kStandardOutputName has its stream write on standard
+// output itself (nothing opened, emptied or closed): only while the console
+// is quiet, and only one stream at a time (a name "-" twice, or beside the
+// records on standard output, is refused as another output).
+constexpr char kStandardOutputName[] = "-";
 bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* recordsName,
                       const char** failed, const char** why, const char* sideRecordsName = nullptr,
                       const char* pageName = nullptr);
@@ -149,7 +153,7 @@ void CloseRecords();
 
 // A second records file beside the first, for a run that writes two (a
 // plan's curve beside its CSV): had by OpenNamedOutputs (sideRecordsName),
-// written and closed by the same rules as the first, never standard output.
+// written and closed by the same rules as the first.
 void SideRecordLine(const char* text, std::size_t len);
 void CloseSideRecords();
 
@@ -215,6 +219,7 @@ struct OutputFacts {
   bool input;  // one of the run's inputs
   bool otherOutput;  // another file the run writes
   bool consoleOutput;  // the console's standard output, which the console writes
+  bool errorOutput;  // standard error's file, where the program's lines go
   bool ownFile;  // a file the program holds open for itself (IsOwnFile)
 };
 
