@@ -52,6 +52,7 @@ void TakeBreak() {
 }
 
 void EndRun(int status) {
+  DropPage();
   FinishOutputs();
   std::exit(status);
 }
@@ -62,6 +63,7 @@ void EndIfSignalled() {
   // The terminal back first; then the files before the console, which
   // nobody may read and which must not hold up the record.
   RestoreConsole();
+  DropPage();
   FinishOutputs();
   EndBySignal(sig);
 }

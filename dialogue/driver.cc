@@ -180,6 +180,7 @@ void ReportTest(const ParameterSettings& settings, TestResult& result, OutFile* 
 // written: every file written out and closed here, so that a failure to do
 // so still tells in the status.
 int CloseRun() {
+  PollInterruption();  // one that came since the last text still counts
   FinishOutputs();
   return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
 }
@@ -287,8 +288,8 @@ int RunPlan(const RunOptions& options) {
     if (options.curveFile != nullptr) WritePlanCurve(plan.settings, result);
     AddPagePlan(plan.settings, result, table.labels.c_str() + plan.label);
   }
+  WritePage();  // its charts search the saws again
   SetPlanPoll(nullptr);
-  WritePage();
   ClosePlanCsv();
   return CloseRun();
 }

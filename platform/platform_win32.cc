@@ -321,6 +321,9 @@ IoResult WriteBytes(int stream, const char* bytes, std::size_t count, std::size_
   // out, it gets nothing more.
   if (gNoWaiting && GetFileType(handle) == FILE_TYPE_PIPE) return IoResult::kGone;
   while (count > 0) {
+    // Between two writes, a break or an end event that has come is handed
+    // back: a long text gives way to it within one write.
+    if (*written > 0 && ConsoleInterrupted()) return IoResult::kInterrupted;
     DWORD chunk = count > 0x10000 ? 0x10000 : static_cast<DWORD>(count);
     DWORD n = 0;
     if (!WriteFile(handle, bytes, chunk, &n, nullptr)) {
