@@ -225,7 +225,8 @@ TEST_P(BreakWhileWritingTest, EscEndsAnyOtherKeyGoesOn) {
     if (esc) {
       EXPECT_EQ(ExitStatus::Exited(1), run.Finish(30000));
       const auto took = std::chrono::steady_clock::now() - sent;
-      EXPECT_LT(took, kEndBound + std::chrono::milliseconds(50))  // Esc is told by the wait after it
+      EXPECT_LT(took,
+                kEndBound + std::chrono::milliseconds(50))  // Esc is told by the wait after it
           << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
       const Files cut = Collect(run, writing);
       ExpectCutShort(writing, whole, cut);
@@ -237,8 +238,8 @@ TEST_P(BreakWhileWritingTest, EscEndsAnyOtherKeyGoesOn) {
       run.SetFifoLimit(std::string::npos);
       EXPECT_EQ(ExitStatus::Exited(0), run.Finish(30000));
       const Files goneOn = Collect(run, writing);
-      EXPECT_TRUE(goneOn.fifo == whole.fifo) << goneOn.fifo.size() << " bytes of "
-                                             << whole.fifo.size();
+      EXPECT_TRUE(goneOn.fifo == whole.fifo)
+          << goneOn.fifo.size() << " bytes of " << whole.fifo.size();
       for (const std::string& name : writing.files) {
         EXPECT_TRUE(goneOn.files.at(name) == whole.files.at(name)) << name;
       }
@@ -251,8 +252,9 @@ TEST_P(BreakWhileWritingTest, EscEndsAnyOtherKeyGoesOn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writings, BreakWhileWritingTest, ::testing::ValuesIn(kWritings),
-    [](const ::testing::TestParamInfo<Writing>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Writings, BreakWhileWritingTest, ::testing::ValuesIn(kWritings),
+                         [](const ::testing::TestParamInfo<Writing>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
