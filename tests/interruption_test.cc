@@ -4,7 +4,7 @@
 // pending break is taken up, with the record itself already had.
 #include <signal.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,8 +36,8 @@ class Interruption : public ::testing::Test {
   }
   void TearDown() override {
     FinishOutputs();
-    for (const std::string* path : {&page_, &records_, &side_}) std::remove(path->c_str());
-    std::remove(folder_.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
   }
   bool OpenAll() {
     OutFile* outfile = nullptr;
@@ -112,8 +112,7 @@ TEST_F(Interruption, EveryRecordPieceOfThePageAndPollTakesUpABreak) {
   const Place kPlaces[] = {
       {"a record", [] { RecordLine("1,2", 3); }, "1,2\r\n|"},
       {"a side record", [] { SideRecordLine("3,4", 3); }, "1,2\r\n1,2\r\n|3,4\r\n"},
-      {"a piece of the page", [] { PageBytes("<p>", 3); },
-       "1,2\r\n1,2\r\n|3,4\r\n3,4\r\n"},
+      {"a piece of the page", [] { PageBytes("<p>", 3); }, "1,2\r\n1,2\r\n|3,4\r\n3,4\r\n"},
       {"a poll", [] { PollInterruption(); }, "1,2\r\n1,2\r\n|3,4\r\n3,4\r\n"},
   };
   for (const Place& place : kPlaces) {
