@@ -48,7 +48,11 @@ void TakeBreak() {
     ClearBreak();  // a break at the question is a key other than Esc
     return;
   }
-  if (key < 0 || ScanCode(key) == kScanEsc) EndRun(kStatusBreak);
+  if (key < 0 || ScanCode(key) == kScanEsc) {
+    // The run ends at once: a pipe or FIFO gets what it takes now, no more.
+    StopWaitingForReaders();
+    EndRun(kStatusBreak);
+  }
 }
 
 void EndRun(int status) {

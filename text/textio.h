@@ -165,8 +165,10 @@ void CloseSideRecords();
 // holding everything before it.
 void FlushOutputs();
 
-// The same, the console first: before a key is awaited, the question must
-// show even when a file's write has to wait.
+// The same, the console first, for a key awaited: the question must show
+// even when a file's write has to wait, and a pipe or FIFO (whose reader
+// may lag, or never read again) keeps what it holds until the run writes
+// on, so that it cannot hold up the key either.
 void FlushOutputsForKey();
 
 // At an end of the run: writes out and closes the records and the output
