@@ -762,8 +762,13 @@ void DropPage() {
   gEnding = true;
   gPage.len = 0;
   gPage.broken = true;  // nothing more is written to it
+  // Back to where the page began: nothing, in the file the run emptied for
+  // it; what was there before, in a file it was added to.
   int error = 0;
-  if (!TruncateFile(gPage.fd, 0, &error) && gPage.name != nullptr) {
+  unsigned long long size = 0;
+  if (SizeOfFile(gPage.fd, &size) &&
+      !TruncateFile(gPage.fd, size > gPage.committed ? size - gPage.committed : 0, &error) &&
+      gPage.name != nullptr) {
     gIncomplete = true;
     ErrorMessage({"cannot empty ", gPage.name, ": ", ErrorText(error)});
   }

@@ -138,8 +138,9 @@ void PageBytes(const char* text, std::size_t len);
 void ClosePage();
 
 // At an end by a break or an end signal: a page still open (not yet written
-// whole and closed) is cut back to nothing and closed, so that a page is
-// whole or empty. A pipe or FIFO keeps what it has taken.
+// whole and closed) is cut back to where it began (nothing, in the file the
+// run emptied for it) and closed, so that a page is whole or empty. A pipe
+// or FIFO keeps what it has taken.
 void DropPage();
 
 // The CSV records: created or emptied by name (as given), as OpenOutfile
