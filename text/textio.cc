@@ -824,7 +824,7 @@ void FlushOutputsForKey() {
   // A pipe or FIFO keeps what it holds until the run writes on: its reader
   // may lag, and the key must be read all the same.
   for (OutFile* out : {&gRecords, &gSideRecords, &gOutfile}) {
-    if (out->fd >= 0 && IsRegularFile(out->fd)) Flush(*out);
+    if (out->fd >= 0 && (IsRegularFile(out->fd) || IsDevice(out->fd))) Flush(*out);
   }
   Flush(gConsole);
 }
