@@ -48,10 +48,15 @@ void TakeBreak() {
     ClearBreak();  // a break at the question is a key other than Esc
     return;
   }
-  if (key < 0 || ScanCode(key) == kScanEsc) EndRun(kStatusBreak);
+  if (key < 0 || ScanCode(key) == kScanEsc) {
+    // The run ends at once: a pipe or FIFO gets what it takes now, no more.
+    StopWaitingForReaders();
+    EndRun(kStatusBreak);
+  }
 }
 
 void EndRun(int status) {
+  DropPage();
   FinishOutputs();
   std::exit(status);
 }
@@ -62,6 +67,7 @@ void EndIfSignalled() {
   // The terminal back first; then the files before the console, which
   // nobody may read and which must not hold up the record.
   RestoreConsole();
+  DropPage();
   FinishOutputs();
   EndBySignal(sig);
 }

@@ -20,6 +20,7 @@ void TakeBreak();
 void EndIfSignalled();
 
 // Ends the process with status, the output file written out and closed.
+// Either end leaves a page not yet written whole empty (DropPage).
 [[noreturn]] void EndRun(int status);
 
 #endif  // BIASCHK_DIALOGUE_BREAKKEY_H_

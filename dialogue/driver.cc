@@ -182,6 +182,7 @@ void ReportTest(const ParameterSettings& settings, TestResult& result, OutFile* 
 // written: every file written out and closed here, so that a failure to do
 // so still tells in the status.
 int CloseRun() {
+  PollInterruption();  // one that came since the last text still counts
   FinishOutputs();
   return RecordsIncomplete() ? kStatusIncomplete : kStatusNormal;
 }

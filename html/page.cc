@@ -130,6 +130,7 @@ void Format(std::string& out, const char* format, ...)
 void Format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 #endif
 void Format(std::string& out, const char* format, ...) {
+  PollInterruption();  // building a page of many charts takes a while
   va_list args;
   va_start(args, format);
   va_list again;
@@ -180,6 +181,7 @@ void Coordinate(std::string& out, double value) {
 
 // "x,y".
 void Point(std::string& out, double x, double y) {
+  PollInterruption();  // a saw of many jumps is long to draw
   Coordinate(out, x);
   out += ',';
   Coordinate(out, y);

@@ -70,7 +70,10 @@ const char* ErrorText(int error);
 std::size_t ReadBytes(int stream, char* bytes, std::size_t count);
 
 // Writes count bytes. A stream that cannot take more at once (non-blocking)
-// is waited for; nothing is dropped but in the cases kGone names.
+// is waited for; nothing is dropped but in the cases kGone names. A break or
+// an end signal that has come while it writes ends it early, after the
+// piece being written (kInterrupted, *written bytes written), whatever the
+// stream is, so that the caller can take it up and write on.
 IoResult WriteBytes(int stream, const char* bytes, std::size_t count, std::size_t* written,
                     int* error);
 

@@ -44,6 +44,10 @@ const int kEscapeWaitMs = 50;
 // The longest escape sequence read as one key.
 const int kMaxKeyBytes = 16;
 
+// The most one write takes: a text of hundreds of megabytes (a page) is
+// written in pieces, each soon done.
+const std::size_t kWriteChunk = 1 << 20;
+
 // Signals whose default action ends the process and that may come from
 // outside at any moment (kill, a closed terminal, a timer).
 const int kEndSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
@@ -275,7 +279,11 @@ IoResult WriteBytes(int stream, const char* bytes, std::size_t count, std::size_
   *written = 0;
   *error = 0;
   while (count > 0) {
-    std::size_t chunk = count;
+    // Between two writes, a break or an end signal that has come is handed
+    // back: a long text, to a file or to a pipe read slowly, gives way to it
+    // within one write.
+    if (*written > 0 && (gBreak != 0 || gEndSignal != 0)) return IoResult::kInterrupted;
+    std::size_t chunk = count > kWriteChunk ? kWriteChunk : count;
     if ((gEndSignal != 0 || gNoWaiting) && !IsRegularFile(stream)) {
       // The process is to end: a console or pipe that nobody reads must not
       // hold it up, and the signal that would cut a blocked write short has

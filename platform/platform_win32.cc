@@ -58,6 +58,13 @@ SRWLOCK gKeyLock = SRWLOCK_INIT;
 bool gKeyWaiting = false;
 bool gCtrlCKey = false;
 
+// The program's thread, and whether it is in a write that may wait (a pipe
+// nobody reads): the handler cuts such a write short, under the lock, so
+// that it never cancels anything but that write.
+HANDLE gMainThread = nullptr;
+SRWLOCK gWriteLock = SRWLOCK_INIT;
+bool gWriting = false;
+
 bool gNoTerminal = false;
 bool gConsoleTried = false;
 HANDLE gConsoleIn = INVALID_HANDLE_VALUE;
@@ -84,6 +91,28 @@ bool IsConsoleHandle(HANDLE handle) {
 
 void RecordEnd(int sig) { InterlockedCompareExchange(&gEndSignal, sig, 0); }
 
+// Cuts the program's write short if it is in one: a write blocked on a pipe
+// gives way to the event as a POSIX write gives way to a signal. A write
+// about to begin when the event came is not yet there to be cancelled: the
+// cancel is tried again for a while, as long as the program is in a write
+// (one cut short needlessly is only written on).
+void CutWriteShort() {
+  for (int tries = 0; tries < 100; ++tries) {
+    AcquireSRWLockExclusive(&gWriteLock);
+    const bool writing = gWriting && gMainThread != nullptr;
+    if (writing) CancelSynchronousIo(gMainThread);
+    ReleaseSRWLockExclusive(&gWriteLock);
+    if (!writing) return;
+    Sleep(1);
+  }
+}
+
+void SetWriting(bool writing) {
+  AcquireSRWLockExclusive(&gWriteLock);
+  gWriting = writing;
+  ReleaseSRWLockExclusive(&gWriteLock);
+}
+
 BOOL WINAPI ControlHandler(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -95,16 +124,19 @@ BOOL WINAPI ControlHandler(DWORD event) {
       }
       ReleaseSRWLockExclusive(&gKeyLock);
       SetEvent(gWake);
+      CutWriteShort();
       return TRUE;
     case CTRL_BREAK_EVENT:
       InterlockedExchange(&gBreak, 1);
       SetEvent(gWake);
+      CutWriteShort();
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       RecordEnd(event == CTRL_CLOSE_EVENT ? kSignalHangUp : kSignalTerminate);
       SetEvent(gWake);
+      CutWriteShort();
       // The main flow ends the process (EndBySignal); returning would let
       // the system end it before the output file is written out.
       Sleep(INFINITE);
@@ -232,6 +264,10 @@ bool LineEndsInCrLf() { return true; }
 bool InstallBreakHandler() {
   if (gWake == nullptr) gWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (gWake == nullptr) return false;
+  if (gMainThread == nullptr) {
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &gMainThread, 0,
+                    FALSE, DUPLICATE_SAME_ACCESS);
+  }
   return SetConsoleCtrlHandler(ControlHandler, TRUE) != 0;
 }
 
@@ -321,10 +357,25 @@ IoResult WriteBytes(int stream, const char* bytes, std::size_t count, std::size_
   // out, it gets nothing more.
   if (gNoWaiting && GetFileType(handle) == FILE_TYPE_PIPE) return IoResult::kGone;
   while (count > 0) {
+    // Between two writes, a break or an end event that has come is handed
+    // back: a long text gives way to it within one write.
+    if (*written > 0 && ConsoleInterrupted()) return IoResult::kInterrupted;
     DWORD chunk = count > 0x10000 ? 0x10000 : static_cast<DWORD>(count);
     DWORD n = 0;
-    if (!WriteFile(handle, bytes, chunk, &n, nullptr)) {
-      *error = static_cast<int>(GetLastError());
+    SetWriting(true);
+    const BOOL wrote = WriteFile(handle, bytes, chunk, &n, nullptr);
+    const DWORD failure = wrote ? 0 : GetLastError();
+    SetWriting(false);
+    if (!wrote && failure == ERROR_OPERATION_ABORTED) {
+      // Cut short by a break or an end event (CutWriteShort).
+      *written += n;
+      if (ConsoleInterrupted()) return IoResult::kInterrupted;
+      bytes += n;
+      count -= n;
+      continue;
+    }
+    if (!wrote) {
+      *error = static_cast<int>(failure);
       // A pipe whose reader has closed it, or has gone before it connected.
       return *error == ERROR_BROKEN_PIPE || *error == ERROR_NO_DATA ||
                      *error == ERROR_PIPE_NOT_CONNECTED

@@ -139,11 +139,17 @@ std::size_t FileSize(const ProgramRun& run, const std::string& name) {
                                                              : 0;
 }
 
-// The signal comes while the console is read (after the 300th report has
-// shown), or while nobody reads it and the program is held up writing to
-// it. Either way the run ends by that signal, its output file and its CSV
-// file are prefixes of the unbroken run's, and they hold every report whose
-// continuation question the console got (rows are written before it).
+// The tests read through the FIFO before the signal while the console is
+// read: the run then waits for the rest, however fast it went.
+const int kFedTests = 1300;
+
+// The signal comes while the console is read (after the first 1300 tests of
+// the batch file, given through a FIFO that the test holds open, have shown:
+// the run cannot end before it), or while nobody reads the console and the
+// program is held up writing to it. Either way the run ends by that signal,
+// its output file and its CSV file are prefixes of the unbroken run's, and
+// they hold every report whose continuation question the console got (rows
+// are written before it).
 TEST(EndingTest, EndSignalInALongBatchRunKeepsEveryReport) {
   const LongRun& whole = UnbrokenLongRun();
   ASSERT_EQ(static_cast<std::size_t>(kLongRun), Count(whole.file, "\nBiasChk results for "));
@@ -152,8 +158,16 @@ TEST(EndingTest, EndSignalInALongBatchRunKeepsEveryReport) {
       SCOPED_TRACE(std::string(strsignal(sig)) +
                    (held ? ", nobody reading the console" : ", the console read"));
       ProgramRun run;
-      run.WriteFile("t.inp", ManyTests("t", kLongRun));
-      if (held) run.HoldOutput();
+      const std::string content = ManyTests("t", kLongRun);
+      if (held) {
+        run.WriteFile("t.inp", content);
+        run.HoldOutput();
+      } else {
+        // The first kFedTests tests, each with its continuation answer.
+        std::size_t fed = 0;
+        for (int line = 0; line < 1 + 5 * kFedTests; ++line) fed = content.find('\n', fed) + 1;
+        run.FeedFifo("t.inp", content.substr(0, fed));
+      }
       ASSERT_TRUE(run.Start({"-b", "t.inp", "--csv", "t.csv"}));
       if (held) {
         // The console's pipe holds 64 KiB, about 58 reports: by the third
@@ -166,7 +180,9 @@ TEST(EndingTest, EndSignalInALongBatchRunKeepsEveryReport) {
         }
         ASSERT_GE(FileSize(run, "t.out"), 3u * 8192) << "the run did not get going";
       } else {
-        ASSERT_TRUE(run.WaitForOutput("BiasChk results for 1300=ns", 30000));
+        ASSERT_TRUE(
+            run.WaitForOutput("BiasChk results for " + std::to_string(1000 + kFedTests - 1) + "=ns",
+                              30000));
       }
       run.Signal(sig);
       EXPECT_EQ(ExitStatus::Signalled(sig), run.Finish(10000));

@@ -460,9 +460,14 @@ TEST(HtmlRunTest, AFailedWriteIsToldAndLeavesAPrefix) {
 }
 
 // A run ended by a signal writes no page: the file stays as it was emptied.
+// The batch file is a FIFO that the test holds open after its first 400
+// tests, so that the run is still there when the signal comes.
 TEST(HtmlRunTest, ARunEndedByASignalLeavesThePageEmpty) {
   ProgramRun run;
-  run.WriteFile("t.inp", ManyTests("t", 2000));
+  const std::string content = ManyTests("t", 2000);
+  std::size_t fed = 0;
+  for (int line = 0; line < 1 + 5 * 400; ++line) fed = content.find('\n', fed) + 1;
+  run.FeedFifo("t.inp", content.substr(0, fed));
   ASSERT_TRUE(run.Start({"-b", "t.inp", "--html", "p.html"}));
   ASSERT_TRUE(run.WaitForOutput("BiasChk results for 1300=ns", 30000));
   run.Signal(SIGTERM);

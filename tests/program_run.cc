@@ -148,6 +148,8 @@ ProgramRun::~ProgramRun() {
   CloseFd(&stdin_);
   CloseFd(&stdout_fd_);
   CloseFd(&stderr_fd_);
+  CloseFd(&fifoIn_);
+  CloseFd(&fifoOut_);
   if (!folder_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
@@ -333,8 +335,77 @@ void ProgramRun::CloseInput() {
   Pump(0);
 }
 
+namespace {
+
+// A FIFO in folder, made when missing and opened for reading and writing
+// without waiting (as Linux allows), so that neither side's open waits and
+// the FIFO never ends while it is held; -1 on failure.
+int HeldFifo(const std::string& folder, const std::string& name) {
+  const std::string path = folder + "/" + name;
+  if (mkfifo(path.c_str(), 0666) != 0 && errno != EEXIST) {
+    ADD_FAILURE() << "cannot make FIFO " << name << ": " << strerror(errno);
+    return -1;
+  }
+  const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) ADD_FAILURE() << "cannot open FIFO " << name << ": " << strerror(errno);
+  return fd;
+}
+
+// Appends to text what fd holds now, at most up to limit bytes in all.
+void TakeUpTo(int fd, std::string* text, std::size_t limit) {
+  char bytes[4096];
+  while (text->size() < limit) {
+    ssize_t got = read(fd, bytes, std::min(sizeof bytes, limit - text->size()));
+    if (got > 0) {
+      text->append(bytes, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // nothing there now (the FIFO never ends while held)
+    }
+  }
+}
+
+}  // namespace
+
+void ProgramRun::FeedFifo(const std::string& name, const std::string& bytes) {
+  if (fifoIn_ < 0) fifoIn_ = HeldFifo(folder_, name);
+  pendingFifo_ += bytes;
+  Pump(0);
+}
+
+void ProgramRun::CloseFifoInput() {
+  closeFifoWhenSent_ = true;
+  Pump(0);
+}
+
+void ProgramRun::ReadFifo(const std::string& name, std::size_t limit) {
+  if (fifoOut_ < 0) fifoOut_ = HeldFifo(folder_, name);
+  fifoLimit_ = limit;
+}
+
+void ProgramRun::SetFifoLimit(std::size_t limit) {
+  fifoLimit_ = limit;
+  Pump(0);
+}
+
+::testing::AssertionResult ProgramRun::WaitForFifo(std::size_t bytes, int timeoutMs) {
+  long long deadline = NowMs() + timeoutMs;
+  for (;;) {
+    if (fifoOutput_.size() >= bytes) return ::testing::AssertionSuccess();
+    long long left = deadline - NowMs();
+    if (left <= 0 || !running_ || fifoOut_ < 0) {
+      return ::testing::AssertionFailure()
+             << "the FIFO gave " << fifoOutput_.size() << " bytes, not " << bytes << ", "
+             << (left <= 0 ? "in time" : "before the program ended") << Tail(matched_);
+    }
+    Pump(static_cast<int>(std::min(left, 10LL)));
+    if (stdout_fd_ < 0 && stderr_fd_ < 0) Reap(false);
+  }
+}
+
 void ProgramRun::Pump(int timeoutMs) {
-  pollfd fds[4];
+  pollfd fds[6];
   int n = 0;
   const bool readOutput = stdout_fd_ >= 0 && !(holdOutput_ && running_);
   if (readOutput) fds[n++] = {stdout_fd_, POLLIN, 0};
@@ -343,6 +414,9 @@ void ProgramRun::Pump(int timeoutMs) {
     fds[n++] = {master_, static_cast<short>(POLLIN | (pendingKeys_.empty() ? 0 : POLLOUT)), 0};
   }
   if (stdin_ >= 0 && !pendingInput_.empty()) fds[n++] = {stdin_, POLLOUT, 0};
+  if (fifoIn_ >= 0 && !pendingFifo_.empty()) fds[n++] = {fifoIn_, POLLOUT, 0};
+  const bool readFifo = fifoOut_ >= 0 && (!running_ || fifoOutput_.size() < fifoLimit_);
+  if (readFifo) fds[n++] = {fifoOut_, POLLIN, 0};
   if (poll(fds, static_cast<nfds_t>(n), timeoutMs) < 0 && errno != EINTR) return;
 
   if (readOutput && outputLimit_ != std::string::npos) {
@@ -377,6 +451,11 @@ void ProgramRun::Pump(int timeoutMs) {
     Feed(stdin_, &pendingInput_);
     if (closeInputWhenSent_ && pendingInput_.empty()) CloseFd(&stdin_);
   }
+  if (fifoIn_ >= 0) {
+    Feed(fifoIn_, &pendingFifo_);
+    if (closeFifoWhenSent_ && pendingFifo_.empty()) CloseFd(&fifoIn_);
+  }
+  if (readFifo) TakeUpTo(fifoOut_, &fifoOutput_, running_ ? fifoLimit_ : std::string::npos);
 }
 
 ::testing::AssertionResult ProgramRun::WaitForOutput(const std::string& text, int timeoutMs) {

@@ -138,6 +138,27 @@ class ProgramRun {
   // What it holds is read once the program has ended.
   void HoldOutput();
 
+  // A FIFO in the scratch folder that the test writes and the program reads
+  // (a batch file, say): made when missing and held open by the harness for
+  // reading and writing, so that the program's open of it never waits and
+  // its input does not end while the test holds it, however fast the
+  // program reads. The bytes go in as the program takes them; CloseFifoInput
+  // ends its input once they are in. One such FIFO a run.
+  void FeedFifo(const std::string& name, const std::string& bytes);
+  void CloseFifoInput();
+
+  // A FIFO in the scratch folder that the program writes and the test reads
+  // (a page, a curve, a CSV file): made and held open by the harness, so
+  // that the program's open of it never waits. While the program runs the
+  // harness takes at most limit bytes of it, so that the program's write
+  // waits there for as long as the test likes; the rest is taken once the
+  // program has ended. One such FIFO a run.
+  void ReadFifo(const std::string& name, std::size_t limit = std::string::npos);
+  void SetFifoLimit(std::size_t limit);
+  // Waits until the FIFO has given at least bytes bytes.
+  ::testing::AssertionResult WaitForFifo(std::size_t bytes, int timeoutMs = kWaitMs);
+  const std::string& FifoOutput() const { return fifoOutput_; }
+
   // The child's process id while it runs.
   pid_t Pid() const { return pid_; }
 
@@ -182,6 +203,12 @@ class ProgramRun {
   bool closeInputWhenSent_ = false;
   std::size_t outputLimit_ = std::string::npos;
   bool holdOutput_ = false;
+  int fifoIn_ = -1;
+  bool closeFifoWhenSent_ = false;
+  std::string pendingFifo_;
+  int fifoOut_ = -1;
+  std::size_t fifoLimit_ = std::string::npos;
+  std::string fifoOutput_;
   std::string pendingKeys_;
   std::string pendingInput_;
   std::string stdout_;

@@ -786,9 +786,17 @@ void AddRecord(OutFile& records, const char* text, std::size_t len) {
 
 }  // namespace
 
-void RecordLine(const char* text, std::size_t len) { AddRecord(gRecords, text, len); }
+// A record is added whole before a break or an end signal is taken up, so
+// that an end there still finds it in the file.
+void RecordLine(const char* text, std::size_t len) {
+  AddRecord(gRecords, text, len);
+  TakeUpInterruption();
+}
 
-void SideRecordLine(const char* text, std::size_t len) { AddRecord(gSideRecords, text, len); }
+void SideRecordLine(const char* text, std::size_t len) {
+  AddRecord(gSideRecords, text, len);
+  TakeUpInterruption();
+}
 
 void CloseSideRecords() { CloseFileStream(gSideRecords); }
 
@@ -798,10 +806,33 @@ bool PageOpen() { return gPage.fd >= 0; }
 
 void PageBytes(const char* text, std::size_t len) {
   if (gPage.fd < 0) return;
+  TakeUpInterruption();
   AppendBytes(gPage, text, len);
 }
 
 void ClosePage() { CloseFileStream(gPage); }
+
+void DropPage() {
+  if (gPage.fd < 0) return;
+  // Part of the end: what comes now asks or ends nothing more.
+  const bool ending = gEnding;
+  gEnding = true;
+  gPage.len = 0;
+  gPage.broken = true;  // nothing more is written to it
+  // Back to where the page began: nothing, in the file the run emptied for
+  // it; what was there before, in a file it was added to.
+  int error = 0;
+  unsigned long long size = 0;
+  if (SizeOfFile(gPage.fd, &size) &&
+      !TruncateFile(gPage.fd, size > gPage.committed ? size - gPage.committed : 0, &error) &&
+      gPage.name != nullptr) {
+    gIncomplete = true;
+    ErrorMessage({"cannot empty ", gPage.name, ": ", ErrorText(error)});
+  }
+  CloseFile(gPage.fd, &error);
+  gPage.fd = -1;
+  gEnding = ending;
+}
 
 void ErrorMessage(std::initializer_list<const char*> pieces) {
   // The console first, so that with both streams in one log the line stands
@@ -847,7 +878,12 @@ void FlushOutputs() {
 
 void FlushOutputsForKey() {
   Flush(gConsole);
-  FlushOutputs();
+  // A pipe or FIFO keeps what it holds until the run writes on: its reader
+  // may lag, and the key must be read all the same.
+  for (OutFile* out : {&gRecords, &gSideRecords, &gOutfile}) {
+    if (out->fd >= 0 && (IsRegularFile(out->fd) || IsDevice(out->fd))) Flush(*out);
+  }
+  Flush(gConsole);
 }
 
 void FinishOutputs() {
@@ -870,5 +906,7 @@ void StartConsole(bool quiet) {
 }
 
 void SetBreakTaker(BreakTaker taker) { gBreakTaker = taker; }
+
+void PollInterruption() { TakeUpInterruption(); }
 
 void SetOutputRule(OutputRule rule) { gOutputRule = rule; }

@@ -12,7 +12,9 @@
 // Every console text goes through ConsoleText, ReportText or ReportForms, and
 // every read that can wait goes through an InFile refill, so those are the
 // places where pending output is flushed and where a break or an end signal
-// is handed to the dialogue's break handling (SetBreakTaker).
+// is handed to the dialogue's break handling (SetBreakTaker); so are every
+// record, every piece of the page and every write that one cuts short, and
+// PollInterruption for work that computes for long between writes.
 #ifndef BIASCHK_TEXT_TEXTIO_H_
 #define BIASCHK_TEXT_TEXTIO_H_
 
@@ -139,6 +141,12 @@ bool PageOpen();
 void PageBytes(const char* text, std::size_t len);
 void ClosePage();
 
+// At an end by a break or an end signal: a page still open (not yet written
+// whole and closed) is cut back to where it began (nothing, in the file the
+// run emptied for it) and closed, so that a page is whole or empty. A pipe
+// or FIFO keeps what it has taken.
+void DropPage();
+
 // The CSV records: created or emptied by name (as given), as OpenOutfile
 // does. RecordLine adds one record, as it is, ended in CR LF; records
 // gather and are written out in whole records before the program waits for
@@ -162,8 +170,10 @@ void CloseSideRecords();
 // holding everything before it.
 void FlushOutputs();
 
-// The same, the console first: before a key is awaited, the question must
-// show even when a file's write has to wait.
+// The same, the console first, for a key awaited: the question must show
+// even when a file's write has to wait, and a pipe or FIFO (whose reader
+// may lag, or never read again) keeps what it holds until the run writes
+// on, so that it cannot hold up the key either.
 void FlushOutputsForKey();
 
 // At an end of the run: writes out and closes the records and the output
@@ -206,6 +216,11 @@ void StartConsole(bool quiet = false);
 // break is cleared and ignored.
 using BreakTaker = void (*)();
 void SetBreakTaker(BreakTaker taker);
+
+// Hands a pending break or end signal to the taker, as every text does: for
+// work that computes for long without writing (a page being built, a plan
+// searched). Nothing when none is pending.
+void PollInterruption();
 
 // What is known of a file about to be written as one of the run's outputs,
 // for the rule of which files may be which: a claim asks the rule first by

@@ -1,0 +1,70 @@
+// Building a page computes for long between its writes (a chart's curves, a
+// plan's saw): the build looks in all along, so that a break or an end
+// signal that comes meanwhile is taken up at once.
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "html/page.h"
+#include "platform/platform.h"
+#include "text/textio.h"
+
+namespace {
+
+long gBreaksTaken = 0;
+
+// Takes up the break and records the next one at once: every place where the
+// build looks in then counts one.
+void CountAndBreakAgain() {
+  ClearBreak();
+  ++gBreaksTaken;
+  raise(SIGINT);
+}
+
+// The breaks taken up while build runs.
+template <typename Build>
+long BreaksWhile(Build build) {
+  EXPECT_TRUE(InstallBreakHandler());
+  gBreaksTaken = 0;
+  SetBreakTaker(CountAndBreakAgain);
+  raise(SIGINT);
+  build();
+  SetBreakTaker(nullptr);
+  ClearBreak();
+  signal(SIGINT, SIG_DFL);
+  return gBreaksTaken;
+}
+
+PageTest ATest(int i) {
+  PageTest test = {};
+  test.settings = {1000 + i, 5 + i % 50, i % 7, 1 + i % 5};
+  test.ratio = static_cast<double>(test.settings.ns) / test.settings.nc;
+  test.exactLevel = 0.2;
+  test.h109Level = 0.2;
+  for (int c = 0; c < kThresholdColumns; ++c) {
+    test.exactRow[c] = test.convergedExactRow[c] = 10.0 + c;
+    test.h109Row[c] = test.convergedH109Row[c] = 12.0 + c;
+  }
+  test.rateRatio = 1;
+  test.exactBound95 = 0.5;
+  return test;
+}
+
+TEST(PagePoll, EachChartAndEachStretchOfASawLooksIn) {
+  std::vector<PageTest> tests;
+  for (int i = 0; i < 50; ++i) tests.push_back(ATest(i));
+  // Many times a chart: at its axes, curves and marks.
+  EXPECT_GT(BreaksWhile([&] { PageHtml("t.inp", tests); }), 50 * 10);
+
+  // A plan whose saw has thousands of jumps: looked in all along it, not
+  // once a chart.
+  PagePlan plan;
+  plan.settings = {1000, 500, true, 1.01, 0.0, 0.8, 20000};
+  ComputePlan(plan.settings, &plan.result);
+  EXPECT_GT(BreaksWhile([&] { PlanPageHtml("plans.csv", {plan}); }), 1000);
+}
+
+}  // namespace
