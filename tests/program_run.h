@@ -74,8 +74,10 @@ struct ChildSetup {
   // program writes there is in TerminalOutput().
   bool standardErrorOnTerminal = false;
   // The environment as the harness's with these changes: "NAME=VALUE" sets
-  // NAME, "NAME" alone removes it.
-  std::vector<std::string> environment;
+  // NAME, "NAME" alone removes it. A page is dated by default with one fixed
+  // moment, so that the pages of two runs compare byte for byte whatever
+  // second each starts in; a test of the date itself sets its own list.
+  std::vector<std::string> environment = {"SOURCE_DATE_EPOCH=1700000000"};
 };
 
 class ProgramRun {
