@@ -791,16 +791,23 @@ void MoreNote(std::string& out, std::size_t held, std::size_t more, const char* 
               const std::size_t* counts, const char* where) {
   if (more == 0) return;
   Format(out,
-         "<p class=\"more-note\">This page holds the first %zu of the run's %zu %s; the other "
-         "%zu",
-         held, held + more, what, more);
+         "<p class=\"more-note\">This page holds the first %zu of the run's %zu %s. The other ",
+         held, held + more, what);
+  if (more == 1) {
+    out += "one";
+  } else {
+    Format(out, "%zu", more);
+  }
   if (counts != nullptr) {
     for (int range = 0; range < 3; ++range) {
       Format(out, "%s%zu %s", range == 0 ? " (" : ", ", counts[range], kRangeWords[range]);
     }
     out += ')';
   }
-  Format(out, " are in %s, not here.</p>\n", where);
+  Format(out,
+         " %s reported in %s, when one is written; the counts, the table and the charts "
+         "here are those of the first %zu.</p>\n",
+         more == 1 ? "is" : "are", where, held);
 }
 
 // A page's start, up to its heading: the document's head with the style,
@@ -837,7 +844,7 @@ void TestPage(PageOut& page, const char* inputName, const TestStore& store) {
   }
   Append(out, ".</p>\n");
   MoreNote(out, tests.size(), store.more, "tests", store.moreCounts,
-           "the output file and, when one is written, the CSV");
+           "the output file and in the CSV");
   Append(out,
          "<h2>The tests</h2>\n<table>\n<thead><tr><th>test</th><th>label</th>"
          "<th>ns</th><th>nc</th><th>ds</th><th>dc</th><th>ns/nc</th><th>EXACT level</th>"
@@ -1206,10 +1213,8 @@ void PlanPage(PageOut& page, const char* inputName, const PlanStore& store) {
   PageStart(out, name);
   Append(out, "<p>How many items the customer must inspect, for a supplier's report, from <b>");
   out += name;
-  Format(out, "</b>.</p>\n<p class=\"counts\">%zu %s.</p>\n", count + store.more,
-         count + store.more == 1 ? "plan" : "plans");
-  MoreNote(out, count, store.more, "plans", nullptr,
-           "its report and, when one is written, its CSV");
+  Format(out, "</b>.</p>\n<p class=\"counts\">%zu %s.</p>\n", count, count == 1 ? "plan" : "plans");
+  MoreNote(out, count, store.more, "plans", nullptr, "the run's report and in its CSV");
   Append(out,
          "<h2>The plans</h2>\n<table class=\"plans\">\n<thead><tr><th rowspan=\"2\">plan</th>"
          "<th rowspan=\"2\">label</th><th rowspan=\"2\">ns</th><th rowspan=\"2\">ds</th>"

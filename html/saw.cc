@@ -152,8 +152,7 @@ int StretchOf(const SawEnvelope& envelope, std::int64_t nc) {
 
 std::int64_t StretchLast(const SawEnvelope& envelope, int stretch) {
   if (stretch >= kSawStretches - 1) return INT64_MAX;
-  const double bound =
-      std::pow(10.0, (stretch + 1.0) * envelope.decades / kSawStretches);
+  const double bound = std::pow(10.0, (stretch + 1.0) * envelope.decades / kSawStretches);
   std::int64_t last = bound < 1 ? 1 : static_cast<std::int64_t>(bound);
   // The rounding of log10 and pow decides, as StretchOf has it.
   while (last > 1 && StretchOf(envelope, last) > stretch) --last;
