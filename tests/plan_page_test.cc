@@ -57,9 +57,8 @@ PlanSettings ByRatio(std::int32_t ns, std::int32_t ds, double ratio, std::int64_
 // (the lowest level nc items give); d* never falls, so the search goes on
 // from the one before; power P(Binomial(nc, r) >= d*). Every nc is taken
 // into the envelope.
-std::vector<SawPoint> SawByEveryNc(const PlanSettings& settings, int criterion,
-                                   std::int64_t last, std::int64_t end,
-                                   std::vector<std::int64_t>* counts = nullptr) {
+std::vector<SawPoint> SawByEveryNc(const PlanSettings& settings, int criterion, std::int64_t last,
+                                   std::int64_t end, std::vector<std::int64_t>* counts = nullptr) {
   SawEnvelope envelope = StartEnvelope(end);
   const double rate = CustomerRate(settings);
   std::int64_t d = 1;
@@ -84,8 +83,8 @@ class SawAgainstEveryNc : public testing::TestWithParam<std::size_t> {};
 TEST_P(SawAgainstEveryNc, SamePoints) {
   const std::size_t count = sizeof kPlanReferences / sizeof kPlanReferences[0];
   const std::size_t index = GetParam();
-  const PlanSettings settings = index < count ? SettingsOf(kPlanReferences[index])
-                                              : ByRatio(1000, 500, 1.01, 200000);
+  const PlanSettings settings =
+      index < count ? SettingsOf(kPlanReferences[index]) : ByRatio(1000, 500, 1.01, 200000);
   const PagePlan plan = PlanOf(settings);
   std::int64_t end = 10;
   for (int c = 0; c < kPlanCriteria; ++c) {
@@ -97,8 +96,8 @@ TEST_P(SawAgainstEveryNc, SamePoints) {
     const PlanAnswer& a = plan.result.answers[c];
     // Every nc up to 200,000 is walked one by one: the rest of a longer saw
     // is left to the chart's own test of size.
-    const std::int64_t last = std::min<std::int64_t>(a.ncFirst > 0 ? a.ncChecked : settings.maxNc,
-                                                     200000);
+    const std::int64_t last =
+        std::min<std::int64_t>(a.ncFirst > 0 ? a.ncChecked : settings.maxNc, 200000);
     std::vector<std::int64_t> counts;
     const std::vector<SawPoint> want = SawByEveryNc(settings, c, last, end, &counts);
     for (const PlanReferenceRow& row : kPlanReferenceRows) {
@@ -116,10 +115,9 @@ TEST_P(SawAgainstEveryNc, SamePoints) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Plans, SawAgainstEveryNc,
-                         testing::Range<std::size_t>(0, sizeof kPlanReferences /
-                                                                sizeof kPlanReferences[0] +
-                                                            1));
+INSTANTIATE_TEST_SUITE_P(
+    Plans, SawAgainstEveryNc,
+    testing::Range<std::size_t>(0, sizeof kPlanReferences / sizeof kPlanReferences[0] + 1));
 
 // A curve with one nc far off its neighbours, wherever in its stretch that
 // nc is: the envelope draws it at its own nc and power, at most two points
@@ -205,9 +203,8 @@ TEST(PlanPage, AChartHasAFewThousandPointsACurve) {
 TEST(PlanPage, ShowsTheRatio) {
   PlanSettings rate = {1000, 2, false, 0.0, 0.005};
   PlanSettings noSupplierRate = {1000, 0, false, 0.0, 0.004};
-  const std::string page =
-      PlanPageHtml("plans.csv", {PlanOf(ByRatio(5000, 10, 3, 1000000)), PlanOf(rate),
-                                 PlanOf(noSupplierRate)});
+  const std::string page = PlanPageHtml("plans.csv", {PlanOf(ByRatio(5000, 10, 3, 1000000)),
+                                                      PlanOf(rate), PlanOf(noSupplierRate)});
   EXPECT_NE(std::string::npos, page.find("<th rowspan=\"2\">ratio</th>"));
   EXPECT_NE(std::string::npos, page.find("<td>0.002000</td><td>3</td><td>0.006000</td>"));
   EXPECT_NE(std::string::npos, page.find("<td>0.002000</td><td>2.5</td><td>0.005000</td>"));
@@ -314,8 +311,8 @@ TEST(PlanPage, NotesWhereTheCurvesStop) {
     for (int k = 0; k < kPlanCriteria; ++k) {
       const ReferenceAnswer& a = kPlanReferences[c.plan].answers[k];
       const double last = static_cast<double>(a.ncFirst > 0 ? a.ncChecked : plan.settings.maxNc);
-      const std::string title = std::string("<title>") + PlanCriterionNames[k] + " at nc = " +
-                                std::to_string(static_cast<long long>(last)) + " (";
+      const std::string title = std::string("<title>") + PlanCriterionNames[k] +
+                                " at nc = " + std::to_string(static_cast<long long>(last)) + " (";
       const std::size_t at = page.find(title);
       ASSERT_NE(std::string::npos, at) << title;
       const std::size_t d = page.rfind(" d=\"M", at) + 5;
@@ -338,7 +335,8 @@ TEST(PlanPage, ChartsAtMost500Plans) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.plans);
     const std::string page = PlanPageHtml("plans.csv", std::vector<PagePlan>(c.plans, plan));
-    EXPECT_EQ(c.charts, Occurrences(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"plan\""));
+    EXPECT_EQ(c.charts,
+              Occurrences(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"plan\""));
     EXPECT_EQ(c.plans, Occurrences(page, "<tr><td>"));
     EXPECT_EQ(c.charts, Occurrences(page, "<tr><td><a href=\"#plan-"));
     EXPECT_EQ(c.plans > 500,
