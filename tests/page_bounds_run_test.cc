@@ -24,8 +24,8 @@ const int kTests = 100010;
 std::string TableOfManyTests() {
   std::string table = "ns,nc,ds,dc,label\n";
   for (int i = 0; i < kTests; ++i) {
-    table += Format("%d,%d,%d,%d,Lot %d\n", 1000 + i, 5 + i % 50, i % 7,
-                    i % 11 == 0 ? 0 : 1 + i % 5, i);
+    table +=
+        Format("%d,%d,%d,%d,Lot %d\n", 1000 + i, 5 + i % 50, i % 7, i % 11 == 0 ? 0 : 1 + i % 5, i);
   }
   return table;
 }
@@ -115,8 +115,8 @@ TEST(PageBoundsRun, APlanOfMillionsOfJumpsHasASmallChart) {
   ProgramRun run(Terminal::kNone);
   run.Child().memoryLimit = kProgramMemory + kPageMemory;
   run.Child().fileSizeLimit = kFileSizeLimit;
-  ASSERT_TRUE(run.Start({"--plan", "ns=1000,ds=500,ratio=1.01,max_nc=2000000", "--html",
-                         "p.html", "-o", "p.out"}));
+  ASSERT_TRUE(run.Start(
+      {"--plan", "ns=1000,ds=500,ratio=1.01,max_nc=2000000", "--html", "p.html", "-o", "p.out"}));
   EXPECT_EQ(ExitStatus::Exited(0), run.Finish(12 * kWaitMs));
   EXPECT_EQ("", run.Errors());
   const std::string page = run.ReadFile("p.html");
@@ -132,25 +132,47 @@ TEST(PageBoundsRun, APlanOfMillionsOfJumpsHasASmallChart) {
   }
 }
 
-// A table of 501 plans: 500 charts and the sentence that says so; every
-// plan in the table.
-TEST(PageBoundsRun, ATableOfPlansChartsAtMost500) {
-  std::string table = "label,ns,ds,ratio,max_nc\n";
-  for (int i = 0; i < 501; ++i) table += Format("Lot %d,%d,10,3,%d\n", i, 5000 + i, 1000 + i);
-  ProgramRun run(Terminal::kNone);
-  run.WriteFile("plans.csv", table);
-  run.Child().memoryLimit = kProgramMemory + 2 * static_cast<long long>(table.size()) +
-                            (1 << 20) + kPageMemory;
-  run.Child().fileSizeLimit = kFileSizeLimit;
-  ASSERT_TRUE(run.Start({"-t", "plans.csv", "--plan", "--html", "p.html", "-q"}));
-  EXPECT_EQ(ExitStatus::Exited(0), run.Finish(12 * kWaitMs));
-  EXPECT_EQ("", run.Errors());
-  const std::string page = run.ReadFile("p.html");
-  EXPECT_EQ(500u, Count(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"plan\""));
-  EXPECT_EQ(501u, Count(page, "<tr><td>"));
-  EXPECT_NE(std::string::npos, page.find("With more than 500 plans, only the first 500 have a "
-                                         "chart of their own here"));
-  EXPECT_NE(std::string::npos, page.find("<tr><td>501</td><td class=\"l\">Lot 500</td>"));
+// Tables of plans: beyond 500 plans, 500 charts and the sentence that says
+// so; beyond 100,000, the first 100,000 in the table and a sentence for the
+// rest; every plan in the CSV.
+TEST(PageBoundsRun, ATableOfPlansChartsAtMost500AndHoldsAtMost100000) {
+  const struct {
+    int plans;
+    int maxNc;  // plus the plan's number
+    std::size_t rows;
+    const char* note;
+  } kCases[] = {
+      {501, 1000, 501,
+       "<p class=\"charts-note\">With more than 500 plans, only the first 500 have a chart of "
+       "their own here; every plan on this page is in the table.</p>"},
+      {100005, 5, 100000,
+       "<p class=\"more-note\">This page holds the first 100000 of the run's 100005 plans. The "
+       "other 5 are reported in the run's report and in its CSV, when one is written;"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.plans);
+    std::string table = "label,ns,ds,ratio,max_nc\n";
+    for (int i = 0; i < c.plans; ++i) {
+      table += Format("Lot %d,%d,10,3,%d\n", i, 5000 + i, c.maxNc + i % 100);
+    }
+    ProgramRun run(Terminal::kNone);
+    run.WriteFile("plans.csv", table);
+    run.Child().memoryLimit =
+        kProgramMemory + 2 * static_cast<long long>(table.size()) + (1 << 20) + kPageMemory;
+    run.Child().fileSizeLimit = kFileSizeLimit;
+    ASSERT_TRUE(
+        run.Start({"-t", "plans.csv", "--plan", "--html", "p.html", "--csv", "p.csv", "-q"}));
+    EXPECT_EQ(ExitStatus::Exited(0), run.Finish(12 * kWaitMs));
+    EXPECT_EQ("", run.Errors());
+    EXPECT_EQ(static_cast<std::size_t>(c.plans) + 1, Count(run.ReadFile("p.csv"), "\r\n"));
+    const std::string page = run.ReadFile("p.html");
+    EXPECT_EQ(500u, Count(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"plan\""));
+    EXPECT_EQ(c.rows, Count(page, "<tr><td>"));
+    EXPECT_NE(std::string::npos, page.find(c.note));
+    EXPECT_NE(std::string::npos, page.find(Format("<tr><td>%zu</td><td class=\"l\">Lot %zu</td>",
+                                                  c.rows, c.rows - 1)));
+    EXPECT_EQ(page.size() - 16, page.rfind("</body>\n</html>\n"));
+  }
 }
 
 }  // namespace
