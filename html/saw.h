@@ -1,5 +1,5 @@
-// A plan's saw as its chart draws it: walked from its jumps, nc by nc
-// never, and thinned to a few thousand points however many jumps it has.
+// A plan's saw as its chart draws it: walked from its jumps (never nc by
+// nc) and thinned to a few thousand points however many jumps it has.
 //
 // The chart's nc axis is cut into kSawStretches stretches of equal width on
 // its log scale. Each stretch is drawn by its lowest and its highest power
@@ -51,7 +51,7 @@ void FinishEnvelope(SawEnvelope& envelope);
 std::vector<SawPoint> SawPoints(const PlanSettings& settings, int criterion, double rate,
                                 std::int64_t last, std::int64_t end, void (*poll)() = nullptr);
 
-// d*(nc) and the power there, by the same judgement.
+// d*(nc) by the same judgement, 0 where no count meets the criterion.
 std::int64_t SawCount(const PlanSettings& settings, int criterion, std::int64_t nc);
 
 #endif  // BIASCHK_HTML_SAW_H_
