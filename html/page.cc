@@ -1,6 +1,7 @@
-// The HTML page, built as one text and handed to the text layer at the end of
-// the run. Coordinates are written with one decimal, by hand: a page of
-// 10,000 tests holds some two million of them.
+// The HTML page, built at the end of the run from what the page keeps of
+// each test and handed to the text layer a piece at a time. Coordinates are
+// written with one decimal, by hand: a page of 10,000 tests holds some two
+// million of them.
 #include "html/page.h"
 
 #include <cmath>
@@ -9,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
+#include "html/saw.h"
 #include "text/shortest_digits.h"
 #include "text/shown.h"
 #include "text/printf_forms.h"
@@ -52,9 +55,14 @@ const char kStyle[] =
     "svg .me{fill:#0072B2}svg .mh{fill:#CC79A7}svg .mc{fill:#fff;stroke:#000;stroke-width:1.5}\n"
     "svg text.r{text-anchor:end}svg text.m{text-anchor:middle}\n"
     "svg .pa{stroke:#D55E00;stroke-width:1.5;fill:none}svg .pw{stroke:#E69F00;stroke-width:1.5;"
-    "fill:none}svg .pe{stroke:#0072B2;stroke-width:1.5;fill:none}\n"
+    "fill:none;stroke-dasharray:7 3}svg .pe{stroke:#0072B2;stroke-width:1.5;fill:none;"
+    "stroke-dasharray:1.5 2.5}\n"
     "svg .ka{fill:#D55E00}svg .kw{fill:#E69F00}svg .ke{fill:#0072B2}"
     "svg .tg{stroke:#000;stroke-width:1;stroke-dasharray:4 3}\n"
+    "svg .km{stroke:#fff;stroke-width:1}svg .an{stroke:#000;stroke-width:1.2}"
+    "svg .cr{stroke-width:2.5;stroke-dasharray:none}\n"
+    "table.plans{font-size:12px}table.plans td{white-space:nowrap}table.plans td,table.plans "
+    "th{padding:2px 4px}table.plans th[colspan]{text-align:center}\n"
     "@media print{body{margin:0;max-width:none;font-size:11px}table{font-size:9px}"
     "thead{display:table-header-group}tr{break-inside:avoid}section.chart{break-inside:avoid}"
     "svg{width:100%}}\n"
@@ -64,6 +72,61 @@ const char kStyle[] =
     "td{white-space:nowrap}td:nth-child(2),td .note{white-space:normal}}\n";
 
 void Append(std::string& out, const char* text) { out += text; }
+
+// A break or an end signal that comes while the page is built is taken up
+// as in any run: every console text takes one up.
+void TakeUpBreak() { ConsoleText("%s", ""); }
+
+// A page on its way out: built a piece at a time and, for the run's page
+// file, handed to the file whenever a piece of this size is there, so that
+// a page of 100,000 tests never stands whole in memory.
+constexpr std::size_t kSpillBytes = 1 << 16;
+struct PageOut {
+  std::string text;
+  bool toFile;
+};
+
+void Spill(PageOut& page) {
+  if (!page.toFile || page.text.size() < kSpillBytes) return;
+  PageBytes(page.text.data(), page.text.size());
+  page.text.clear();
+  TakeUpBreak();
+}
+
+// What the page keeps of a test: what its table and its overview point
+// print, the label as the caller holds it, and the threshold rows only for
+// a test that may have a chart (the first kMaxChartedTests, and the first
+// kMaxChartedTests WARNING and ACTION tests).
+struct ThresholdRows {
+  double exact[kThresholdColumns];
+  double h109[kThresholdColumns];
+  double convergedExact[kThresholdColumns];
+  double convergedH109[kThresholdColumns];
+};
+
+struct TestRecord {
+  ParameterSettings settings;
+  double ratio;
+  double exactLevel;
+  double h109Level;
+  double rateRatio;
+  double exactBound95;
+  const char* label;
+  std::int32_t rows;  // in TestStore::rows; -1 for none
+};
+
+struct TestStore {
+  // A deque grows a block at a time: no copy of every record on the way.
+  std::deque<TestRecord> records;
+  std::vector<ThresholdRows> rows;
+  std::size_t flagged = 0;  // WARNING and ACTION tests among the records
+  // The tests beyond the page's, counted by range.
+  std::size_t more = 0;
+  std::size_t moreCounts[3] = {0, 0, 0};
+};
+
+void KeepTest(TestStore& store, const PageTest& test, const char* label);
+PageTest TestAt(const TestStore& store, std::size_t index);
 
 // The conversions the page's texts use, written by our own writers, byte
 // for byte as the C library writes them (the "%g" forms as the C standard
@@ -287,8 +350,9 @@ void Frame(std::string& out, double top, double bottom) {
          top, kRight - kLeft, bottom - top);
 }
 
-void Overview(std::string& out, const std::vector<PageTest>& tests) {
-  const std::size_t n = tests.size();
+void Overview(PageOut& page, const TestStore& tests) {
+  std::string& out = page.text;
+  const std::size_t n = tests.records.size();
   const double slot = (kRight - kLeft) / static_cast<double>(n);
   const double top = kTop;
   const double bottom = kOverviewBottom;
@@ -325,7 +389,8 @@ void Overview(std::string& out, const std::vector<PageTest>& tests) {
   out += '\n';
   const double radius = n <= 100 ? 5 : n <= 1000 ? 3 : 2;
   for (std::size_t i = 0; i < n; ++i) {
-    const PageTest& test = tests[i];
+    Spill(page);
+    const PageTest test = TestAt(tests, i);
     const int range = RangeIndex(test.h109Level);
     const double x = kLeft + (static_cast<double>(i) + 0.5) * slot;
     // Below the axis (or not a number): at its edge, with a mark under it.
@@ -689,6 +754,78 @@ PageTest PageTestOf(const ParameterSettings& settings, const TestResult& result,
 
 namespace {
 
+void KeepTest(TestStore& store, const PageTest& test, const char* label) {
+  const ResultRange range = RangeOfH109Level(test.h109Level);
+  if (store.records.size() >= kMostPageTests) {
+    ++store.more;
+    ++store.moreCounts[static_cast<int>(range)];
+    return;
+  }
+  TestRecord record = {test.settings,  test.ratio,        test.exactLevel, test.h109Level,
+                       test.rateRatio, test.exactBound95, label,           -1};
+  const bool flagged = range != ResultRange::kNormal;
+  if (store.records.size() < kMaxChartedTests || (flagged && store.flagged < kMaxChartedTests)) {
+    ThresholdRows rows;
+    for (int i = 0; i < kThresholdColumns; ++i) {
+      rows.exact[i] = test.exactRow[i];
+      rows.h109[i] = test.h109Row[i];
+      rows.convergedExact[i] = test.convergedExactRow[i];
+      rows.convergedH109[i] = test.convergedH109Row[i];
+    }
+    record.rows = static_cast<std::int32_t>(store.rows.size());
+    store.rows.push_back(rows);
+  }
+  if (flagged) ++store.flagged;
+  store.records.push_back(record);
+}
+
+// A kept test as the page's writers take it; a test kept without its rows
+// has none (it has no chart).
+PageTest TestAt(const TestStore& store, std::size_t index) {
+  const TestRecord& record = store.records[index];
+  PageTest test;
+  test.settings = record.settings;
+  test.ratio = record.ratio;
+  test.exactLevel = record.exactLevel;
+  test.h109Level = record.h109Level;
+  const ThresholdRows* rows = record.rows >= 0 ? &store.rows[record.rows] : nullptr;
+  for (int i = 0; i < kThresholdColumns; ++i) {
+    test.exactRow[i] = rows != nullptr ? rows->exact[i] : NAN;
+    test.h109Row[i] = rows != nullptr ? rows->h109[i] : NAN;
+    test.convergedExactRow[i] = rows != nullptr ? rows->convergedExact[i] : NAN;
+    test.convergedH109Row[i] = rows != nullptr ? rows->convergedH109[i] : NAN;
+  }
+  test.rateRatio = record.rateRatio;
+  test.exactBound95 = record.exactBound95;
+  test.label = record.label;
+  return test;
+}
+
+// The sentence of a page that holds the run's first entries only: how many
+// more the run had (counted by range for tests) and where they are.
+void MoreNote(std::string& out, std::size_t held, std::size_t more, const char* what,
+              const std::size_t* counts, const char* where) {
+  if (more == 0) return;
+  Format(out,
+         "<p class=\"more-note\">This page holds the first %zu of the run's %zu %s. The other ",
+         held, held + more, what);
+  if (more == 1) {
+    out += "one";
+  } else {
+    Format(out, "%zu", more);
+  }
+  if (counts != nullptr) {
+    for (int range = 0; range < 3; ++range) {
+      Format(out, "%s%zu %s", range == 0 ? " (" : ", ", counts[range], kRangeWords[range]);
+    }
+    out += ')';
+  }
+  Format(out,
+         " %s reported in %s, when one is written; the counts, the table and the charts "
+         "here are those of the first %zu.</p>\n",
+         more == 1 ? "is" : "are", where, held);
+}
+
 // A page's start, up to its heading: the document's head with the style,
 // and BiasChk's name and version, or the run's title above them, and the
 // run's date. name is the input's, escaped.
@@ -730,14 +867,16 @@ void PageStart(std::string& out, const std::string& name, const PageHeading& hea
 
 }  // namespace
 
-std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests,
-                     const PageHeading& heading) {
-  std::string out;
-  out.reserve(4096 + tests.size() * 1200);
+namespace {
+
+void TestPage(PageOut& page, const char* inputName, const TestStore& store,
+              const PageHeading& heading) {
+  std::string& out = page.text;
+  const std::deque<TestRecord>& tests = store.records;
   std::size_t counts[3] = {0, 0, 0};
   // Of each range, the tests with dc = 0, whose level is actually useless.
   std::size_t noneFound[3] = {0, 0, 0};
-  for (const PageTest& test : tests) {
+  for (const TestRecord& test : tests) {
     ++counts[RangeIndex(test.h109Level)];
     if (test.settings.dc == 0) ++noneFound[RangeIndex(test.h109Level)];
   }
@@ -759,8 +898,11 @@ std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests,
       told = true;
     }
   }
+  Append(out, ".</p>\n");
+  MoreNote(out, tests.size(), store.more, "tests", store.moreCounts,
+           "the output file and in the CSV");
   Append(out,
-         ".</p>\n<h2>The tests</h2>\n<table>\n<thead><tr><th>test</th><th>label</th>"
+         "<h2>The tests</h2>\n<table>\n<thead><tr><th>test</th><th>label</th>"
          "<th>ns</th><th>nc</th><th>ds</th><th>dc</th><th>ns/nc</th><th>EXACT level</th>"
          "<th>H109 level</th><th>range</th><th>rate ratio</th><th>95 % EXACT lower "
          "bound</th></tr></thead>\n<tbody>\n");
@@ -776,13 +918,16 @@ std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests,
       ++charts;
     }
   }
-  for (std::size_t i = 0; i < tests.size(); ++i) TableRow(out, i + 1, tests[i], charted[i]);
+  for (std::size_t i = 0; i < tests.size(); ++i) {
+    TableRow(out, i + 1, TestAt(store, i), charted[i]);
+    Spill(page);
+  }
   Append(out,
          "</tbody>\n</table>\n<p class=\"note\">The range follows the H109 level: NORMAL "
          "above 0.10, WARNING above 0.05 up to 0.10, ACTION at 0.05 or less (significant "
          "downward bias at the 5 % level). The rate ratio is (dc/nc)/(ds/ns); its lower "
          "bound is at 95 % confidence by the EXACT test.</p>\n");
-  if (tests.size() >= 2) Overview(out, tests);
+  if (tests.size() >= 2) Overview(page, store);
   if (!tests.empty()) {
     Append(out, "<h2>Each test: the levels against ns/nc</h2>\n");
     if (tests.size() > kMaxChartedTests) {
@@ -798,11 +943,23 @@ std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests,
       Append(out, "; every test is in the table and the overview.</p>\n");
     }
     for (std::size_t i = 0; i < tests.size(); ++i) {
-      if (charted[i]) TestChart(out, i + 1, tests[i]);
+      if (!charted[i]) continue;
+      TestChart(out, i + 1, TestAt(store, i));
+      Spill(page);
     }
   }
   Append(out, "</body>\n</html>\n");
-  return out;
+}
+
+}  // namespace
+
+std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests,
+                     const PageHeading& heading) {
+  TestStore store;
+  for (const PageTest& test : tests) KeepTest(store, test, test.label.c_str());
+  PageOut page = {std::string(), false};
+  TestPage(page, inputName, store, heading);
+  return page.text;
 }
 
 // ---- Sample-size plans.
@@ -814,22 +971,62 @@ namespace {
 constexpr double kPlanHeight = 300;
 constexpr double kPlanTop = 34;
 constexpr double kPlanBottom = 250;
-// A segment of the saw wider than this many pixels gets points between its
-// ends, so that its rise is drawn as the curve it is.
-constexpr double kSegmentPixels = 6;
-constexpr int kSegmentPoints = 12;
+// Each criterion's marker stands on its curve this many times, a sixth of
+// the plot apart, the three criteria's staggered.
+constexpr int kCurveMarkers = 6;
 
+// Told apart by colour, by line (solid, dashed, dotted) and by marker
+// (a triangle up, a triangle down, a square).
 const char* const kCriterionClasses[] = {"pa", "pw", "pe"};
 const char* const kCriterionKeys[] = {"ka", "kw", "ke"};
 const char* const kCriterionWords[] = {"action (H109 in ACTION)",
                                        "warning (H109 in WARNING or ACTION)",
                                        "exact (EXACT level at most 0.05)"};
 
+// What the page keeps of a plan: as asked, its answers, and its label as
+// the caller holds it.
+struct PlanRecord {
+  PlanSettings settings;
+  PlanResult result;
+  const char* label;
+};
+
+struct PlanStore {
+  std::deque<PlanRecord> records;
+  std::size_t more = 0;  // plans beyond the page's
+};
+
+void KeepPlan(PlanStore& store, const PlanSettings& settings, const PlanResult& result,
+              const char* label) {
+  if (store.records.size() >= kMostPagePlans) {
+    ++store.more;
+    return;
+  }
+  store.records.push_back(PlanRecord{settings, result, label != nullptr ? label : ""});
+}
+
+PagePlan PlanAt(const PlanStore& store, std::size_t index) {
+  const PlanRecord& record = store.records[index];
+  return PagePlan{record.settings, record.result, record.label};
+}
+
 // How far each criterion's saw is drawn: to the nc up to which the target
 // was checked, or to the search's end where it was not reached.
 std::int64_t CriterionEnd(const PagePlan& plan, int criterion) {
   const PlanAnswer& answer = plan.result.answers[criterion];
   return answer.ncFirst > 0 ? answer.ncChecked : plan.settings.maxNc;
+}
+
+// The customer rate's ratio to the supplier's: as given, or of the rate
+// given; none (false) for a rate given with ds = 0.
+bool PlanRatio(const PagePlan& plan, double* ratio) {
+  if (plan.settings.byRatio) {
+    *ratio = plan.settings.ratio;
+    return true;
+  }
+  if (plan.settings.ds == 0) return false;
+  *ratio = plan.result.rate / plan.result.supplierRate;
+  return true;
 }
 
 struct NcAxis {
@@ -841,14 +1038,57 @@ struct NcAxis {
 
 double PowerY(double power) { return kPlanBottom - power * (kPlanBottom - kPlanTop); }
 
-// Power at nc on a criterion's saw, from its segments.
-double SawPower(const std::vector<PlanSegment>& segments, std::int64_t nc, double rate) {
-  std::int64_t d = 0;
-  for (const PlanSegment& segment : segments) {
-    if (segment.start > nc) break;
-    d = segment.d;
+// A label of the nc axis, 10^power, in the one form of the whole axis:
+// whole numbers, their digits grouped in threes, up to a million; beyond,
+// powers of ten, every tick, since "1 000 000 000" would not fit.
+void NcTick(std::string& out, int power, bool powers) {
+  if (powers) {
+    static const char* const kSuperscripts[] = {"\xE2\x81\xB0", "\xC2\xB9",     "\xC2\xB2",
+                                                "\xC2\xB3",     "\xE2\x81\xB4", "\xE2\x81\xB5",
+                                                "\xE2\x81\xB6", "\xE2\x81\xB7", "\xE2\x81\xB8",
+                                                "\xE2\x81\xB9"};
+    out += "10";
+    out += kSuperscripts[power];
+    return;
   }
-  return PlanPower(nc, d, rate);
+  out += '1';
+  for (int zero = 1; zero <= power; ++zero) {
+    // A narrow no-break space between the groups.
+    if ((power - zero + 1) % 3 == 0) out += "\xE2\x80\xAF";
+    out += '0';
+  }
+}
+
+// A criterion's marker centred at x, y: a triangle up (action), a
+// triangle down (warning) or a square (exact).
+void CriterionMarker(std::string& out, int criterion, double x, double y, const char* extra) {
+  Format(out, "<path class=\"%s km\"%s d=\"M", kCriterionKeys[criterion], extra);
+  if (criterion == kPlanAction) {
+    Point(out, x, y - 5);
+    out += "l4.5,8h-9z";
+  } else if (criterion == kPlanWarning) {
+    Point(out, x, y + 5);
+    out += "l4.5,-8h-9z";
+  } else {
+    Point(out, x - 3.5, y - 3.5);
+    out += "h7v7h-7z";
+  }
+  out += '"';
+}
+
+// Where a criterion's curve stops, and why.
+void CurveEndWords(std::string& out, const PagePlan& plan, int criterion) {
+  const PlanAnswer& answer = plan.result.answers[criterion];
+  Format(out, "%s at nc = %lld (", PlanCriterionNames[criterion],
+         static_cast<long long>(CriterionEnd(plan, criterion)));
+  if (answer.ncFirst == 0) {
+    out += "max_nc: the target not reached";
+  } else if (answer.ncChecked < plan.settings.maxNc || answer.ncChecked == 4 * answer.ncFirst) {
+    out += "checked to 4 times its first nc at the target";
+  } else {
+    out += "checked to max_nc";
+  }
+  out += ')';
 }
 
 void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
@@ -863,10 +1103,17 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
          "customer rate ",
          number, number, static_cast<long>(plan.settings.ns), static_cast<long>(plan.settings.ds));
   Significant(out, rate);
-  if (!plan.label.empty()) {
-    out += " (";
-    out += HtmlEscaped(plan.label.c_str());
+  double ratio = 0;
+  if (PlanRatio(plan, &ratio)) {
+    Format(out, " (%g x the supplier's ", ratio);
+    Significant(out, plan.result.supplierRate);
     out += ')';
+  } else {
+    out += " (the supplier's rate is 0)";
+  }
+  if (!plan.label.empty()) {
+    out += ", ";
+    out += HtmlEscaped(plan.label.c_str());
   }
   Append(out, "</h3>\n");
   Format(out,
@@ -886,13 +1133,14 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
          "finding bias</text>\n",
          kLeft - 48, (kPlanTop + kPlanBottom) / 2);
   // The nc axis, a tick a decade.
-  for (int power = 0; power <= static_cast<int>(axis.decades); ++power) {
+  const int decades = static_cast<int>(axis.decades);
+  for (int power = 0; power <= decades; ++power) {
     const double x = axis.X(std::pow(10.0, power));
     Format(out,
            "<line class=\"gr\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
            "<text class=\"m\" x=\"%.1f\" y=\"%.1f\">",
            x, kPlanTop, x, kPlanBottom, x, kPlanBottom + 16);
-    DecadeLabel(out, power);
+    NcTick(out, power, decades > 6);
     Append(out, "</text>\n");
   }
   Format(out,
@@ -908,61 +1156,59 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
   Format(out, "</title></line><text x=\"%.1f\" y=\"%.1f\">target ", kRight + 6, targetY + 4);
   Significant(out, plan.settings.power);
   Append(out, "</text>\n");
-  // Each criterion's saw, from its jumps: within a segment d* stays and
-  // power rises; at the next segment's start it drops.
+  // Each criterion's saw, thinned to its extremes (html/saw.h): every dip
+  // drawn to its depth, a few thousand points whatever max_nc.
   for (int c = 0; c < kPlanCriteria; ++c) {
-    std::vector<PlanSegment> segments;
     const std::int64_t last = CriterionEnd(plan, c);
-    PlanSegments(plan.settings, c, last, &segments);
-    Format(out, "<path class=\"%s\" data-criterion=\"%s\" d=\"", kCriterionClasses[c],
-           PlanCriterionNames[c]);
+    const std::vector<SawPoint> points = SawPoints(plan.settings, c, rate, last, end, TakeUpBreak);
+    Format(out, "<path class=\"%s\" data-criterion=\"%s\" data-points=\"%zu\" d=\"",
+           kCriterionClasses[c], PlanCriterionNames[c], points.size());
     char move = 'M';
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-      const std::int64_t from = segments[i].start;
-      if (from > last) break;
-      const std::int64_t to = i + 1 < segments.size() && segments[i + 1].start <= last + 1
-                                  ? segments[i + 1].start - 1
-                                  : last;
-      const std::int64_t d = segments[i].d;
-      std::int64_t previous = from - 1;
-      const bool wide =
-          axis.X(static_cast<double>(to)) - axis.X(static_cast<double>(from)) > kSegmentPixels;
-      for (int k = 0; k <= (wide ? kSegmentPoints : 1); ++k) {
-        std::int64_t nc = to;
-        if (k == 0) {
-          nc = from;
-        } else if (wide && k < kSegmentPoints) {
-          nc = static_cast<std::int64_t>(
-              std::llround(std::pow(10.0, std::log10(static_cast<double>(from)) +
-                                              (std::log10(static_cast<double>(to)) -
-                                               std::log10(static_cast<double>(from))) *
-                                                  k / kSegmentPoints)));
-        }
-        if (nc <= previous || nc > to) continue;
-        previous = nc;
-        out += move;
-        move = 'L';
-        Point(out, axis.X(static_cast<double>(nc)), PowerY(PlanPower(nc, d, rate)));
-      }
+    for (const SawPoint& point : points) {
+      out += move;
+      move = 'L';
+      Point(out, axis.X(static_cast<double>(point.nc)), PowerY(point.power));
     }
     Append(out, "\"/>\n");
+    // Its marker on it, and where it stops.
+    std::size_t at = 0;
+    for (int k = 0; k < kCurveMarkers; ++k) {
+      const double x = kLeft + (k + (c + 1) / 4.0) / kCurveMarkers * (kRight - kLeft);
+      while (at + 1 < points.size() && axis.X(static_cast<double>(points[at + 1].nc)) <= x) ++at;
+      if (points.empty() || axis.X(static_cast<double>(points[at].nc)) > x ||
+          at + 1 == points.size()) {
+        break;
+      }
+      CriterionMarker(out, c, axis.X(static_cast<double>(points[at].nc)), PowerY(points[at].power),
+                      "");
+      out += "/>";
+    }
+    const double lastPower = PlanPower(last, SawCount(plan.settings, c, last), rate);
+    CriterionMarker(out, c, axis.X(static_cast<double>(last)), PowerY(lastPower),
+                    " data-mark=\"end\"");
+    out += "><title>";
+    CurveEndWords(out, plan, c);
+    out += ": power ";
+    Significant(out, lastPower);
+    out += "</title></path>\n";
     // Its answers, marked.
     const PlanAnswer& answer = plan.result.answers[c];
     if (answer.ncFirst > 0) {
       Format(out,
-             "<circle class=\"%s\" data-mark=\"first\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\"><title>%s: "
-             "power ",
+             "<circle class=\"%s an\" data-mark=\"first\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\">"
+             "<title>%s: power ",
              kCriterionKeys[c], axis.X(static_cast<double>(answer.ncFirst)),
              PowerY(answer.powerFirst), PlanCriterionNames[c]);
       Significant(out, answer.powerFirst);
       Format(out, " first at nc = %lld</title></circle>\n", static_cast<long long>(answer.ncFirst));
     }
     if (answer.ncHolds > 0) {
-      const double holds = SawPower(segments, answer.ncHolds, rate);
+      const double holds =
+          PlanPower(answer.ncHolds, SawCount(plan.settings, c, answer.ncHolds), rate);
       const double x = axis.X(static_cast<double>(answer.ncHolds));
       const double y = PowerY(holds);
       Format(out,
-             "<rect class=\"%s\" data-mark=\"holds\" x=\"%.1f\" y=\"%.1f\" width=\"8\" "
+             "<rect class=\"%s an\" data-mark=\"holds\" x=\"%.1f\" y=\"%.1f\" width=\"8\" "
              "height=\"8\" transform=\"rotate(45 %.1f %.1f)\"><title>%s: power at least the "
              "target from nc = %lld on (up to %lld)</title></rect>\n",
              kCriterionKeys[c], x - 4, y - 4, x, y, PlanCriterionNames[c],
@@ -972,7 +1218,7 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
       const double x = axis.X(static_cast<double>(answer.ncMost));
       const double y = PowerY(answer.mostPower);
       Format(out,
-             "<path class=\"%s\" data-mark=\"most\" d=\"M%.1f,%.1fL%.1f,%.1fM%.1f,%.1fL%.1f,"
+             "<path class=\"%s cr\" data-mark=\"most\" d=\"M%.1f,%.1fL%.1f,%.1fM%.1f,%.1fL%.1f,"
              "%.1f\"><title>%s: most power ",
              kCriterionClasses[c], x - 4, y - 4, x + 4, y + 4, x - 4, y + 4, x + 4, y - 4,
              PlanCriterionNames[c]);
@@ -982,22 +1228,31 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
     }
   }
   Frame(out, kPlanTop, kPlanBottom);
-  // The legend, above the plot.
+  // The legend, above the plot: each criterion's line with its marker, then
+  // the answers' marks.
   double x = kLeft;
   for (int c = 0; c < kPlanCriteria; ++c) {
-    Format(out,
-           "<line class=\"%s\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/><text x=\"%.1f\" "
-           "y=\"18\">%s</text>",
-           kCriterionClasses[c], x, x + 20, x + 24, PlanCriterionNames[c]);
-    x += 90;
+    Format(out, "<line class=\"%s\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/>",
+           kCriterionClasses[c], x, x + 28);
+    CriterionMarker(out, c, x + 14, 14, "");
+    Format(out, "/><text x=\"%.1f\" y=\"18\">%s</text>", x + 32, PlanCriterionNames[c]);
+    x += 98;
   }
   Format(out,
-         "<circle class=\"ka\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" y=\"18\">first "
-         "nc at the target</text><rect class=\"ka\" x=\"%.1f\" y=\"10\" width=\"8\" "
+         "<circle class=\"ka an\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" y=\"18\">first "
+         "nc at the target</text><rect class=\"ka an\" x=\"%.1f\" y=\"10\" width=\"8\" "
          "height=\"8\" transform=\"rotate(45 %.1f 14)\"/><text x=\"%.1f\" y=\"18\">holds "
-         "from</text>\n",
-         x + 4, x + 12, x + 146, x + 150, x + 160);
-  Append(out, "</svg></section>\n");
+         "from</text><path class=\"pa cr\" d=\"M%.1f,10L%.1f,18M%.1f,18L%.1f,10\"/><text "
+         "x=\"%.1f\" y=\"18\">most power</text>\n",
+         x + 4, x + 12, x + 146, x + 150, x + 160, x + 232, x + 240, x + 232, x + 240, x + 246);
+  Append(out,
+         "</svg>\n<p class=\"note curve-ends\">The curves stop where each criterion was "
+         "checked: ");
+  for (int c = 0; c < kPlanCriteria; ++c) {
+    if (c > 0) out += c + 1 < kPlanCriteria ? ", " : " and ";
+    CurveEndWords(out, plan, c);
+  }
+  Append(out, ".</p></section>\n");
 }
 
 void PlanCell(std::string& out, std::int64_t value) {
@@ -1008,33 +1263,46 @@ void PlanCell(std::string& out, std::int64_t value) {
   }
 }
 
-}  // namespace
-
-std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& plans,
-                         const PageHeading& heading) {
-  std::string out;
+void PlanPage(PageOut& page, const char* inputName, const PlanStore& store,
+              const PageHeading& heading) {
+  std::string& out = page.text;
+  const std::size_t count = store.records.size();
   const std::string name = HtmlEscaped(inputName);
   PageStart(out, name, heading);
   Append(out, "<p>How many items the customer must inspect, for a supplier's report, from <b>");
   out += name;
-  Format(out, "</b>.</p>\n<p class=\"counts\">%zu %s.</p>\n", plans.size(),
-         plans.size() == 1 ? "plan" : "plans");
+  Format(out, "</b>.</p>\n<p class=\"counts\">%zu %s.</p>\n", count, count == 1 ? "plan" : "plans");
+  MoreNote(out, count, store.more, "plans", nullptr, "the run's report and in its CSV");
   Append(out,
-         "<h2>The plans</h2>\n<table>\n<thead><tr><th>plan</th><th>label</th><th>ns</th>"
-         "<th>ds</th><th>supplier rate</th><th>customer rate</th><th>target power</th>");
+         "<h2>The plans</h2>\n<table class=\"plans\">\n<thead><tr><th rowspan=\"2\">plan</th>"
+         "<th rowspan=\"2\">label</th><th rowspan=\"2\">ns</th><th rowspan=\"2\">ds</th>"
+         "<th rowspan=\"2\">supplier rate</th><th rowspan=\"2\">ratio</th><th rowspan=\"2\">"
+         "customer rate</th><th rowspan=\"2\">target power</th>");
   for (int c = 0; c < kPlanCriteria; ++c) {
-    Format(out, "<th>%s: first nc</th><th>holds from</th><th>limit level</th>",
-           PlanCriterionNames[c]);
+    Format(out, "<th colspan=\"3\">%s</th>", PlanCriterionNames[c]);
+  }
+  Append(out, "</tr>\n<tr>");
+  for (int c = 0; c < kPlanCriteria; ++c) {
+    Append(out, "<th>first nc</th><th>holds from</th><th>limit level</th>");
   }
   Append(out, "</tr></thead>\n<tbody>\n");
-  for (std::size_t i = 0; i < plans.size(); ++i) {
-    const PagePlan& plan = plans[i];
-    Format(out, "<tr><td><a href=\"#plan-%zu\">%zu</a></td><td class=\"l\">", i + 1, i + 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const PagePlan plan = PlanAt(store, i);
+    if (i < kMaxChartedPlans) {
+      Format(out, "<tr><td><a href=\"#plan-%zu\">%zu</a></td><td class=\"l\">", i + 1, i + 1);
+    } else {
+      Format(out, "<tr><td>%zu</td><td class=\"l\">", i + 1);
+    }
     out += HtmlEscaped(plan.label.c_str());
     Format(out, "</td><td>%ld</td><td>%ld</td><td>", static_cast<long>(plan.settings.ns),
            static_cast<long>(plan.settings.ds));
     Significant(out, plan.result.supplierRate);
-    Append(out, "</td><td>");
+    double ratio = 0;
+    if (PlanRatio(plan, &ratio)) {
+      Format(out, "</td><td>%g</td><td>", ratio);
+    } else {
+      Append(out, "</td><td>-</td><td>");
+    }
     Significant(out, plan.result.rate);
     Append(out, "</td><td>");
     Significant(out, plan.settings.power);
@@ -1048,56 +1316,82 @@ std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& pla
       Append(out, "</td>");
     }
     Append(out, "</tr>\n");
+    Spill(page);
   }
   Append(out, "</tbody>\n</table>\n<p class=\"note\">The criteria: ");
   for (int c = 0; c < kPlanCriteria; ++c) {
     Format(out, "%s%s", c > 0 ? "; " : "", kCriterionWords[c]);
   }
   Append(out,
-         ". Power is the chance that a customer who inspects nc items finds enough "
-         "nonconforming (at least one) for the criterion, if their true rate is the plan's. "
-         "It falls each time one more is needed, so it is a saw: the first nc at the target "
-         "may be followed by a dip, and the target holds from a later nc. A limit level "
-         "above the criterion's bound means power tends to 0 as nc grows.</p>\n");
+         ". The ratio is the customer rate's to the supplier's. Power is the chance that a "
+         "customer who inspects nc items finds enough nonconforming (at least one) for the "
+         "criterion, if their true rate is the plan's. It falls each time one more is needed, "
+         "so it is a saw: the first nc at the target may be followed by a dip, and the target "
+         "holds from a later nc. A limit level above the criterion's bound means power tends "
+         "to 0 as nc grows.</p>\n");
   Append(out, "<h2>Each plan: power against nc</h2>\n");
-  for (std::size_t i = 0; i < plans.size(); ++i) PlanChart(out, i + 1, plans[i]);
+  if (count > kMaxChartedPlans) {
+    Format(out,
+           "<p class=\"charts-note\">With more than %zu plans, only the first %zu have a chart "
+           "of their own here; every plan on this page is in the table.</p>\n",
+           kMaxChartedPlans, kMaxChartedPlans);
+  }
+  for (std::size_t i = 0; i < count && i < kMaxChartedPlans; ++i) {
+    PlanChart(out, i + 1, PlanAt(store, i));
+    Spill(page);
+  }
   Append(out, "</body>\n</html>\n");
-  return out;
+}
+
+}  // namespace
+
+std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& plans,
+                         const PageHeading& heading) {
+  PlanStore store;
+  for (const PagePlan& plan : plans)
+    KeepPlan(store, plan.settings, plan.result, plan.label.c_str());
+  PageOut page = {std::string(), false};
+  PlanPage(page, inputName, store, heading);
+  return page.text;
 }
 
 namespace {
 
 std::string gInputName;
 PageHeading gHeading;
-std::vector<PageTest> gTests;
-std::vector<PagePlan> gPlans;
+TestStore gTests;
+PlanStore gPlans;
 
 }  // namespace
 
 void StartPage(const char* inputName) {
   gInputName = inputName != nullptr ? inputName : "";
-  gTests.clear();
-  gPlans.clear();
+  gTests = TestStore();
+  gPlans = PlanStore();
 }
 
 void SetPageHeading(const PageHeading& heading) { gHeading = heading; }
 
 void AddPagePlan(const PlanSettings& settings, const PlanResult& result, const char* label) {
   if (!PageOpen()) return;
-  gPlans.push_back(PagePlan{settings, result, label});
+  KeepPlan(gPlans, settings, result, label);
 }
 
 void AddPageTest(const ParameterSettings& settings, const TestResult& result, const char* label) {
   if (!PageOpen()) return;
-  gTests.push_back(PageTestOf(settings, result, label));
+  KeepTest(gTests, PageTestOf(settings, result, ""), label != nullptr ? label : "");
 }
 
 void WritePage() {
   if (!PageOpen()) return;
-  const std::string page = gPlans.empty() ? PageHtml(gInputName.c_str(), gTests, gHeading)
-                                          : PlanPageHtml(gInputName.c_str(), gPlans, gHeading);
-  PageBytes(page.data(), page.size());
+  PageOut page = {std::string(), true};
+  if (gPlans.records.empty()) {
+    TestPage(page, gInputName.c_str(), gTests, gHeading);
+  } else {
+    PlanPage(page, gInputName.c_str(), gPlans, gHeading);
+  }
+  PageBytes(page.text.data(), page.text.size());
   ClosePage();
-  gTests.clear();
-  gTests.shrink_to_fit();
+  gTests = TestStore();
+  gPlans = PlanStore();
 }

@@ -34,6 +34,13 @@ struct PageTest {
 // WARNING and ACTION tests only, the first this many of them.
 constexpr std::size_t kMaxChartedTests = 500;
 
+// The most tests a page holds: the run's first this many. The page keeps a
+// small record of each (its counts, levels, range and bounds, and the label
+// where the caller holds it) and the threshold rows of those that may have
+// a chart, so that a run with a page takes a few MiB more than one without,
+// however long its input. A sentence says how many more tests the run had.
+constexpr std::size_t kMostPageTests = 100000;
+
 // The figures of the test just reported, read from its result (the
 // converged rows and the rate bounds must have been computed).
 PageTest PageTestOf(const ParameterSettings& settings, const TestResult& result, const char* label);
@@ -59,14 +66,20 @@ struct PagePlan {
 
 // The page of a run of plans: a heading, a table of the plans' answers and
 // a chart per plan of each criterion's power against nc, the saw drawn from
-// its jumps, the target power as a line, the first nc and the nc from which
-// the target holds marked.
+// its jumps (thinned to its extremes in a few thousand stretches, html/saw.h),
+// the target power as a line, the first nc and the nc from which the target
+// holds marked. The first kMaxChartedPlans plans have a chart, and the page
+// holds the first kMostPagePlans plans; a sentence says so.
 std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& plans,
                          const PageHeading& heading = PageHeading());
+constexpr std::size_t kMaxChartedPlans = 500;
+constexpr std::size_t kMostPagePlans = 100000;
 
 // The run's page, when one is open in the text layer: StartPage at the start
 // of the run, AddPageTest after each test's report, WritePage at its normal
-// end, before the files are closed. Nothing when no page is open.
+// end, before the files are closed. Nothing when no page is open. A label is
+// kept as the pointer given, not copied (a table's labels stay for the whole
+// run): it must stay as it is until WritePage.
 void StartPage(const char* inputName);
 void AddPageTest(const ParameterSettings& settings, const TestResult& result,
                  const char* label = "");
