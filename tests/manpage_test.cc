@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -53,16 +52,96 @@ std::string ReadWhole(const std::string& path) {
   return text;
 }
 
+// A long option's name at text: a lower-case letter, then letters and
+// hyphens; "" when none starts there.
+std::string LongName(const std::string& text, std::size_t at) {
+  std::size_t end = at;
+  if (end < text.size() && text[end] >= 'a' && text[end] <= 'z') {
+    while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || text[end] == '-')) ++end;
+  }
+  return text.substr(at, end - at);
+}
+
+bool Starts(const std::string& text, std::size_t at, const char* with) {
+  return text.compare(at, std::string(with).size(), with) == 0;
+}
+
+bool IsWordCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A line's option, its short letter ("" for none) and its long name, or
+// false when the line names none; one reader for each of the three forms.
+using OptionLine = bool (*)(const std::string& line, std::string* letter, std::string* name);
+
+// "  -k, --keyboard ..." and "      --csv FILE ..."
+bool HelpLine(const std::string& line, std::string* letter, std::string* name) {
+  std::size_t at;
+  if (Starts(line, 0, "  -") && line.size() > 3 && IsWordCharacter(line[3]) &&
+      Starts(line, 4, ", --")) {
+    *letter = line.substr(3, 1);
+    at = 8;
+  } else if (Starts(line, 0, "      --")) {
+    letter->clear();
+    at = 8;
+  } else {
+    return false;
+  }
+  *name = LongName(line, at);
+  return !name->empty();
+}
+
+// "| `-b FILE`, `--batch FILE` | ..." and "| `--strict` | ..."
+bool ReadmeLine(const std::string& line, std::string* letter, std::string* name) {
+  if (!Starts(line, 0, "| `")) return false;
+  std::size_t at = 3;
+  letter->clear();
+  if (line.size() > 4 && line[3] == '-' && IsWordCharacter(line[4])) {
+    const std::size_t close = line.find('`', 4);
+    if (close == std::string::npos || !Starts(line, close, "`, `")) return false;
+    *letter = line.substr(4, 1);
+    at = close + 4;
+  }
+  if (!Starts(line, at, "--")) return false;
+  *name = LongName(line, at + 2);
+  const std::size_t close = line.find('`', at);
+  return !name->empty() && close != std::string::npos && Starts(line, close, "` |");
+}
+
+// ".BI \-b " file" "\fR, \fP\-\-batch " file"" and ".B \-\-strict"
+bool ManualLine(const std::string& line, std::string* letter, std::string* name) {
+  std::size_t at;
+  if (Starts(line, 0, ".B ")) {
+    at = 3;
+  } else if (Starts(line, 0, ".BI ") || Starts(line, 0, ".BR ")) {
+    at = 4;
+  } else {
+    return false;
+  }
+  letter->clear();
+  if (Starts(line, at, "\\-\\-")) {
+    *name = LongName(line, at + 4);
+    return !name->empty();
+  }
+  if (!Starts(line, at, "\\-") || line.size() < at + 4 || !IsWordCharacter(line[at + 2]) ||
+      (line[at + 3] != ' ' && line[at + 3] != '"')) {
+    return false;
+  }
+  const std::size_t last = line.rfind("\\-\\-");
+  if (last == std::string::npos || last < at + 3) return false;
+  *letter = line.substr(at + 2, 1);
+  *name = LongName(line, last + 4);
+  return !name->empty();
+}
+
 // The options a text names, each as its short form ("" for none) by its long
-// name, from the lines that match pattern: group 1 the short letter (may be
-// unmatched), group 2 the long name.
-std::map<std::string, std::string> OptionsIn(const std::string& text, const std::regex& pattern) {
+// name, from the lines that name one.
+std::map<std::string, std::string> OptionsIn(const std::string& text, OptionLine read) {
   std::map<std::string, std::string> options;
   std::istringstream lines(text);
-  std::string line;
+  std::string line, letter, name;
   while (std::getline(lines, line)) {
-    std::smatch m;
-    if (std::regex_search(line, m, pattern)) options[m[2].str()] = m[1].str();
+    if (read(line, &letter, &name)) options[name] = letter;
   }
   return options;
 }
@@ -88,11 +167,8 @@ TEST(ManPage, TheHelpTheReadmeAndThePageNameTheSameOptions) {
   while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) help.append(chunk, n);
   ASSERT_EQ(0, pclose(pipe)) << help;
 
-  // "  -k, --keyboard ..." and "      --csv FILE ..."
-  const auto inHelp = OptionsIn(help, std::regex("^ {2}(?:-(\\w), | {4})--([a-z][a-z-]*)"));
-  // "| `-b FILE`, `--batch FILE` | ..." and "| `--strict` | ..."
-  const auto inReadme =
-      OptionsIn(readme, std::regex("^\\| (?:`-(\\w)[^`]*`, )?`--([a-z][a-z-]*)[^`]*` \\|"));
+  const auto inHelp = OptionsIn(help, HelpLine);
+  const auto inReadme = OptionsIn(readme, ReadmeLine);
   // The line after each .TP of OPTIONS that names a long option:
   //   .BI \-b " file" "\fR, \fP\-\-batch " file"
   //   .B \-\-strict
@@ -103,8 +179,7 @@ TEST(ManPage, TheHelpTheReadmeAndThePageNameTheSameOptions) {
     if (before == ".TP") items += line + "\n";
     before = line;
   }
-  const auto inManual =
-      OptionsIn(items, std::regex("^\\.B[IR]? (?:\\\\-(\\w)[ \"].*)?\\\\-\\\\-([a-z][a-z-]*)"));
+  const auto inManual = OptionsIn(items, ManualLine);
   EXPECT_GE(inHelp.size(), 16u);
   EXPECT_EQ(inHelp, inReadme) << "the help against the README's table of options";
   EXPECT_EQ(inHelp, inManual) << "the help against the manual page's OPTIONS";
