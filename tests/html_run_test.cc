@@ -23,14 +23,7 @@ namespace {
 
 const std::string kBatch = ManyTests("t", 100);
 
-const char kUsageLines[] =
-    "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
-    "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n"
-    "               [--label NAME] [--html FILE [--title TEXT]]\n"
-    "       biaschk --plan FIELDS [-o FILE] [-q] [--csv FILE] [--curve FILE]\n"
-    "               [--html FILE [--title TEXT]]\n"
-    "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
-    "               [--html FILE [--title TEXT]]\n";
+const std::string& kUsageLines = kUsageText;
 
 bool IsPrefix(const std::string& part, const std::string& whole) {
   return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;

@@ -9,17 +9,11 @@
 #include "dialogue/driver.h"
 #include "dialogue/options.h"
 #include "tests/captured_streams.h"
+#include "tests/program_texts.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
-    "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n"
-    "               [--label NAME] [--html FILE [--title TEXT]]\n"
-    "       biaschk --plan FIELDS [-o FILE] [-q] [--csv FILE] [--curve FILE]\n"
-    "               [--html FILE [--title TEXT]]\n"
-    "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
-    "               [--html FILE [--title TEXT]]\n";
+const std::string& kUsage = kUsageText;
 
 struct Parsed {
   int status;

@@ -20,14 +20,7 @@
 
 namespace {
 
-const std::string kUsage =
-    "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
-    "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n"
-    "               [--label NAME] [--html FILE [--title TEXT]]\n"
-    "       biaschk --plan FIELDS [-o FILE] [-q] [--csv FILE] [--curve FILE]\n"
-    "               [--html FILE [--title TEXT]]\n"
-    "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
-    "               [--html FILE [--title TEXT]]\n";
+const std::string& kUsage = kUsageText;
 
 std::string FirstLine(const std::string& text) {
   std::string::size_type end = text.find('\n');

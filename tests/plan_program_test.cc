@@ -18,6 +18,7 @@
 #include "tests/curve_reference.h"
 #include "tests/plan_reference.h"
 #include "tests/program_run.h"
+#include "tests/program_texts.h"
 
 namespace {
 
@@ -495,14 +496,7 @@ TEST(PlanProgramTest, BadFieldsAreOneLineAndTouchNothing) {
     std::vector<std::string> arguments;
     std::string error;  // all of standard error
   };
-  const std::string usage =
-      "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
-      "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n"
-      "               [--label NAME] [--html FILE [--title TEXT]]\n"
-      "       biaschk --plan FIELDS [-o FILE] [-q] [--csv FILE] [--curve FILE]\n"
-      "               [--html FILE [--title TEXT]]\n"
-      "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
-      "               [--html FILE [--title TEXT]]\n";
+  const std::string& usage = kUsageText;
   const std::vector<Case> kCases = {
       {{"--plan", "ns=5000,ds=10,ratio=abc"}, "biaschk: --plan: ratio: not a number (abc)\n"},
       {{"--plan", "ns=5000,ds=10,ratio=-3"}, "biaschk: --plan: ratio: not a number (-3)\n"},

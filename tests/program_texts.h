@@ -35,6 +35,16 @@ inline const std::string kWorkedFile = "results\n120\n10\n0\n2\ny240\n20\n1\n3\n
 // Four empty answers and n: one test on the values in force.
 inline const std::string kOneTestKept = "\n\n\n\nn\n";
 
+// The usage lines that end every complaint about a command line, and -h.
+inline const std::string kUsageText =
+    "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
+    "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n"
+    "               [--label NAME] [--html FILE [--title TEXT]]\n"
+    "       biaschk --plan FIELDS [-o FILE] [-q] [--csv FILE] [--curve FILE]\n"
+    "               [--html FILE [--title TEXT]]\n"
+    "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
+    "               [--html FILE [--title TEXT]]\n";
+
 inline std::string OutputPrompt(const std::string& shown) {
   return "\n\n\tSpecify filename to save primary BiasChk Output [" + shown + "] : ";
 }
