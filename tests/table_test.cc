@@ -586,7 +586,9 @@ TEST(TableTest, BoundedReading) {
     } else {
       ASSERT_TRUE(run.Start({"-t", "t.csv"}));
     }
-    EXPECT_EQ(ExitStatus::Exited(c.status), run.Finish());
+    // The bound stops a run that never ends, not a slow one: reading
+    // 9.5 million rows of 64 MiB takes 1.7 s, 6.5 s under the sanitizers.
+    EXPECT_EQ(ExitStatus::Exited(c.status), run.Finish(8 * kWaitMs));
     EXPECT_EQ(c.errors, run.Errors());
     EXPECT_EQ("", run.Output());
     EXPECT_EQ(std::set<std::string>{"t.csv"}, FolderEntries(run.Folder()));
