@@ -639,8 +639,10 @@ TEST(RecordsTest, DashIsStandardOutputForEveryNamedOutput) {
 
   // Standard output is then a record: a reader that leaves is a failed
   // write, status 3, as for the CSV there.
+  // Far more than a pipe holds (a million bytes and more), so that the run
+  // still writes when the reader has gone, however slow the reader is.
   ProgramRun run(Terminal::kNone);
-  run.WriteFile("t.inp", kBatch);
+  run.WriteFile("t.inp", ManyTests("t", 3000));
   run.CloseOutputAfter(100);
   ASSERT_TRUE(run.Start({"-b", "t.inp", "-o", "-"}));
   EXPECT_EQ(ExitStatus::Exited(3), run.Finish(4 * kWaitMs));
