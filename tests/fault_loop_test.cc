@@ -19,6 +19,9 @@
 //   as a failed write, with the torn row cut away; one that stops half-way
 //   and is then interrupted is written on to its end.
 #include <algorithm>
+#include <fstream>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +100,8 @@ const RunCase kRuns[] = {
      {{"p.csv", "old,plans\r\n"}, {"p.html", "<p>old</p>\n"}},
      ""},
 };
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.label; }
 
 // What a run left: its status, console, standard error, every file of its
 // folder but the fault log, and the fault log.
@@ -361,6 +366,20 @@ TEST_P(FaultLoop, EveryCallFailsInTurn) {
       }
     }
   }
+}
+
+// The failing calls are the test build's alone: the program itself has no
+// trace of them, not even the name of the setting that drives them.
+TEST(FaultSeam, OnlyInTheTestBuild) {
+  auto holds = [](const char* path, const std::string& text) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    EXPECT_FALSE(bytes.str().empty()) << path;
+    return bytes.str().find(text) != std::string::npos;
+  };
+  EXPECT_FALSE(holds(BIASCHK_EXECUTABLE, "BIASCHK_FAULT"));
+  EXPECT_TRUE(holds(BIASCHK_FAULTS_EXECUTABLE, "BIASCHK_FAULT"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FaultLoop, ::testing::ValuesIn(kRuns),
