@@ -638,9 +638,11 @@ TEST(RecordsTest, DashIsStandardOutputForEveryNamedOutput) {
   unsetenv("SOURCE_DATE_EPOCH");
 
   // Standard output is then a record: a reader that leaves is a failed
-  // write, status 3, as for the CSV there.
+  // write, status 3, as for the CSV there. The output file of 400 tests
+  // (some 200 kB) is more than the pipe holds, so the program cannot have
+  // written it all before the harness takes its 100 bytes and leaves.
   ProgramRun run(Terminal::kNone);
-  run.WriteFile("t.inp", kBatch);
+  run.WriteFile("t.inp", ManyTests("t", 400));
   run.CloseOutputAfter(100);
   ASSERT_TRUE(run.Start({"-b", "t.inp", "-o", "-"}));
   EXPECT_EQ(ExitStatus::Exited(3), run.Finish(4 * kWaitMs));
