@@ -27,6 +27,22 @@
 #include "platform/keycodes.h"
 #include "platform/terminal_keys.h"
 
+// The calls on the run's own files and streams. A test build
+// (BIASCHK_FAULTS) can make any one of them fail: platform/faults.h. The
+// program itself calls the system directly.
+#ifdef BIASCHK_FAULTS
+#include "platform/faults.h"
+#else
+namespace {
+inline ssize_t SystemWrite(int fd, const void* bytes, std::size_t count) {
+  return write(fd, bytes, count);
+}
+inline int SystemOpen(const char* name, int flags, mode_t mode) { return open(name, flags, mode); }
+inline int SystemClose(int fd) { return close(fd); }
+inline int SystemTruncate(int fd, off_t size) { return ftruncate(fd, size); }
+}  // namespace
+#endif
+
 namespace {
 
 volatile sig_atomic_t gBreak = 0;
@@ -297,7 +313,7 @@ IoResult WriteBytes(int stream, const char* bytes, std::size_t count, std::size_
       }
       if (chunk > PIPE_BUF) chunk = PIPE_BUF;
     }
-    ssize_t n = write(stream, bytes, chunk);
+    ssize_t n = SystemWrite(stream, bytes, chunk);
     if (n < 0) {
       if (errno == EINTR) {
         // The break or end signal that cut the write short is the caller's
@@ -330,7 +346,7 @@ namespace {
 IoResult OpenStream(const char* name, int flags, int* stream, int* error) {
   *stream = -1;
   for (;;) {
-    int fd = open(name, flags | O_CLOEXEC, 0666);
+    int fd = SystemOpen(name, flags | O_CLOEXEC, 0666);
     if (fd >= 0) {
       *stream = fd;
       return IoResult::kDone;
@@ -396,7 +412,7 @@ bool EmptyFile(int stream, int* error) {
 
 bool TruncateFile(int stream, unsigned long long size, int* error) {
   if (!IsRegularFile(stream)) return true;
-  while (ftruncate(stream, static_cast<off_t>(size)) != 0) {
+  while (SystemTruncate(stream, static_cast<off_t>(size)) != 0) {
     if (errno == EINTR) continue;
     *error = errno;
     return false;
@@ -412,7 +428,7 @@ bool TruncateFile(int stream, unsigned long long size, int* error) {
 bool CloseFile(int stream, int* error) {
   if (stream < 0) return true;
   // Not retried on EINTR: the descriptor is gone either way on Linux.
-  if (close(stream) != 0 && errno != EINTR) {
+  if (SystemClose(stream) != 0 && errno != EINTR) {
     *error = errno;
     return false;
   }

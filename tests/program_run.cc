@@ -287,7 +287,8 @@ bool ProgramRun::Start(const std::vector<std::string>& arguments) {
     // starts with the three standard descriptors only, as from a shell, so
     // that the descriptors it opens get the same numbers in every run.
     for (int fd = 3; fd < 1024; ++fd) close(fd);
-    execve(BIASCHK_EXECUTABLE, argv.data(), envp.data());
+    execve(child_.executable.empty() ? BIASCHK_EXECUTABLE : child_.executable.c_str(), argv.data(),
+           envp.data());
     _exit(127);
   }
 

@@ -70,6 +70,8 @@ struct ChildSetup {
   // own path: the very file standard output is open on, as 2>&1 does.
   std::string standardErrorFile;
   std::string workingFolder;  // the run's folder in place of its own
+  // The program to run in place of biaschk (a test build of it).
+  std::string executable;
   // Standard error on the pty as well (a run with a terminal): what the
   // program writes there is in TerminalOutput().
   bool standardErrorOnTerminal = false;

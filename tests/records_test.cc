@@ -638,9 +638,9 @@ TEST(RecordsTest, DashIsStandardOutputForEveryNamedOutput) {
   unsetenv("SOURCE_DATE_EPOCH");
 
   // Standard output is then a record: a reader that leaves is a failed
-  // write, status 3, as for the CSV there.
-  // Far more than a pipe holds (a million bytes and more), so that the run
-  // still writes when the reader has gone, however slow the reader is.
+  // write, status 3, as for the CSV there. The output file of 3000 tests
+  // (some 1.4 MB) is far more than a pipe holds, so the program cannot have
+  // written it all before the harness takes its 100 bytes and leaves.
   ProgramRun run(Terminal::kNone);
   run.WriteFile("t.inp", ManyTests("t", 3000));
   run.CloseOutputAfter(100);

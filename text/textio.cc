@@ -727,15 +727,23 @@ bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* re
       order[had++] = i;
     }
   }
+  // One that cannot be emptied lets go of them all, and those the run made
+  // are removed again: they count as the run's only once every one is
+  // emptied. (One there before and emptied already cannot be given its
+  // bytes back.)
   for (std::size_t i = 0; i < count; ++i) {
-    if (named[i].name == nullptr || onStandardOutput(i) || EmptyFileStream(*named[i].out)) {
-      continue;
-    }
-    for (std::size_t j = i + 1; j < count; ++j) {
-      if (named[j].name != nullptr) ReleaseFileStream(*named[j].out);
+    if (named[i].name == nullptr || onStandardOutput(i)) continue;
+    int error = 0;
+    if (EmptyFile(named[i].out->fd, &error)) continue;
+    for (const Named& n : named) {
+      if (n.name != nullptr) ReleaseFileStream(*n.out);
     }
     *failed = named[i].name;
+    *why = ErrorText(error);
     return false;
+  }
+  for (const Named& n : named) {
+    if (n.name != nullptr) n.out->created = false;
   }
   if (outfileName != nullptr) *outfile = &gOutfile;
   return true;
