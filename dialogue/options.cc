@@ -264,15 +264,12 @@ int ReadOption(int c, int argc, char** argv, GivenOptions* given) {
   switch (c) {
     case 'b':
       options->batchFile = optarg;
-      ++given->modes;
       break;
     case 'k':
       options->keyboard = true;
-      ++given->modes;
       break;
     case 't':
       options->tableFile = optarg;
-      ++given->modes;
       break;
     case kLabelOption:
       if (given->labelled) return UsageError("give --label only once", "");
@@ -334,6 +331,7 @@ int ReadOptions(int argc, char** argv, GivenOptions* given) {
       if (std::find(taken.begin(), taken.end(), c) != taken.end()) given->twice = OptionName(c);
       taken.push_back(c);
     }
+    if (c == 'b' || c == 'k' || c == 't') ++given->modes;
     const int status = ReadOption(c, argc, argv, given);
     if (status >= 0) return status;
   }
