@@ -15,16 +15,12 @@ std::size_t LineLength(const CsvLine& line) { return line.len > 0 ? line.len - 1
 
 }  // namespace
 
-void EndCsvField(CsvLine& line) { line.text[line.len++] = ','; }
-
 void AddCsvText(CsvLine& line, const char* text) {
   std::size_t n = std::strlen(text);
   std::memcpy(line.text + line.len, text, n);
   line.len += n;
   EndCsvField(line);
 }
-
-void AddCsvEmpty(CsvLine& line) { EndCsvField(line); }
 
 void AddCsvQuoted(CsvLine& line, const char* text) {
   if (text[0] == '\0') {
@@ -45,16 +41,6 @@ void AddCsvQuoted(CsvLine& line, const char* text) {
     line.text[line.len++] = text[i];
   }
   line.text[line.len++] = '"';
-  EndCsvField(line);
-}
-
-void AddCsvNumber(CsvLine& line, double value) {
-  line.len += ShortestText(line.text + line.len, value);
-  EndCsvField(line);
-}
-
-void AddCsvCount(CsvLine& line, std::int64_t value) {
-  line.len += IntegerText(line.text + line.len, value);
   EndCsvField(line);
 }
 

@@ -32,18 +32,22 @@ constexpr std::size_t kCsvFieldsRoom = 2048;
 constexpr std::size_t kCsvMostFields = kCsvFieldsRoom / kCsvFieldRoom;
 
 // Only the length starts set: the text is written before it is read, and
-// clearing its 4 KB costs more than a row of the tests' CSV.
+// clearing its 4 KB would cost some hundreds of instructions a row.
 struct CsvLine {
   char text[kCsvFieldsRoom + 2 * kMaxCsvLabel + 2];
   std::size_t len = 0;
 };
 
-// A name or a word, as it is: at most kShortestTextMax characters, none of
+// A name or a word, as it is: less than kCsvFieldRoom characters, none of
 // them a comma, a quote or a line end.
 void AddCsvText(CsvLine& line, const char* text);
 
+// The comma after a field written in place at line.text + line.len, its
+// length added to line.len.
+inline void EndCsvField(CsvLine& line) { line.text[line.len++] = ','; }
+
 // A field left empty.
-void AddCsvEmpty(CsvLine& line);
+inline void AddCsvEmpty(CsvLine& line) { EndCsvField(line); }
 
 // A text given with the data, at most kMaxCsvLabel characters of it: as it
 // is, or quoted when it holds a comma, a quote or a line end; empty when it
@@ -51,13 +55,17 @@ void AddCsvEmpty(CsvLine& line);
 void AddCsvQuoted(CsvLine& line, const char* text);
 
 // A real number in the shortest text that reads back to the same double
-// (std::to_chars's), and a count as an integer.
-void AddCsvNumber(CsvLine& line, double value);
-void AddCsvCount(CsvLine& line, std::int64_t value);
+// (std::to_chars's), and a count as an integer. Inline, as the tests' CSV
+// writes some thirty of them a row.
+inline void AddCsvNumber(CsvLine& line, double value) {
+  line.len += ShortestText(line.text + line.len, value);
+  EndCsvField(line);
+}
 
-// The comma after a field written in place at line.text + line.len, its
-// length added to line.len.
-void EndCsvField(CsvLine& line);
+inline void AddCsvCount(CsvLine& line, std::int64_t value) {
+  line.len += IntegerText(line.text + line.len, value);
+  EndCsvField(line);
+}
 
 // The CSV file: the text layer's records file, named (created or emptied,
 // as OpenRecords has it) or standard output for a null name, with header
