@@ -34,9 +34,8 @@
 #ifndef BIASCHK_BIASTEST_CSV_H_
 #define BIASCHK_BIASTEST_CSV_H_
 
-#include <cstddef>
-
 #include "biastest/report.h"
+#include "text/csv_line.h"
 
 // Creates or empties the named file (as given) and writes the header row;
 // false when the file cannot be had, *why then telling what stands in the
@@ -50,7 +49,6 @@ void BeginCsv();
 
 // The row of the test just reported; nothing when no CSV file is open.
 // label is at most kMaxCsvLabel characters.
-constexpr std::size_t kMaxCsvLabel = 1024;
 void WriteCsvRow(const ParameterSettings& settings, const TestResult& result,
                  const char* label = "");
 

@@ -202,193 +202,274 @@ bool IsStandardOutput(const char* name) {
   return name != nullptr && std::strcmp(name, kStandardOutputName) == 0;
 }
 
+// What the command line gave, read whole: the options, and what the rules of
+// their combinations look at besides.
+struct GivenOptions {
+  RunOptions* options;
+  int modes = 0;  // -b, -k and -t, counted each time given
+  bool labelled = false;  // --label
+  std::string twice;  // the name of the first option of one value given twice
+  bool help = false;
+  bool version = false;
+};
+
+// A missing value (the leading ':' of kShortOptions): an option that needs
+// a file name, a text or a column name, or one given a value it takes none
+// of.
+int MissingValue(char** argv) {
+  // MinGW-w64's getopt_long answers a value given to an option that takes
+  // none (--help=x) as it answers a missing one: the "=" tells.
+  if (optind > 0 && std::strncmp(argv[optind - 1], "--", 2) == 0 &&
+      std::strchr(argv[optind - 1], '=') != nullptr) {
+    return UsageError("this option takes no value: ", argv[optind - 1]);
+  }
+  if (optopt == kTitleOption) return UsageError("option --title needs its text", "");
+  if (optopt == kLabelOption) return UsageError("option --label needs a column name", "");
+  return UsageError("option ", NameOf(optopt), " needs a file name");
+}
+
+// An option the program knows, given a value it takes none of (--help=x),
+// or one it does not know at all.
+int UnknownOption(char** argv) {
+  if (TakesNoValue(optopt)) return UsageError("this option takes no value: ", argv[optind - 1]);
+  if (optopt != 0) {
+    const char shortOption[] = {'-', static_cast<char>(optopt), '\0'};
+    return UsageError("unknown option: ", shortOption);
+  }
+  return UsageError("unknown option: ", argv[optind - 1]);
+}
+
+// --plan, and its fields when it has them: -1, or the exit status once its
+// complaint is written (a field at fault is a line of its own, without the
+// usage).
+int ReadPlan(int argc, char** argv, RunOptions* options) {
+  if (options->plan) return UsageError("give --plan only once", "");
+  options->plan = true;
+  // Its fields are the next argument, unless that is an option (a table's
+  // plans, -t FILE --plan, have none).
+  const char* fields = optarg;
+  if (fields == nullptr && optind < argc && argv[optind][0] != '-') fields = argv[optind++];
+  if (fields == nullptr) return -1;
+  options->planFields = true;
+  const std::string fault = ReadPlanFields(fields, &options->planSettings);
+  if (fault.empty()) return -1;
+  ErrorMessage({fault.c_str()});
+  return kStatusUsage;
+}
+
+// One option, as getopt_long answered it, read into given: -1, or the exit
+// status once its complaint is written.
+int ReadOption(int c, int argc, char** argv, GivenOptions* given) {
+  RunOptions* options = given->options;
+  switch (c) {
+    case 'b':
+      options->batchFile = optarg;
+      break;
+    case 'k':
+      options->keyboard = true;
+      break;
+    case 't':
+      options->tableFile = optarg;
+      break;
+    case kLabelOption:
+      if (given->labelled) return UsageError("give --label only once", "");
+      given->labelled = true;
+      options->labelColumn = optarg;
+      break;
+    case 'o':
+      options->outputFile = optarg;
+      break;
+    case kStrictOption:
+      options->strict = true;
+      break;
+    case 'q':
+      options->quiet = true;
+      break;
+    case kCsvOption:
+      options->csvFile = optarg;
+      break;
+    case kHtmlOption:
+      options->htmlFile = optarg;
+      break;
+    case kTitleOption:
+      options->htmlTitle = optarg;
+      break;
+    case 'h':
+      given->help = true;
+      break;
+    case kVersionOption:
+      given->version = true;
+      break;
+    case kConvergedOption:
+      options->converged = true;
+      break;
+    case kBoundsOption:
+      options->bounds = true;
+      break;
+    case kPlanOption:
+      return ReadPlan(argc, argv, options);
+    case kCurveOption:
+      options->curveFile = optarg;
+      break;
+    case ':':
+      return MissingValue(argv);
+    default:
+      return UnknownOption(argv);
+  }
+  return -1;
+}
+
+// Reads the command line into given, each option as it comes, to the first
+// that is at fault: -1, or the exit status once its complaint is written.
+int ReadOptions(int argc, char** argv, GivenOptions* given) {
+  // The options given so far that take one value.
+  std::vector<int> taken;
+  opterr = 0;  // the messages below, not the library's
+  optind = 0;  // a fresh scan, also when a harness parses more than once
+  for (int c; (c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
+    if (given->twice.empty() && TakesOneValue(c)) {
+      if (std::find(taken.begin(), taken.end(), c) != taken.end()) given->twice = OptionName(c);
+      taken.push_back(c);
+    }
+    if (c == 'b' || c == 'k' || c == 't') ++given->modes;
+    const int status = ReadOption(c, argc, argv, given);
+    if (status >= 0) return status;
+  }
+  if (optind < argc) return UsageError("unexpected argument: ", argv[optind]);
+  return -1;
+}
+
+// The named outputs that may be "-", standard output, in the order their
+// rule looks at them, with the option that names each.
+struct NamedOutput {
+  const char* RunOptions::*name;
+  const char* option;
+};
+const NamedOutput kNamedOutputs[] = {{&RunOptions::outputFile, "-o"},
+                                     {&RunOptions::csvFile, "--csv"},
+                                     {&RunOptions::curveFile, "--curve"},
+                                     {&RunOptions::htmlFile, "--html"}};
+
+// How many of them are "-", and the option of the first that is.
+int OnStandardOutput(const RunOptions& options, const char** first = nullptr) {
+  int count = 0;
+  for (const NamedOutput& named : kNamedOutputs) {
+    if (!IsStandardOutput(options.*(named.name))) continue;
+    if (count++ == 0 && first != nullptr) *first = named.option;
+  }
+  return count;
+}
+
+// The forms of a run that can be quiet: at prompts, a quiet run would wait
+// for answers that nothing asks for.
+bool QuietForm(const RunOptions& o) {
+  return o.batchFile != nullptr || o.tableFile != nullptr || o.plan;
+}
+
+// A rule of which options go together: when broken holds of what was
+// given, the complaint is what, subject (when there is one) and after.
+struct CombinationRule {
+  bool (*broken)(const GivenOptions& given);
+  const char* what;
+  const char* (*subject)(const GivenOptions& given);
+  const char* after;
+};
+
+// The rules in the order they are looked at: the first broken one is told.
+// The page is of a run's tests or plans, which the dialogue's own files do
+// not settle before it starts. A named output "-" is standard output, which
+// then holds nothing else: the console is quiet, and no other output may
+// be "-" too.
+const CombinationRule kCombinationRules[] = {
+    {[](const GivenOptions& g) { return g.modes > 1 && g.options->tableFile != nullptr; },
+     "give only one of -b, -k and -t, once", nullptr, ""},
+    {[](const GivenOptions& g) { return g.modes > 1; }, "give only one of -b and -k, once", nullptr,
+     ""},
+    {[](const GivenOptions& g) { return g.labelled && g.options->tableFile == nullptr; },
+     "give --label with -t", nullptr, ""},
+    {[](const GivenOptions& g) {
+       const char* column = g.options->labelColumn;
+       return g.labelled && column[std::strspn(column, " \t")] == '\0';
+     },
+     "give --label a column name", nullptr, ""},
+    {[](const GivenOptions& g) { return !g.twice.empty(); }, "give ",
+     [](const GivenOptions& g) { return g.twice.c_str(); }, " only once"},
+    {[](const GivenOptions& g) {
+       const RunOptions& o = *g.options;
+       return o.plan &&
+              (o.batchFile != nullptr || o.keyboard || o.strict || o.converged || o.bounds);
+     },
+     "give --plan without -b, -k, --strict, --converged and --bounds", nullptr, ""},
+    {[](const GivenOptions& g) {
+       return g.options->plan && g.options->planFields && g.options->tableFile != nullptr;
+     },
+     "give --plan its fields or -t FILE, not both", nullptr, ""},
+    {[](const GivenOptions& g) {
+       return g.options->plan && !g.options->planFields && g.options->tableFile == nullptr;
+     },
+     "option --plan needs its fields (ns=N,ds=N,ratio=R) or -t FILE", nullptr, ""},
+    {[](const GivenOptions& g) {
+       return g.options->curveFile != nullptr && !g.options->planFields;
+     },
+     "give --curve with --plan and its fields", nullptr, ""},
+    {[](const GivenOptions& g) {
+       return g.options->outputFile != nullptr && g.modes == 0 && !g.options->plan;
+     },
+     "give -o (--output) with -b, -k, -t or --plan", nullptr, ""},
+    {[](const GivenOptions& g) {
+       return g.options->htmlFile != nullptr && g.modes == 0 && !g.options->plan;
+     },
+     "give --html with -b, -k, -t or --plan", nullptr, ""},
+    {[](const GivenOptions& g) {
+       return g.options->htmlTitle != nullptr && g.options->htmlFile == nullptr;
+     },
+     "give --title with --html", nullptr, ""},
+    {[](const GivenOptions& g) {
+       return g.options->strict && g.options->batchFile == nullptr && !g.options->keyboard;
+     },
+     "give --strict with -b or -k", nullptr, ""},
+    {[](const GivenOptions& g) { return g.options->quiet && !QuietForm(*g.options); },
+     "give -q (--quiet) only with -b, -t or --plan", nullptr, ""},
+    {[](const GivenOptions& g) {
+       return OnStandardOutput(*g.options) > 0 && !QuietForm(*g.options);
+     },
+     "give ",
+     [](const GivenOptions& g) {
+       const char* first = "";
+       OnStandardOutput(*g.options, &first);
+       return first;
+     },
+     " - (which implies --quiet) only with -b, -t or --plan"},
+    {[](const GivenOptions& g) { return OnStandardOutput(*g.options) > 1; },
+     "give - (standard output) to one file only", nullptr, ""},
+};
+
+// The first rule that what was given breaks, told: its exit status; -1
+// when none is broken.
+int CheckCombinations(const GivenOptions& given) {
+  for (const CombinationRule& rule : kCombinationRules) {
+    if (!rule.broken(given)) continue;
+    return UsageError(rule.what, rule.subject != nullptr ? rule.subject(given) : "", rule.after);
+  }
+  return -1;
+}
+
 }  // namespace
 
 int ParseOptions(int argc, char** argv, RunOptions* options) {
   *options = RunOptions();
-  bool help = false;
-  bool version = false;
-  int modes = 0;
-  // The options given so far that take one value, and the first one given
-  // twice (0: none).
-  std::vector<int> given;
-  int twice = 0;
-  bool labelled = false;
-
-  opterr = 0;  // the messages below, not the library's
-  optind = 0;  // a fresh scan, also when a harness parses more than once
-  for (int c; (c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
-    if (twice == 0 && TakesOneValue(c)) {
-      if (std::find(given.begin(), given.end(), c) != given.end()) twice = c;
-      given.push_back(c);
-    }
-    switch (c) {
-      case 'b':
-        options->batchFile = optarg;
-        ++modes;
-        break;
-      case 'k':
-        options->keyboard = true;
-        ++modes;
-        break;
-      case 't':
-        options->tableFile = optarg;
-        ++modes;
-        break;
-      case kLabelOption:
-        if (labelled) return UsageError("give --label only once", "");
-        labelled = true;
-        options->labelColumn = optarg;
-        break;
-      case 'o':
-        options->outputFile = optarg;
-        break;
-      case kStrictOption:
-        options->strict = true;
-        break;
-      case 'q':
-        options->quiet = true;
-        break;
-      case kCsvOption:
-        options->csvFile = optarg;
-        break;
-      case kHtmlOption:
-        options->htmlFile = optarg;
-        break;
-      case kTitleOption:
-        options->htmlTitle = optarg;
-        break;
-      case 'h':
-        help = true;
-        break;
-      case kVersionOption:
-        version = true;
-        break;
-      case kConvergedOption:
-        options->converged = true;
-        break;
-      case kBoundsOption:
-        options->bounds = true;
-        break;
-      case kPlanOption: {
-        if (options->plan) return UsageError("give --plan only once", "");
-        options->plan = true;
-        // Its fields are the next argument, unless that is an option (a
-        // table's plans, -t FILE --plan, have none).
-        const char* fields = optarg;
-        if (fields == nullptr && optind < argc && argv[optind][0] != '-') {
-          fields = argv[optind++];
-        }
-        if (fields == nullptr) break;
-        options->planFields = true;
-        const std::string fault = ReadPlanFields(fields, &options->planSettings);
-        if (!fault.empty()) {
-          ErrorMessage({fault.c_str()});
-          return kStatusUsage;
-        }
-        break;
-      }
-      case kCurveOption:
-        options->curveFile = optarg;
-        break;
-      case ':':
-        // MinGW-w64's getopt_long answers a value given to an option that
-        // takes none (--help=x) as it answers a missing one: the "=" tells.
-        if (optind > 0 && std::strncmp(argv[optind - 1], "--", 2) == 0 &&
-            std::strchr(argv[optind - 1], '=') != nullptr) {
-          return UsageError("this option takes no value: ", argv[optind - 1]);
-        }
-        if (optopt == kTitleOption) return UsageError("option --title needs its text", "");
-        if (optopt == kLabelOption) return UsageError("option --label needs a column name", "");
-        return UsageError("option ", NameOf(optopt), " needs a file name");
-      default:
-        // An option the program knows, given a value it takes none of
-        // (--help=x), or one it does not know at all.
-        if (TakesNoValue(optopt)) {
-          return UsageError("this option takes no value: ", argv[optind - 1]);
-        }
-        if (optopt != 0) {
-          const char shortOption[] = {'-', static_cast<char>(optopt), '\0'};
-          return UsageError("unknown option: ", shortOption);
-        }
-        return UsageError("unknown option: ", argv[optind - 1]);
-    }
-  }
-  if (optind < argc) return UsageError("unexpected argument: ", argv[optind]);
-  if (modes > 1 && options->tableFile != nullptr) {
-    return UsageError("give only one of -b, -k and -t, once", "");
-  }
-  if (modes > 1) {
-    return UsageError("give only one of -b and -k, once", "");
-  }
-  if (labelled && options->tableFile == nullptr) return UsageError("give --label with -t", "");
-  if (labelled && options->labelColumn[std::strspn(options->labelColumn, " \t")] == '\0') {
-    return UsageError("give --label a column name", "");
-  }
-  if (twice != 0) return UsageError("give ", OptionName(twice).c_str(), " only once");
-  const bool batch = options->batchFile != nullptr;
-  const bool table = options->tableFile != nullptr;
-  if (options->plan && (options->batchFile != nullptr || options->keyboard || options->strict ||
-                        options->converged || options->bounds)) {
-    return UsageError(
-        "give --plan without -b, -k, --strict, --converged "
-        "and --bounds",
-        "");
-  }
-  if (options->plan && options->planFields == table) {
-    return UsageError(table ? "give --plan its fields or -t FILE, not both"
-                            : "option --plan needs its fields (ns=N,ds=N,ratio=R) "
-                              "or -t FILE",
-                      "");
-  }
-  if (options->curveFile != nullptr && !options->planFields) {
-    return UsageError("give --curve with --plan and its fields", "");
-  }
-  if (options->outputFile != nullptr && modes == 0 && !options->plan) {
-    return UsageError("give -o (--output) with -b, -k, -t or --plan", "");
-  }
-  // The page is of a run's tests or plans, which the dialogue's own files
-  // do not settle before it starts.
-  if (options->htmlFile != nullptr && modes == 0 && !options->plan) {
-    return UsageError("give --html with -b, -k, -t or --plan", "");
-  }
-  if (options->htmlTitle != nullptr && options->htmlFile == nullptr) {
-    return UsageError("give --title with --html", "");
-  }
-  if (options->strict && !batch && !options->keyboard) {
-    return UsageError("give --strict with -b or -k", "");
-  }
-  // Quiet, a run at prompts would wait for answers that nothing asks for.
-  const bool quietForm = batch || table || options->plan;
-  if (options->quiet && !quietForm) {
-    return UsageError("give -q (--quiet) only with -b, -t or --plan", "");
-  }
-  // A named output "-" is standard output, which then holds nothing else:
-  // the console is quiet, and no other output may be "-" too.
-  struct Named {
-    const char* name;
-    const char* option;
-  };
-  const Named kNamed[] = {{options->outputFile, "-o"},
-                          {options->csvFile, "--csv"},
-                          {options->curveFile, "--curve"},
-                          {options->htmlFile, "--html"}};
-  int onStandardOutput = 0;
-  for (const Named& named : kNamed) {
-    if (!IsStandardOutput(named.name)) continue;
-    if (++onStandardOutput > 1) return UsageError("give - (standard output) to one file only", "");
-    if (!quietForm) {
-      return UsageError("give ", named.option,
-                        " - (which implies --quiet) only with -b, -t or --plan");
-    }
-  }
-  if (onStandardOutput > 0) options->quiet = true;
-  if (help) {
+  GivenOptions given;
+  given.options = options;
+  int status = ReadOptions(argc, argv, &given);
+  if (status < 0) status = CheckCombinations(given);
+  if (status >= 0) return status;
+  if (OnStandardOutput(*options) > 0) options->quiet = true;
+  if (given.help) {
     StreamText(kStandardOutputStream, kUsage);
     StreamText(kStandardOutputStream, kHelp);
     return kStatusNormal;
   }
-  if (version) {
+  if (given.version) {
     StreamText(kStandardOutputStream, kVersion);
     return kStatusNormal;
   }

@@ -449,6 +449,49 @@ void Fault(const Reader& r, long line, const std::string& what, const std::strin
   if (!r.quiet) CheckError(line, what, found);
 }
 
+// A field begun on line, nothing of it read yet.
+void StartField(Field& field, long line) {
+  field.text.clear();
+  field.length = 0;
+  field.line = line;
+  field.quoteFault = false;
+}
+
+// The quoted part of a field, from after its opening quote to its closing
+// one, into field (a quote doubled is one, line ends are counted as lines);
+// false when the file ends first: that is told, and the row not checked
+// further.
+bool ReadQuotedPart(Reader& r, const Header* columns, Record& record, Field& field) {
+  const long opened = r.line;
+  for (;;) {
+    int c = Next(r);
+    if (c == kEndOfInput) {
+      if (r.stop == kNotStopped && !r.quiet) {
+        CheckErrorWithoutText(opened, "column " + ColumnName(columns, record.fields) +
+                                          ": a quoted field not closed by the end of the file");
+      }
+      r.unclosed = true;
+      record.fields = 0;  // the row is not checked further
+      record.allEmpty = true;
+      return false;
+    }
+    if (c == '"') {
+      c = Next(r);
+      if (c != '"') {  // the closing quote
+        PutBack(r, c);
+        return true;
+      }
+    } else if (c == '\n') {
+      ++r.line;
+    } else if (c == '\r') {
+      const int next = Next(r);
+      PutBack(r, next);
+      if (next != '\n') ++r.line;
+    }
+    AddByte(field, c);
+  }
+}
+
 // Reads one record, its fields parted by separator; false at the end of
 // the file with no record left. An empty line is a record of no field at
 // all. With header given, the record is read as the header into it; else as
@@ -468,43 +511,11 @@ bool ReadRecord(Reader& r, char separator, const Header* columns, Header* header
   if (c == kEndOfInput) return false;
   if (c == kRecordEnd) return true;
   for (;;) {  // a field a round; c is its first byte, or what ends it
-    field.text.clear();
-    field.length = 0;
-    field.line = fieldLine;
-    field.quoteFault = false;
-    bool fault = false;
+    StartField(field, fieldLine);
     if (c == '"') {
-      const long opened = r.line;
-      for (;;) {
-        c = Next(r);
-        if (c == kEndOfInput) {
-          if (r.stop == kNotStopped && !r.quiet) {
-            CheckErrorWithoutText(opened, "column " + ColumnName(columns, record.fields) +
-                                              ": a quoted field not closed by the end of the file");
-          }
-          r.unclosed = true;
-          record.fields = 0;  // the row is not checked further
-          record.allEmpty = true;
-          return true;
-        }
-        if (c == '"') {
-          c = Next(r);
-          if (c != '"') {  // the closing quote
-            PutBack(r, c);
-            break;
-          }
-        } else if (c == '\n') {
-          ++r.line;
-        } else if (c == '\r') {
-          const int next = Next(r);
-          PutBack(r, next);
-          if (next != '\n') ++r.line;
-        }
-        AddByte(field, c);
-      }
+      if (!ReadQuotedPart(r, columns, record, field)) return true;
       c = NextOutside(r);
       if (c != separator && c != kRecordEnd && c != kEndOfInput) {
-        fault = true;
         field.quoteFault = true;
         std::string found = "\"" + field.text.substr(0, 40) + "\"";
         found += static_cast<char>(c);
@@ -514,8 +525,7 @@ bool ReadRecord(Reader& r, char separator, const Header* columns, Header* header
       }
     }
     while (c != separator && c != kRecordEnd && c != kEndOfInput) {
-      if (c == '"' && !fault) {
-        fault = true;
+      if (c == '"' && !field.quoteFault) {
         field.quoteFault = true;
         Fault(r, field.line,
               "column " + ColumnName(columns, record.fields) +
@@ -1033,10 +1043,10 @@ void TablePlans::Add(const PlanSettings& settings, const char* label, std::size_
 
 namespace {
 
-// The whole table, of tests or (plans given) of plans.
-bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans,
-               const char* labelColumn) {
-  gPlans = plans != nullptr;
+// The name of the label column, as --label gives it, blanks around it taken
+// off; false, with its error line, when it is the name of a column of its
+// own.
+bool SetLabelColumn(const char* labelColumn) {
   std::size_t labelStart = 0, labelEnd = std::strlen(labelColumn);
   TrimBlanks(labelColumn, &labelStart, &labelEnd);
   gLabelColumn.assign(labelColumn + labelStart, labelEnd - labelStart);
@@ -1050,9 +1060,11 @@ bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans,
       return false;
     }
   }
-  StartCheck(name);
-  static Reader reader;
-  Reader& r = reader;
+  return true;
+}
+
+// The reader made fresh over the named file's stream.
+void StartReader(Reader& r, int stream, const char* name) {
   AttachInFile(r.in, stream);
   r.fileBytes = 0;
   r.name = name;
@@ -1069,82 +1081,106 @@ bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans,
   r.unclosed = false;
   r.quiet = false;
   r.stop = kNotStopped;
-  // A UTF-8 byte-order mark at the start is no part of the first field; a
-  // UTF-16 file is told at once, not as the NUL bytes it holds.
+}
+
+// The file's first bytes: a UTF-8 byte-order mark at the start is no part
+// of the first field; a UTF-16 file is told at once (false), not as the NUL
+// bytes it holds.
+bool ReadFileStart(Reader& r) {
   int first[4];
   int count = 0;
   while (count < 4 && (first[count] = FileByte(r)) != kEndOfInput) ++count;
   const bool mark = count >= 3 && first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF;
   if (!mark && IsUtf16(first, count)) {
     CheckErrorWithoutText(1, "UTF-16 text: save the table as UTF-8");
-    EndCheck();
     return false;
   }
   for (int i = mark ? 3 : 0; i < count; ++i) {
     r.raw[r.rawCount++] = static_cast<unsigned char>(first[i]);
   }
+  return true;
+}
 
-  // Excel's first line "sep=X" gives the separator, and is no header.
-  char given = '\0';
-  if (!ReadSeparatorLine(r, &given)) {
-    EndCheck();
-    return false;
-  }
-  const char* const candidates = given != '\0' ? &given : kSeparators;
-  const int candidateCount = given != '\0' ? 1 : kSeparatorCount;
+// The record at start read quietly with each separator in turn, as a
+// header: any, when one was read (the file neither ends nor stops before
+// it); empty, when it is all empty (after: where it ends); else best, the
+// separator by which it names the most counts (the first on a tie).
+struct SeparatorTrial {
+  bool any;
+  bool empty;
+  Place after;
+  int best;
+};
 
-  // The header: the first record that is not all empty, its separator the
-  // one by which it names the most counts (the first on a tie).
-  static Header header;
-  static Record record;
-  char separator = candidates[0];
-  bool haveHeader = false;
-  long headerLine = 1;
-  bool headerOk = false;
-  while (r.stop == kNotStopped && !haveHeader) {
-    const Place start = Here(r);
-    r.quiet = true;
-    int best = 0;
-    int bestFound = -1;
-    bool any = false;
-    bool skip = false;
-    Place after = start;
-    for (int s = 0; s < candidateCount; ++s) {
-      GoTo(r, start);
-      if (!ReadRecord(r, candidates[s], nullptr, &header, record)) break;
-      if (r.stop != kNotStopped) break;
-      any = true;
-      if (record.allEmpty && !r.unclosed) {
-        skip = true;
-        after = Here(r);
-        break;
-      }
-      const int found = CountsFound(header);
-      if (found > bestFound) {
-        best = s;
-        bestFound = found;
-      }
+SeparatorTrial TrySeparators(Reader& r, const Place& start, const char* candidates,
+                             int candidateCount, Header& header, Record& record) {
+  SeparatorTrial trial = {false, false, start, 0};
+  int bestFound = -1;
+  r.quiet = true;
+  for (int s = 0; s < candidateCount; ++s) {
+    GoTo(r, start);
+    if (!ReadRecord(r, candidates[s], nullptr, &header, record)) break;
+    if (r.stop != kNotStopped) break;
+    trial.any = true;
+    if (record.allEmpty && !r.unclosed) {
+      trial.empty = true;
+      trial.after = Here(r);
+      break;
     }
-    r.quiet = false;
-    if (r.stop != kNotStopped || !any) break;
-    if (skip) {
-      GoTo(r, after);
+    const int found = CountsFound(header);
+    if (found > bestFound) {
+      trial.best = s;
+      bestFound = found;
+    }
+  }
+  r.quiet = false;
+  return trial;
+}
+
+// The header as read: its separator, whether there is one (have) and on
+// which line, and whether the rows can be read by it (ok).
+struct HeaderRead {
+  char separator;
+  bool have;
+  long line;
+  bool ok;
+};
+
+// The header: the first record that is not all empty, its separator the
+// one of candidates by which it names the most counts, its errors told.
+// Its bytes are given back once it is read.
+HeaderRead ReadHeader(Reader& r, const char* candidates, int candidateCount, Header& header,
+                      Record& record) {
+  HeaderRead read = {candidates[0], false, 1, false};
+  while (r.stop == kNotStopped && !read.have) {
+    const Place start = Here(r);
+    const SeparatorTrial trial =
+        TrySeparators(r, start, candidates, candidateCount, header, record);
+    if (r.stop != kNotStopped || !trial.any) break;
+    if (trial.empty) {
+      GoTo(r, trial.after);
       continue;
     }
-    separator = candidates[best];
+    read.separator = candidates[trial.best];
     GoTo(r, start);
-    ReadRecord(r, separator, nullptr, &header, record);
+    ReadRecord(r, read.separator, nullptr, &header, record);
     if (r.unclosed) break;  // told: no header to read the rows by
-    haveHeader = true;
-    headerLine = record.line;
-    headerOk = CheckHeader(header, record.line);
+    read.have = true;
+    read.line = record.line;
+    read.ok = CheckHeader(header, record.line);
   }
   r.keeping = false;
   if (r.keptPos == r.kept.size) {
     Release(r.kept);
     r.keptPos = 0;
   }
+  return read;
+}
 
+// The rows, each checked and its test or plan added to its table: how many
+// there are that are not empty, to where the file ends or stops.
+long ReadRows(Reader& r, const HeaderRead& read, const Header& header, Record& record,
+              TestTable* table, PlanTable* plans) {
   // The rows may lack the columns past the last that has a role.
   std::size_t needed = 0;
   for (int role = 0; role < kOther; ++role) {
@@ -1153,32 +1189,63 @@ bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans,
     }
   }
   long rows = 0;
-  while (headerOk && r.stop == kNotStopped && ReadRecord(r, separator, &header, nullptr, record)) {
+  while (read.ok && r.stop == kNotStopped &&
+         ReadRecord(r, read.separator, &header, nullptr, record)) {
     if (r.stop != kNotStopped) break;  // the row is not whole
     if (record.allEmpty) continue;  // an empty row
     ++rows;
     if (plans != nullptr) {
-      CheckPlanRow(record, header, needed, separator == ';', plans);
+      CheckPlanRow(record, header, needed, read.separator == ';', plans);
     } else {
       CheckRow(record, header, needed, table);
     }
   }
+  return rows;
+}
+
+// The error line of a reading that stopped before the end, or found no
+// header or no row; false when the table is refused whatever its rows
+// (larger than a table may hold).
+bool TellEnd(const Reader& r, const HeaderRead& read, long rows) {
   if (r.stop == kNulByte) {
     CheckErrorWithoutText(r.line, "a NUL byte: not a text file");
   } else if (r.stop == kTooLarge) {
     const std::string most = std::to_string(kMaxWholeInput >> 20) + " MiB (" +
                              std::to_string(kMaxWholeInput) + " bytes)";
-    ErrorMessage({name, ": larger than ", most.c_str(), ", the most a table may hold"});
+    ErrorMessage({r.name, ": larger than ", most.c_str(), ", the most a table may hold"});
+    return false;
+  } else if (!read.have && !r.unclosed) {
+    CheckErrorWithoutText(1, "no header row: the file holds no row at all");
+  } else if (read.ok && rows == 0 && !r.unclosed) {
+    CheckErrorWithoutText(read.line, gPlans ? "no plan: the header is followed by no data row"
+                                            : "no test: the header is followed by no data row");
+  }
+  return true;
+}
+
+// The whole table, of tests or (plans given) of plans.
+bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans,
+               const char* labelColumn) {
+  gPlans = plans != nullptr;
+  if (!SetLabelColumn(labelColumn)) return false;
+  StartCheck(name);
+  static Reader reader;
+  Reader& r = reader;
+  StartReader(r, stream, name);
+  // Excel's first line "sep=X" gives the separator, and is no header.
+  char given = '\0';
+  if (!ReadFileStart(r) || !ReadSeparatorLine(r, &given)) {
     EndCheck();
     return false;
-  } else if (!haveHeader && !r.unclosed) {
-    CheckErrorWithoutText(1, "no header row: the file holds no row at all");
-  } else if (headerOk && rows == 0 && !r.unclosed) {
-    CheckErrorWithoutText(headerLine, plans != nullptr
-                                          ? "no plan: the header is followed by no data row"
-                                          : "no test: the header is followed by no data row");
   }
-  return EndCheck() == 0;
+  const char* const candidates = given != '\0' ? &given : kSeparators;
+  const int candidateCount = given != '\0' ? 1 : kSeparatorCount;
+  static Header header;
+  static Record record;
+  const HeaderRead read = ReadHeader(r, candidates, candidateCount, header, record);
+  const long rows = ReadRows(r, read, header, record, table, plans);
+  const bool told = TellEnd(r, read, rows);
+  return EndCheck() == 0 && told;
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 #include "planning/output.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "text/csv_line.h"
 #include "text/shortest_digits.h"
 #include "text/textio.h"
 #include "text/three_decimals.h"
@@ -166,30 +166,31 @@ const char* const kCsvFixedColumns[] = {"ns",   "ds",    "supplier_rate", "ratio
 const char* const kCsvAnswerColumns[] = {"nc_first",    "power_first", "nc_holds", "nc_checked",
                                          "limit_level", "most_power",  "nc_most"};
 
-bool gCsvOpen = false;
+constexpr std::size_t kPlanCsvColumns =
+    sizeof kCsvFixedColumns / sizeof kCsvFixedColumns[0] +
+    kPlanCriteria * (sizeof kCsvAnswerColumns / sizeof kCsvAnswerColumns[0]) + 1;
+static_assert(kPlanCsvColumns <= kCsvMostFields, "a line must hold every column at its widest");
 
-// A CSV line under construction.
-struct Line {
-  std::string text;
-  int fields = 0;
-};
-
-void Add(Line& line, const std::string& field) {
-  if (line.fields++ > 0) line.text += ',';
-  line.text += field;
+// A count where there is one, else an empty field.
+void AddCountOrEmpty(CsvLine& line, bool has, std::int64_t value) {
+  if (has) {
+    AddCsvCount(line, value);
+  } else {
+    AddCsvEmpty(line);
+  }
 }
 
-void AddQuoted(Line& line, const char* text) {
-  if (std::strpbrk(text, ",\"\r\n") == nullptr) {
-    Add(line, text);
-    return;
+void AddNumberOrEmpty(CsvLine& line, bool has, double value) {
+  if (has) {
+    AddCsvNumber(line, value);
+  } else {
+    AddCsvEmpty(line);
   }
-  std::string quoted = "\"";
-  for (const char* c = text; *c != '\0'; ++c) {
-    if (*c == '"') quoted += '"';
-    quoted += *c;
-  }
-  Add(line, quoted + "\"");
+}
+
+// A header's name of a criterion's column: the criterion, then the rest.
+void AddCriterionName(CsvLine& line, const char* criterion, const char* rest) {
+  AddCsvText(line, (std::string(criterion) + rest).c_str());
 }
 
 // One criterion's saw read in order of nc, one merged segment at a time
@@ -245,35 +246,35 @@ struct CurveRow {
 };
 
 void WriteCurveHeader(bool stretches) {
-  Line header;
+  CsvLine header;
   if (stretches) {
-    Add(header, "nc_from");
-    Add(header, "nc_to");
+    AddCsvText(header, "nc_from");
+    AddCsvText(header, "nc_to");
   } else {
-    Add(header, "nc");
+    AddCsvText(header, "nc");
   }
   for (const char* criterion : PlanCriterionNames) {
     if (stretches) {
-      Add(header, std::string(criterion) + "_dc_from");
-      Add(header, std::string(criterion) + "_dc_to");
-      Add(header, std::string(criterion) + "_power_low");
-      Add(header, std::string(criterion) + "_power_high");
+      AddCriterionName(header, criterion, "_dc_from");
+      AddCriterionName(header, criterion, "_dc_to");
+      AddCriterionName(header, criterion, "_power_low");
+      AddCriterionName(header, criterion, "_power_high");
     } else {
-      Add(header, std::string(criterion) + "_dc");
-      Add(header, std::string(criterion) + "_power");
+      AddCriterionName(header, criterion, "_dc");
+      AddCriterionName(header, criterion, "_power");
     }
   }
-  SideRecordLine(header.text.data(), header.text.size());
+  WriteSideCsvLine(header);
 }
 
 void WriteCurveLine(std::int64_t nc, const std::int64_t* d, double rate) {
-  Line line;
-  Add(line, Count(nc));
+  CsvLine line;
+  AddCsvCount(line, nc);
   for (int c = 0; c < kPlanCriteria; ++c) {
-    Add(line, d[c] > 0 ? Count(d[c]) : "");
-    Add(line, Shortest(PlanPower(nc, d[c], rate)));
+    AddCountOrEmpty(line, d[c] > 0, d[c]);
+    AddCsvNumber(line, PlanPower(nc, d[c], rate));
   }
-  SideRecordLine(line.text.data(), line.text.size());
+  WriteSideCsvLine(line);
 }
 
 void WriteCurveRow(std::int64_t nc, SawReader* saws, double rate) {
@@ -356,59 +357,47 @@ void ReportPlan(const PlanSettings& settings, const PlanResult& result, OutFile*
   ReportText(outfile, 0, "%s\n%s", Legend(falseAlarm).c_str(), sentences.c_str());
 }
 
-bool OpenPlanCsv(const char* name, const char** why) {
-  ClosePlanCsv();
-  if (name == nullptr) {
-    OpenStandardOutputRecords();
-  } else if (!OpenRecords(name, why)) {
-    return false;
-  }
-  BeginPlanCsv();
-  return true;
-}
-
 void BeginPlanCsv() {
-  gCsvOpen = true;
-  Line header;
-  for (const char* column : kCsvFixedColumns) Add(header, column);
+  CsvLine header;
+  for (const char* column : kCsvFixedColumns) AddCsvText(header, column);
   for (const char* criterion : PlanCriterionNames) {
     for (const char* column : kCsvAnswerColumns) {
-      Add(header, std::string(criterion) + "_" + column);
+      AddCriterionName(header, criterion, (std::string("_") + column).c_str());
     }
   }
-  Add(header, "label");
-  RecordLine(header.text.data(), header.text.size());
+  AddCsvText(header, "label");
+  BeginCsvFile(header);
 }
 
 void WritePlanCsvRow(const PlanSettings& settings, const PlanResult& result, const char* label) {
-  if (!gCsvOpen) return;
-  Line line;
-  Add(line, Count(settings.ns));
-  Add(line, Count(settings.ds));
-  Add(line, Shortest(result.supplierRate));
-  Add(line, HasRatio(settings) ? Shortest(RatioOf(settings, result)) : "");
-  Add(line, Shortest(result.rate));
-  Add(line, Shortest(settings.power));
-  Add(line, Count(settings.maxNc));
+  if (!CsvFileOpen()) return;
+  CsvLine line;
+  AddCsvCount(line, settings.ns);
+  AddCsvCount(line, settings.ds);
+  AddCsvNumber(line, result.supplierRate);
+  if (HasRatio(settings)) {
+    AddCsvNumber(line, RatioOf(settings, result));
+  } else {
+    AddCsvEmpty(line);
+  }
+  AddCsvNumber(line, result.rate);
+  AddCsvNumber(line, settings.power);
+  AddCsvCount(line, settings.maxNc);
   for (const PlanAnswer& a : result.answers) {
     const bool reached = Reached(a);
-    Add(line, reached ? Count(a.ncFirst) : "");
-    Add(line, reached ? Shortest(a.powerFirst) : "");
-    Add(line, a.ncHolds > 0 ? Count(a.ncHolds) : "");
-    Add(line, Count(a.ncChecked));
-    Add(line, Shortest(a.limitLevel));
-    Add(line, reached ? "" : Shortest(a.mostPower));
-    Add(line, reached ? "" : Count(a.ncMost));
+    AddCountOrEmpty(line, reached, a.ncFirst);
+    AddNumberOrEmpty(line, reached, a.powerFirst);
+    AddCountOrEmpty(line, a.ncHolds > 0, a.ncHolds);
+    AddCsvCount(line, a.ncChecked);
+    AddCsvNumber(line, a.limitLevel);
+    AddNumberOrEmpty(line, !reached, a.mostPower);
+    AddCountOrEmpty(line, !reached, a.ncMost);
   }
-  AddQuoted(line, label);
-  RecordLine(line.text.data(), line.text.size());
+  AddCsvQuoted(line, label);
+  WriteCsvLine(line);
 }
 
-void ClosePlanCsv() {
-  if (!gCsvOpen) return;
-  CloseRecords();
-  gCsvOpen = false;
-}
+void ClosePlanCsv() { CloseCsvFile(); }
 
 void WritePlanCurve(const PlanSettings& settings, const PlanResult& result,
                     const PlanWatch* watch) {
@@ -441,9 +430,9 @@ void WritePlanCurve(const PlanSettings& settings, const PlanResult& result,
   StartReaders(settings, end, watch, saws);
   for (std::int64_t from = 1; from <= end; from += width) {
     const std::int64_t to = std::min(end, from + width - 1);
-    Line line;
-    Add(line, Count(from));
-    Add(line, Count(to));
+    CsvLine line;
+    AddCsvCount(line, from);
+    AddCsvCount(line, to);
     for (SawReader& saw : saws) {
       // Power rises within a segment: each piece of one in the stretch has
       // its lowest power at its start and its highest at its end.
@@ -457,11 +446,11 @@ void WritePlanCurve(const PlanSettings& settings, const PlanResult& result,
         nc = pieceEnd + 1;
       }
       const std::int64_t dTo = DAt(saw, to);
-      Add(line, dFrom > 0 ? Count(dFrom) : "");
-      Add(line, dTo > 0 ? Count(dTo) : "");
-      Add(line, Shortest(low));
-      Add(line, Shortest(high));
+      AddCountOrEmpty(line, dFrom > 0, dFrom);
+      AddCountOrEmpty(line, dTo > 0, dTo);
+      AddCsvNumber(line, low);
+      AddCsvNumber(line, high);
     }
-    SideRecordLine(line.text.data(), line.text.size());
+    WriteSideCsvLine(line);
   }
 }

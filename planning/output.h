@@ -49,11 +49,8 @@ constexpr std::int64_t kCurveMostRows = 200000;
 // the column before is widened for that plan.
 void ReportPlan(const PlanSettings& settings, const PlanResult& result, OutFile* outfile);
 
-// The plan CSV in the records file (named, or standard output for a null
-// name); false when the file cannot be had, *why telling what stands in the
-// way.
-bool OpenPlanCsv(const char* name, const char** why = nullptr);
-// The header row, once the records file is open (OpenNamedOutputs).
+// The plan CSV, through the text layer's CSV file: the header row, once the
+// records file is open (OpenNamedOutputs), then a row a plan.
 void BeginPlanCsv();
 void WritePlanCsvRow(const PlanSettings& settings, const PlanResult& result,
                      const char* label = "");

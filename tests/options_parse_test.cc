@@ -267,6 +267,44 @@ TEST(ParseOptions, RefusedCommandLines) {
   for (const RefusedCase& c : kRefusedCases) ExpectRefused(c);
 }
 
+// Command lines that break two rules at once: the one looked at first is
+// told. Reading stops at the first option at fault; the rules of which
+// options go together come after, in one order.
+const RefusedCase kPrecedenceCases[] = {
+    // An option at fault, before what the options read before it break.
+    {{"-k", "-b", "a", "lots.inp"}, "unexpected argument: lots.inp"},
+    {{"-k", "-k", "--label", "a", "--label", "b"}, "give --label only once"},
+    {{"-t", "t", "--label", "a", "--label", "b", "--bogus"}, "give --label only once"},
+    {{"--plan", "ns=100,ds=2,ratio=3", "--plan", "-x"}, "give --plan only once"},
+    // Each rule before the next.
+    {{"-k", "-b", "a", "--label", "L"}, "give only one of -b and -k, once"},
+    {{"-b", "a", "--label", " "}, "give --label with -t"},
+    {{"-o", "a", "-o", "b", "--label", "x"}, "give --label with -t"},
+    {{"-t", "t", "--label", " ", "-o", "a", "-o", "b"}, "give --label a column name"},
+    {{"--plan", "ns=100,ds=2,ratio=3", "--strict", "--csv", "a", "--csv", "b"},
+     "give --csv only once"},
+    {{"--title", "T", "-t", "t", "--html", "x", "--title", "U"}, "give --title only once"},
+    {{"-t", "p", "--plan", "ns=100,ds=2,ratio=3", "--strict"},
+     "give --plan without -b, -k, --strict, --converged and --bounds"},
+    {{"--plan", "--curve", "c.csv"},
+     "option --plan needs its fields (ns=N,ds=N,ratio=R) or -t FILE"},
+    {{"--curve", "c.csv", "-o", "r"}, "give --curve with --plan and its fields"},
+    {{"-o", "r", "--html", "p"}, "give -o (--output) with -b, -k, -t or --plan"},
+    {{"--html", "p", "--strict"}, "give --html with -b, -k, -t or --plan"},
+    {{"-t", "t", "--title", "T", "--strict"}, "give --title with --html"},
+    {{"--strict", "-q"}, "give --strict with -b or -k"},
+    {{"-q", "--csv", "-"}, "give -q (--quiet) only with -b, -t or --plan"},
+    {{"-k", "-o", "-", "--csv", "-"},
+     "give -o - (which implies --quiet) only with -b, -t or --plan"},
+    // The first of -o, --csv, --curve and --html that is -, in that order.
+    {{"-k", "--html", "-", "--csv", "-"},
+     "give --csv - (which implies --quiet) only with -b, -t or --plan"},
+};
+
+TEST(ParseOptions, FirstFaultIsTold) {
+  for (const RefusedCase& c : kPrecedenceCases) ExpectRefused(c);
+}
+
 // A long option that takes no value, given one (MinGW-w64's getopt_long
 // answers these as it answers a missing file name).
 const RefusedCase kValuesGivenToOptionsWithout[] = {
