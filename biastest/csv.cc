@@ -129,7 +129,7 @@ bool OpenCsv(const char* name, const char** why) {
   CloseCsv();
   if (name == nullptr) {
     OpenStandardOutputRecords();
-  } else if (!OpenRecords(name, why)) {
+  } else if (!OpenRecords(name, nullptr, why)) {
     return false;
   }
   BeginCsv();

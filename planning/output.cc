@@ -360,7 +360,7 @@ bool OpenPlanCsv(const char* name, const char** why) {
   ClosePlanCsv();
   if (name == nullptr) {
     OpenStandardOutputRecords();
-  } else if (!OpenRecords(name, why)) {
+  } else if (!OpenRecords(name, nullptr, why)) {
     return false;
   }
   BeginPlanCsv();
