@@ -108,6 +108,9 @@ struct BetaRowSearch {
   BetaPoint points[BETAQ_MOST_LEVELS];
 };
 void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows, int rowCount, int width);
+// How many times BETAQROWS has run since the process began: for the tests
+// that the rows of the tests to come are searched in one run with a test's.
+unsigned long BetaRowRunCount();
 
 // BETAILQUIET(a, b, xs[i], logs) for every i below count, into values[i],
 // the evaluations side by side in lanes of the width (as BETAQROWS takes
