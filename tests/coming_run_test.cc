@@ -77,11 +77,11 @@ TEST_P(ComingRun, SearchesTheTestsToComeWithEachTest) {
   const unsigned long runs = BetaRowRunCount() - before;
   // Alone, each test would be a run of its own (kTests); with the tests to
   // come, a run takes as many rows as it can, two a test.
-  EXPECT_EQ(static_cast<unsigned long>((2 * kTests + BETAQ_MOST_ROWS - 1) / BETAQ_MOST_ROWS),
-            runs);
+  EXPECT_EQ(static_cast<unsigned long>((2 * kTests + BETAQ_MOST_ROWS - 1) / BETAQ_MOST_ROWS), runs);
 
   std::ifstream report(output, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+  const std::string text((std::istreambuf_iterator<char>(report)),
+                         std::istreambuf_iterator<char>());
   std::size_t reported = 0;
   for (std::size_t at = 0; (at = text.find("Thresholds", at)) != std::string::npos; ++at) {
     ++reported;

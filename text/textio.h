@@ -12,9 +12,10 @@
 // Every console text goes through ConsoleText, ReportText or ReportForms, and
 // every read that can wait goes through an InFile refill, so those are the
 // places where pending output is flushed and where a break or an end signal
-// is handed to the break taker the run's start gave (StartConsole); so are every
-// record, every piece of the page and every write that one cuts short, and
-// PollInterruption for work that computes for long between writes.
+// is handed to the break taker that the run's start gave (StartConsole); so
+// are every record, every piece of the page and every write that one cuts
+// short, and PollInterruption for work that computes for long between
+// writes.
 #ifndef BIASCHK_TEXT_TEXTIO_H_
 #define BIASCHK_TEXT_TEXTIO_H_
 
@@ -138,12 +139,12 @@ OutFile* OpenOutfile(const char* name, OutputRule rule, const char** why = nullp
 void CloseOutfile();
 
 // The output file, the records file, the side records file and the HTML
-// page named on the command line, had as one: each is opened, checked and
-// held before any is emptied, so that when one cannot be had, none is
-// touched (a file made for it is removed again, a file that was there keeps
-// every byte), each under rule. Any name may be null, for a file not asked for. False when
-// one cannot be had, with *failed its name and *why what stands in the way:
-// as for OpenOutfile, or else the system's reason. Records on standard
+// page named on the command line, had as one, each under rule: each is
+// opened, checked and held before any is emptied, so that when one cannot be
+// had, none is touched (a file made for it is removed again, a file that was
+// there keeps every byte). Any name may be null, for a file not asked for.
+// False when one cannot be had, with *failed its name and *why what stands
+// in the way: as for OpenOutfile, or else the system's reason. Records on standard
 // output are to be opened first, so that the output file is told apart from
 // them. A name that is kStandardOutputName has its stream write on standard
 // output itself (nothing opened, emptied or closed): only while the console
@@ -168,8 +169,8 @@ void ClosePage();
 // or FIFO keeps what it has taken.
 void DropPage();
 
-// The CSV records: created or emptied by name (as given), as OpenOutfile
-// does. RecordLine adds one record, as it is, ended in CR LF; records
+// The CSV records: created or emptied by name (as given), under rule, as
+// OpenOutfile does. RecordLine adds one record, as it is, ended in CR LF; records
 // gather and are written out in whole records before the program waits for
 // input, when the buffer is full and at every end. A failed write cuts the
 // file back to its last whole record. Nothing is written while none is
