@@ -155,7 +155,10 @@ double BETAINVTAIL(double alpha, double target, double a, double b, const BetaLo
                    const BetaPoint& start);
 
 // Where the two console messages of the routines go. The default writes to
-// standard output; the program routes them through its console.
+// standard output; the program routes them through its console, set once by
+// the driver at the run's start. Set, not handed down: the routines take
+// doubles and return one, and a sink among their parameters would change
+// every one of them and every caller.
 using NumericMessageSink = void (*)(const char* text);
 void SetNumericMessageSink(NumericMessageSink sink);
 void NumericMessage(const char* text);
