@@ -638,9 +638,12 @@ TEST(RecordsTest, DashIsStandardOutputForEveryNamedOutput) {
   unsetenv("SOURCE_DATE_EPOCH");
 
   // Standard output is then a record: a reader that leaves is a failed
-  // write, status 3, as for the CSV there.
+  // write, status 3, as for the CSV there. The report is longer than a pipe
+  // holds (64 KiB) and the 100 bytes read: some of it is written after the
+  // reader has gone, however fast the program writes it (100 tests, some
+  // 50 kB, could all be in the pipe before the reader leaves).
   ProgramRun run(Terminal::kNone);
-  run.WriteFile("t.inp", kBatch);
+  run.WriteFile("t.inp", ManyTests("t", 300));
   run.CloseOutputAfter(100);
   ASSERT_TRUE(run.Start({"-b", "t.inp", "-o", "-"}));
   EXPECT_EQ(ExitStatus::Exited(3), run.Finish(4 * kWaitMs));
