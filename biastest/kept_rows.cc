@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "biastest/threshold_levels.h"
+
 namespace {
 
 // Threshold rows already searched, for reuse. A row depends on its two shapes

@@ -3,8 +3,6 @@
 #ifndef BIASCHK_BIASTEST_KEPT_ROWS_H_
 #define BIASCHK_BIASTEST_KEPT_ROWS_H_
 
-#include "biastest/report.h"
-
 // The row of shapes a, b when it is kept: its kThresholdColumns quantiles in
 // quantileRow and, when convergedRow is given, its converged ones; the row
 // then counts as the one used last. False when it is not kept.

@@ -84,9 +84,7 @@ const int kAheadRows = 2 + BETAQ_MOST_ROWS;
 SearchedAhead gAhead[kAheadRows];
 int gAheadCount = 0;
 
-// Where the tests to come are seen (SetComingTests), asked only when a
-// test has rows to search.
-ComingTestsSource gComingTests = nullptr;
+// The most tests to come that a test's search looks at.
 const int kMostComing = BETAQ_MOST_ROWS;
 
 const SearchedAhead* AheadRow(double a, double b) {
@@ -108,24 +106,25 @@ void ListRow(BetaRowSearch* rows, int* count, double a, double b) {
 
 // Searches ahead the rows of a test that are neither kept nor searched
 // ahead already: the EXACT row when there is one (dc > 0), and the H109 row;
-// with them, the rows of the tests expected next, as many as one lockstep
-// run takes. Rows searched ahead earlier are kept while this test needs
-// them.
+// with them, the rows of the tests expected next (seen from coming, asked
+// only when this test has rows to search), as many as one lockstep run
+// takes. Rows searched ahead earlier are kept while this test needs them.
 void SearchAhead(const ParameterSettings& settings, double exactA, double exactB, double h109A,
-                 double h109B) {
+                 double h109B, const ComingTestsSource* coming) {
   const bool exact = settings.dc > 0;
   BetaRowSearch rows[BETAQ_MOST_ROWS];
   int count = 0;
   if (exact) ListRow(rows, &count, exactA, exactB);
   ListRow(rows, &count, h109A, h109B);
   if (count == 0) return;
-  ParameterSettings coming[kMostComing];
-  const int comingCount = gComingTests != nullptr ? gComingTests(settings, coming, kMostComing) : 0;
+  ParameterSettings next[kMostComing];
+  const int comingCount =
+      coming != nullptr ? coming->see(coming->context, settings, next, kMostComing) : 0;
   for (int t = 0; t < comingCount && count < BETAQ_MOST_ROWS; ++t) {
-    if (coming[t].dc > 0) {
-      ListRow(rows, &count, ExactShapeA(coming[t].dc), ExactShapeB(coming[t].ds));
+    if (next[t].dc > 0) {
+      ListRow(rows, &count, ExactShapeA(next[t].dc), ExactShapeB(next[t].ds));
     }
-    ListRow(rows, &count, H109ShapeA(coming[t].dc), H109ShapeB(coming[t].ds));
+    ListRow(rows, &count, H109ShapeA(next[t].dc), H109ShapeB(next[t].ds));
   }
   BETAQROWS(ThresholdLevels, kThresholdColumns, rows, count, BETAQLANES());
   int kept = 0;
@@ -297,10 +296,11 @@ void ReportLevels(const ParameterSettings& settings, TestResult& result, OutFile
   }
 }
 
-void ReportThresholds(const ParameterSettings& settings, TestResult& result, OutFile* outfile) {
+void ReportThresholds(const ParameterSettings& settings, TestResult& result, OutFile* outfile,
+                      const ComingTestsSource* coming) {
   result.convergedComputed = gComputeConverged;
   if (BETAQLANES() > 1) {
-    SearchAhead(settings, result.exactA, result.exactB, result.h109A, result.h109B);
+    SearchAhead(settings, result.exactA, result.exactB, result.h109A, result.h109B, coming);
   }
   ComputeRow(result, settings.dc > 0, result.exactA, result.exactB, kExactDefault,
              gComputeConverged ? result.convergedExactRow : nullptr,
@@ -322,5 +322,3 @@ void ReportThresholds(const ParameterSettings& settings, TestResult& result, Out
   const FigureText h109Row = RowText(gPrintConverged ? result.convergedH109Row : result.h109Row);
   ReportText(outfile, 1, "\nH109 : %s", h109Row.text);
 }
-
-void SetComingTests(ComingTestsSource source) { gComingTests = source; }

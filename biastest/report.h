@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "biastest/range.h"
+#include "biastest/threshold_levels.h"
 
 struct OutFile;
 
@@ -17,10 +18,6 @@ struct ParameterSettings {
   std::int32_t ds;
   std::int32_t dc;
 };
-
-// The levels of the threshold table's columns, in column order.
-constexpr int kThresholdColumns = 5;
-extern const double ThresholdLevels[kThresholdColumns];
 
 // The levels alpha of the lower confidence bounds on the rate ratio, for the
 // confidences 90, 95 and 99 %, in column order.
@@ -72,19 +69,23 @@ void SetConvergedThresholds(bool compute, bool print);
 // range decided by the H109 level.
 void ReportLevels(const ParameterSettings& settings, TestResult& result, OutFile* outfile);
 
-// The table of ns/nc ratios at which each level would reach 1 to 50 %.
-void ReportThresholds(const ParameterSettings& settings, TestResult& result, OutFile* outfile);
-
-// Where the tests to come after the one being reported can be seen: a
-// source fills coming with up to most of them, the next first, as the input
-// shows them already (current: the counts of the test being reported, which
-// an answer may keep), and returns how many. A test's thresholds are then
+// Where the tests to come after the one being reported can be seen: see
+// fills coming with up to most of them, the next first, as the input shows
+// them already (current: the counts of the test being reported, which an
+// answer may keep), and returns how many. A test's thresholds are then
 // searched along with theirs. A hint only: every figure is the same whether
 // or not the tests come as foreseen (a row searched ahead for a test that
 // does not come is left unused, a test not foreseen is searched in its
-// turn). nullptr: none to be seen, as at the start.
-typedef int (*ComingTestsSource)(const ParameterSettings& current, ParameterSettings* coming,
-                                 int most);
-void SetComingTests(ComingTestsSource source);
+// turn).
+struct ComingTestsSource {
+  int (*see)(void* context, const ParameterSettings& current, ParameterSettings* coming, int most);
+  void* context;
+};
+
+// The table of ns/nc ratios at which each level would reach 1 to 50 %. The
+// tests to come are seen from coming (null: none to be seen, as at the
+// start).
+void ReportThresholds(const ParameterSettings& settings, TestResult& result, OutFile* outfile,
+                      const ComingTestsSource* coming = nullptr);
 
 #endif  // BIASCHK_BIASTEST_REPORT_H_

@@ -2,10 +2,9 @@
 // at the next text written or, while a prompt waits, at once.
 #include "dialogue/breakkey.h"
 
-#include <cstdlib>
-
-#include "dialogue/driver.h"
 #include "dialogue/keyboard.h"
+#include "dialogue/run_end.h"
+#include "dialogue/status.h"
 #include "platform/platform.h"
 #include "text/textio.h"
 
@@ -13,18 +12,13 @@ namespace {
 
 bool gInQuestion = false;
 
-// What the text layer hands a recorded break or end signal to: the end
-// signal ends the run, the break asks its question; then the work goes on.
-void TakeUpInterruption() {
-  EndIfSignalled();
-  if (BreakPending()) TakeBreak();
-}
-
 }  // namespace
 
-bool InstallBreakKey() {
-  SetBreakTaker(TakeUpInterruption);
-  return InstallBreakHandler();
+bool InstallBreakKey() { return InstallBreakHandler(); }
+
+void TakeUpBreak() {
+  EndIfSignalled();
+  if (BreakPending()) TakeBreak();
 }
 
 void TakeBreak() {
@@ -53,21 +47,4 @@ void TakeBreak() {
     StopWaitingForReaders();
     EndRun(kStatusBreak);
   }
-}
-
-void EndRun(int status) {
-  DropPage();
-  FinishOutputs();
-  std::exit(status);
-}
-
-void EndIfSignalled() {
-  int sig = PendingEndSignal();
-  if (sig == 0) return;
-  // The terminal back first; then the files before the console, which
-  // nobody may read and which must not hold up the record.
-  RestoreConsole();
-  DropPage();
-  FinishOutputs();
-  EndBySignal(sig);
 }

@@ -168,11 +168,11 @@ void StartTests(OutFile* outfile) {
 }
 
 // One test, reported on every stream the run writes; label is its CSV and
-// page label ("" for none).
+// page label ("" for none), coming where the tests after it are seen.
 void ReportTest(const ParameterSettings& settings, TestResult& result, OutFile* outfile,
-                const char* label) {
+                const char* label, const ComingTestsSource& coming) {
   ReportLevels(settings, result, outfile);
-  ReportThresholds(settings, result, outfile);
+  ReportThresholds(settings, result, outfile, &coming);
   ReportRateBounds(settings, result, outfile);
   WriteCsvRow(settings, result, label);
   AddPageTest(settings, result, label);
@@ -189,12 +189,15 @@ int CloseRun() {
 
 // The rows of a table run after the one being reported, where the tests to
 // come are seen.
-TableTests::Iterator gComingRow;
-TableTests::Iterator gTableEnd;
+struct ComingRows {
+  TableTests::Iterator next;
+  TableTests::Iterator end;
+};
 
-int ComingRows(const ParameterSettings&, ParameterSettings* coming, int most) {
+int SeeComingRows(void* context, const ParameterSettings&, ParameterSettings* coming, int most) {
+  const ComingRows& rows = *static_cast<const ComingRows*>(context);
   int count = 0;
-  for (TableTests::Iterator row = gComingRow; row != gTableEnd && count < most; ++row) {
+  for (TableTests::Iterator row = rows.next; row != rows.end && count < most; ++row) {
     coming[count++] = (*row).settings;
   }
   return count;
@@ -234,17 +237,16 @@ int RunTable(const RunOptions& options) {
   StartTests(outfile);
 
   TestResult result = {};
-  gTableEnd = table.tests.end();
-  SetComingTests(ComingRows);
+  ComingRows rows = {table.tests.begin(), table.tests.end()};
+  const ComingTestsSource coming = {SeeComingRows, &rows};
   long tests = 0;
-  for (TableTests::Iterator row = table.tests.begin(); row != gTableEnd; ++row) {
+  for (TableTests::Iterator row = table.tests.begin(); row != rows.end; ++row) {
     const TableTest test = *row;
-    gComingRow = row;
-    ++gComingRow;
-    ReportTest(test.settings, result, outfile, test.label);
+    rows.next = row;
+    ++rows.next;
+    ReportTest(test.settings, result, outfile, test.label, coming);
     if (gTestLimit > 0 && ++tests >= gTestLimit) break;
   }
-  SetComingTests(nullptr);
 
   WriteEndText(outfile);
   WritePage();
@@ -280,7 +282,7 @@ void LookAtPlan(void* context, int stage, std::int64_t nc, std::int64_t end) {
   PlanProgress& progress = *static_cast<PlanProgress*>(context);
   if (BreakPending() || PendingEndSignal() != 0) {
     ClearProgress(progress);
-    ConsoleText("%s", "");
+    TakeUpBreak();
   }
   if (!progress.terminal) return;
   const auto now = std::chrono::steady_clock::now();
@@ -397,18 +399,16 @@ bool SettleInput(const RunOptions& options, NamedBatchFile* named) {
   return true;
 }
 
-// The input of the dialogue's tests, where the tests to come are seen.
-InFile* gAnsweredInput = nullptr;
-
-int ComingAnswers(const ParameterSettings& current, ParameterSettings* coming, int most) {
-  return ComingTests(*gAnsweredInput, current, coming, most);
+// The tests to come as the dialogue's input (context) shows them.
+int SeeComingAnswers(void* context, const ParameterSettings& current, ParameterSettings* coming,
+                     int most) {
+  return ComingTests(*static_cast<const InFile*>(context), current, coming, most);
 }
 
 // The tests of the dialogue, each asked for and reported in turn, until the
 // user says no more or the input ends.
 void AnswerTests(InFile& infile, OutFile* outfile) {
-  gAnsweredInput = &infile;
-  SetComingTests(ComingAnswers);
+  const ComingTestsSource coming = {SeeComingAnswers, &infile};
   ParameterSettings settings = {50, 5, 0, 1};
   TestResult result = {};
   bool endedBeforeATest = false;
@@ -429,7 +429,7 @@ void AnswerTests(InFile& infile, OutFile* outfile) {
       MarkRecordsIncomplete();
       break;
     }
-    ReportTest(settings, result, outfile, "");
+    ReportTest(settings, result, outfile, "", coming);
 
     char answer = 'y';
     ConsoleText("\n\n\tDo you want to specify additional tests [Y|n] ? ");
@@ -441,7 +441,6 @@ void AnswerTests(InFile& infile, OutFile* outfile) {
     if (gTestLimit > 0 && tests >= gTestLimit) break;
   }
 
-  SetComingTests(nullptr);
   if (endedBeforeATest) {
     ErrorMessage({"the input ended before the first test: no test was run"});
   }
@@ -473,7 +472,7 @@ int RunBiasChk(const RunOptions& options) {
     FlushOutputs();
     return kStatusBreak;
   }
-  StartConsole(options.quiet || CsvToStandardOutput(options));
+  StartConsole(options.quiet || CsvToStandardOutput(options), TakeUpBreak);
   SetNumericMessageSink(NumericToConsole);
   AttachInFile(StandardInput, kStandardInputStream, "standard input");
   ClearLineBuffer();

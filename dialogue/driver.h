@@ -2,15 +2,8 @@
 #ifndef BIASCHK_DIALOGUE_DRIVER_H_
 #define BIASCHK_DIALOGUE_DRIVER_H_
 
+#include "dialogue/status.h"
 #include "planning/plan.h"
-
-// Exit statuses of the whole program.
-constexpr int kStatusNormal = 0;
-constexpr int kStatusBreak = 1;  // Esc at the break question, or no key
-constexpr int kStatusUsage = 2;  // a bad command line, or a named file
-// The run reached its end, but its records are not what was asked for: a
-// write failed, the output file fell back, or the input ended within a test.
-constexpr int kStatusIncomplete = 3;
 
 // What the command line can change about a run; the defaults are the run of
 // the program started without arguments.

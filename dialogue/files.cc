@@ -51,9 +51,8 @@ const char* OutputRefusal(const OutputFacts& facts) {
 bool OpenNamedOutputFiles(const char* outfileName, OutFile** outfile, const char* recordsName,
                           const char** failed, const char** why, const char* sideRecordsName,
                           const char* pageName) {
-  SetOutputRule(OutputRefusal);
-  return OpenNamedOutputs(outfileName, outfile, recordsName, failed, why, sideRecordsName,
-                          pageName);
+  return OpenNamedOutputs(OutputRefusal, outfileName, outfile, recordsName, failed, why,
+                          sideRecordsName, pageName);
 }
 
 const char* Reason(const char* why) {
@@ -82,8 +81,6 @@ void ConsoleLongText(const char* name) {
     left -= n;
   }
 }
-
-namespace {}  // namespace
 
 void BaseName(const char* candidate, char* base) {
   int len = 0;
@@ -116,104 +113,145 @@ void NameFromAnswer(char* name) {
   BaseName(firstWord, name);
 }
 
-FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
-                     const NamedBatchFile* named, const NamedOutputFile* namedOutput) {
-  FileSetup setup = {mode, &StandardInput, nullptr};
+namespace {
 
-  if (mode == InputMode::kBatch && named != nullptr) {
-    BaseName(WithoutFolder(named->name), batchFileName);
-    if (!SameName(batchFileName, kDefaultBase)) {
-      std::strcpy(outputFileName, batchFileName);
-    }
-    ConsoleText("\n\tThe Batch Input file is to be: ");
-    ConsoleLongText(named->name);
-    ConsoleText("\n");
-    if (named->text != nullptr) {
-      // Checked whole already, a NUL byte told by the check.
-      AttachInText(gBatchInput, named->text, named->textLength);
-    } else {
-      AttachInFile(gBatchInput, named->stream, named->name);
-    }
-    SkipByteOrderMark(gBatchInput);
-    gBatchInput.fd = named->stream;  // closed at the end either way
-    gBatchOpen = true;
-    setup.infile = &gBatchInput;
-  } else if (mode == InputMode::kBatch) {
-    ConsoleText("\n\n\tSpecify filename of Batch Input File [%s] : ", batchFileName);
-    ReadWholeLine(StandardInput);
-    NameFromAnswer(batchFileName);
-    if (!SameName(batchFileName, kDefaultBase)) {
-      std::strcpy(outputFileName, batchFileName);
-    }
-    std::strcat(batchFileName, ".inp");
-    ConsoleText("\n\tThe Batch Input file is to be: %s\n", ShownText(batchFileName).c_str());
-    int fd = OpenInputFile(batchFileName);
-    if (fd >= 0) {
-      AttachInFile(gBatchInput, fd, batchFileName);
-      SkipByteOrderMark(gBatchInput);
-      gBatchOpen = true;
-      setup.infile = &gBatchInput;
-    } else {
-      ConsoleText("\tCannot read Batch Input file: %s\n", ShownText(batchFileName).c_str());
-      ConsoleText("\t...using Keyboard Input from standard Infile, stdin.\n");
-      FallbackWarning({"cannot read batch input file ", batchFileName,
-                       ": the answers come from standard input"});
-      setup.mode = InputMode::kKeyboard;
-    }
+// A batch base name other than the default's (compared without regard to
+// case) is the output file's default too.
+void TakeBatchBaseForOutput(const char* batchFileName, char* outputFileName) {
+  if (!SameName(batchFileName, kDefaultBase)) {
+    std::strcpy(outputFileName, batchFileName);
   }
+}
 
+// The batch input file named on the command line, as the input: no prompt,
+// its own name giving the output file's default.
+void UseNamedBatchFile(const NamedBatchFile& named, char* batchFileName, char* outputFileName) {
+  BaseName(WithoutFolder(named.name), batchFileName);
+  TakeBatchBaseForOutput(batchFileName, outputFileName);
+  ConsoleText("\n\tThe Batch Input file is to be: ");
+  ConsoleLongText(named.name);
+  ConsoleText("\n");
+  if (named.text != nullptr) {
+    // Checked whole already, a NUL byte told by the check.
+    AttachInText(gBatchInput, named.text, named.textLength);
+  } else {
+    AttachInFile(gBatchInput, named.stream, named.name);
+  }
+  SkipByteOrderMark(gBatchInput);
+  gBatchInput.fd = named.stream;  // closed at the end either way
+  gBatchOpen = true;
+}
+
+// The batch input file asked for at the console (its line read from
+// standard input) and opened as the input. False, with the fallback's
+// lines, when it cannot be read: the answers then come from standard input.
+bool AskBatchFile(char* batchFileName, char* outputFileName) {
+  ConsoleText("\n\n\tSpecify filename of Batch Input File [%s] : ", batchFileName);
+  ReadWholeLine(StandardInput);
+  NameFromAnswer(batchFileName);
+  TakeBatchBaseForOutput(batchFileName, outputFileName);
+  std::strcat(batchFileName, ".inp");
+  ConsoleText("\n\tThe Batch Input file is to be: %s\n", ShownText(batchFileName).c_str());
+  int fd = OpenInputFile(batchFileName);
+  if (fd < 0) {
+    ConsoleText("\tCannot read Batch Input file: %s\n", ShownText(batchFileName).c_str());
+    ConsoleText("\t...using Keyboard Input from standard Infile, stdin.\n");
+    FallbackWarning(
+        {"cannot read batch input file ", batchFileName, ": the answers come from standard input"});
+    return false;
+  }
+  AttachInFile(gBatchInput, fd, batchFileName);
+  SkipByteOrderMark(gBatchInput);
+  gBatchOpen = true;
+  return true;
+}
+
+// The output file prompt, answered from infile: outputFileName becomes the
+// answer's base name, or stays the default shown.
+void AskOutputName(InFile& infile, char* outputFileName) {
   ConsoleText("\n\n\tSpecify filename to save primary BiasChk Output [%s] : ",
               ShownText(outputFileName).c_str());
-  ReadPrompt(*setup.infile, kOutputNameReadSize);
+  ReadPrompt(infile, kOutputNameReadSize);
   NameFromAnswer(outputFileName);
-  if (namedOutput != nullptr) {
-    // The name line is read all the same: a first count written there (as if
-    // -o took its place) is set aside, and every later line answers the
-    // prompt after its own. Told unless the user typed it at the prompt.
-    if (HoldsAnswer() && !(setup.infile == &StandardInput && IsConsole(kStandardInputStream))) {
-      std::string line = LineBuffer;
-      if (!line.empty() && line.back() == '\n') line.pop_back();
-      ErrorMessage({named != nullptr ? named->name : "standard input",
-                    ":1: warning: with -o the first line is still the name line, and its "
-                    "answer is set aside (",
-                    line.c_str(), ")"});
-    }
-    ConsoleText("\n\tThe BiasChk primary Output file is to be: ");
-    ConsoleLongText(namedOutput->name);
-    ConsoleText("\n");
-    setup.outfile = namedOutput->outfile;
-    return setup;
+}
+
+// The output file named on the command line in place of the prompt's: the
+// name line is read all the same, so that a first count written there (as
+// if -o took its place) is set aside, and every later line answers the
+// prompt after its own. Told unless the user typed it at the prompt.
+// inputName: the named batch file's, or null for standard input.
+void SetAsideNameLine(const InFile& infile, const char* inputName,
+                      const NamedOutputFile& namedOutput) {
+  if (HoldsAnswer() && !(&infile == &StandardInput && IsConsole(kStandardInputStream))) {
+    std::string line = LineBuffer;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    ErrorMessage({inputName != nullptr ? inputName : "standard input",
+                  ":1: warning: with -o the first line is still the name line, and its "
+                  "answer is set aside (",
+                  line.c_str(), ")"});
   }
+  ConsoleText("\n\tThe BiasChk primary Output file is to be: ");
+  ConsoleLongText(namedOutput.name);
+  ConsoleText("\n");
+}
+
+// The output file of the prompt's base name, under the rule of which files
+// may be outputs, falling back to biaschk.out and then to none (the results
+// on the console only): the run goes on either way, but after a fallback
+// its records are not the ones asked for.
+OutFile* OpenAnsweredOutputFile(char* outputFileName) {
   std::strcat(outputFileName, ".out");
   ConsoleText("\n\tThe BiasChk primary Output file is to be: %s\n",
               ShownText(outputFileName).c_str());
   const char* why = nullptr;
-  SetOutputRule(OutputRefusal);
-  setup.outfile = OpenOutfile(outputFileName, &why);
-  if (setup.outfile == nullptr) {
-    // The run goes on, but its records are not the ones asked for.
-    MarkRecordsIncomplete();
-    const char* whyFirst = why;
-    ConsoleText("\tCannot write to Output filename : %s\n", ShownText(outputFileName).c_str());
-    setup.outfile = OpenOutfile(kDefaultOutput, &why);
-    if (setup.outfile == nullptr) {
-      ConsoleText("\tCannot write to Output filename : %s\n", kDefaultOutput);
-      if (std::strcmp(outputFileName, kDefaultOutput) == 0) {
-        FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst),
-                         ": there is no output file, the results go to the "
-                         "console only"});
-      } else {
-        FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst), " nor ",
-                         kDefaultOutput, Reason(why),
-                         ": there is no output file, the results go to the "
-                         "console only"});
-      }
+  OutFile* outfile = OpenOutfile(outputFileName, OutputRefusal, &why);
+  if (outfile != nullptr) return outfile;
+  MarkRecordsIncomplete();
+  const char* whyFirst = why;
+  ConsoleText("\tCannot write to Output filename : %s\n", ShownText(outputFileName).c_str());
+  outfile = OpenOutfile(kDefaultOutput, OutputRefusal, &why);
+  if (outfile == nullptr) {
+    ConsoleText("\tCannot write to Output filename : %s\n", kDefaultOutput);
+    if (std::strcmp(outputFileName, kDefaultOutput) == 0) {
+      FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst),
+                       ": there is no output file, the results go to the "
+                       "console only"});
     } else {
-      ConsoleText("\t...using default Outfile name : %s\n", kDefaultOutput);
-      FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst), ": writing ",
-                       kDefaultOutput, " instead"});
-      std::strcpy(outputFileName, kDefaultOutput);
+      FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst), " nor ",
+                       kDefaultOutput, Reason(why),
+                       ": there is no output file, the results go to the "
+                       "console only"});
     }
+  } else {
+    ConsoleText("\t...using default Outfile name : %s\n", kDefaultOutput);
+    FallbackWarning({"cannot write output file ", outputFileName, Reason(whyFirst), ": writing ",
+                     kDefaultOutput, " instead"});
+    std::strcpy(outputFileName, kDefaultOutput);
+  }
+  return outfile;
+}
+
+}  // namespace
+
+FileSetup SetUpFiles(InputMode mode, char* batchFileName, char* outputFileName,
+                     const NamedBatchFile* named, const NamedOutputFile* namedOutput) {
+  FileSetup setup = {mode, &StandardInput, nullptr};
+  if (mode == InputMode::kBatch && named != nullptr) {
+    UseNamedBatchFile(*named, batchFileName, outputFileName);
+    setup.infile = &gBatchInput;
+  } else if (mode == InputMode::kBatch) {
+    if (AskBatchFile(batchFileName, outputFileName)) {
+      setup.infile = &gBatchInput;
+    } else {
+      setup.mode = InputMode::kKeyboard;
+    }
+  }
+  AskOutputName(*setup.infile, outputFileName);
+  if (namedOutput != nullptr) {
+    SetAsideNameLine(*setup.infile, named != nullptr ? named->name : nullptr, *namedOutput);
+    setup.outfile = namedOutput->outfile;
+  } else {
+    setup.outfile = OpenAnsweredOutputFile(outputFileName);
   }
   return setup;
 }

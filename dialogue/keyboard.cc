@@ -2,7 +2,7 @@
 // terminal takes from its standard input.
 #include "dialogue/keyboard.h"
 
-#include "dialogue/breakkey.h"
+#include "dialogue/run_end.h"
 #include "platform/platform.h"
 #include "text/textio.h"
 

@@ -712,7 +712,16 @@ int BETAQLANES() {
   return width;
 }
 
+namespace {
+
+unsigned long gRowRuns = 0;
+
+}  // namespace
+
+unsigned long BetaRowRunCount() { return gRowRuns; }
+
 void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows, int rowCount, int width) {
+  ++gRowRuns;
   if (levelCount > BETAQ_MOST_LEVELS) levelCount = BETAQ_MOST_LEVELS;
   if (rowCount > BETAQ_MOST_ROWS) rowCount = BETAQ_MOST_ROWS;
   width = BETAQLANESFOR(width);

@@ -108,6 +108,9 @@ struct BetaRowSearch {
   BetaPoint points[BETAQ_MOST_LEVELS];
 };
 void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows, int rowCount, int width);
+// How many times BETAQROWS has run since the process began: for the tests
+// that the rows of the tests to come are searched in one run with a test's.
+unsigned long BetaRowRunCount();
 
 // BETAILQUIET(a, b, xs[i], logs) for every i below count, into values[i],
 // the evaluations side by side in lanes of the width (as BETAQROWS takes
@@ -152,7 +155,10 @@ double BETAINVTAIL(double alpha, double target, double a, double b, const BetaLo
                    const BetaPoint& start);
 
 // Where the two console messages of the routines go. The default writes to
-// standard output; the program routes them through its console.
+// standard output; the program routes them through its console, set once by
+// the driver at the run's start. Set, not handed down: the routines take
+// doubles and return one, and a sink among their parameters would change
+// every one of them and every caller.
 using NumericMessageSink = void (*)(const char* text);
 void SetNumericMessageSink(NumericMessageSink sink);
 void NumericMessage(const char* text);

@@ -43,8 +43,8 @@ class Interruption : public ::testing::Test {
     OutFile* outfile = nullptr;
     const char* failed = nullptr;
     const char* why = nullptr;
-    return OpenNamedOutputs(nullptr, &outfile, records_.c_str(), &failed, &why, side_.c_str(),
-                            page_.c_str());
+    return OpenNamedOutputs(nullptr, nullptr, &outfile, records_.c_str(), &failed, &why,
+                            side_.c_str(), page_.c_str());
   }
   std::string folder_, page_, records_, side_;
 };
@@ -99,11 +99,11 @@ void NoteRecords() {
 // whole first, so that an end there keeps it.
 TEST_F(Interruption, EveryRecordPieceOfThePageAndPollTakesUpABreak) {
   ASSERT_TRUE(InstallBreakHandler());
+  StartConsole(false, NoteRecords);
   ASSERT_TRUE(OpenAll());
   gRecordsPath = records_;
   gSidePath = side_;
   gRecordsAtBreak.clear();
-  SetBreakTaker(NoteRecords);
   struct Place {
     const char* name;
     void (*write)();
@@ -125,7 +125,7 @@ TEST_F(Interruption, EveryRecordPieceOfThePageAndPollTakesUpABreak) {
     place.write();  // with none pending, nothing is taken up
     EXPECT_EQ(before + 1, gRecordsAtBreak.size());
   }
-  SetBreakTaker(nullptr);
+  StartConsole(false, nullptr);
   ClearBreak();
   signal(SIGINT, SIG_DFL);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "biastest/kept_rows.h"
+#include "biastest/threshold_levels.h"
 
 namespace {
 

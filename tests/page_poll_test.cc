@@ -29,10 +29,10 @@ template <typename Build>
 long BreaksWhile(Build build) {
   EXPECT_TRUE(InstallBreakHandler());
   gBreaksTaken = 0;
-  SetBreakTaker(CountAndBreakAgain);
+  StartConsole(false, CountAndBreakAgain);
   raise(SIGINT);
   build();
-  SetBreakTaker(nullptr);
+  StartConsole(false, nullptr);
   ClearBreak();
   signal(SIGINT, SIG_DFL);
   return gBreaksTaken;

@@ -81,7 +81,7 @@ class ReportRun : public ::testing::Test {
   }
 
   Report Run(std::int32_t ns, std::int32_t nc, std::int32_t ds, std::int32_t dc,
-             bool withOutfile = true) {
+             bool withOutfile = true, const ComingTestsSource* coming = nullptr) {
     const std::string consolePath = dir_ + "/console.txt";
     const std::string outPath = dir_ + "/report.out";
     FlushOutputs();
@@ -91,12 +91,12 @@ class ReportRun : public ::testing::Test {
     dup2(fd, 1);
     close(fd);
 
-    OutFile* out = withOutfile ? OpenOutfile(outPath.c_str()) : nullptr;
+    OutFile* out = withOutfile ? OpenOutfile(outPath.c_str(), nullptr) : nullptr;
     ParameterSettings settings = {ns, nc, ds, dc};
     Report report;
     std::memset(&report.result, 0, sizeof report.result);
     ReportLevels(settings, report.result, out);
-    ReportThresholds(settings, report.result, out);
+    ReportThresholds(settings, report.result, out, coming);
     ReportRateBounds(settings, report.result, out);
     FlushOutputs();
     CloseOutfile();
@@ -490,13 +490,12 @@ TEST_F(ReportRun, RowsWithAMessageAreSearchedEachTime) {
   EXPECT_EQ(0u, Count(first.outfile, message));
 }
 
-// The tests a source of tests to come foresees before each test; a run
-// searches the rows of those it foresees along with the test's own.
-std::vector<ParameterSettings> gForeseen;
-
-int Foreseen(const ParameterSettings&, ParameterSettings* coming, int most) {
+// The tests a source of tests to come foresees before each test (context,
+// a vector of them); a run searches the rows of those it foresees along
+// with the test's own.
+int Foreseen(void* context, const ParameterSettings&, ParameterSettings* coming, int most) {
   int count = 0;
-  for (const ParameterSettings& test : gForeseen) {
+  for (const ParameterSettings& test : *static_cast<std::vector<ParameterSettings>*>(context)) {
     if (count == most) break;
     coming[count++] = test;
   }
@@ -571,24 +570,24 @@ TEST_F(ReportRun, RowsSearchedAheadAreTheRowsOfTheirOwnTurn) {
   SetNumericMessageSink(MessageToConsole);
   for (const AheadCase& c : kAheadCases) {
     std::vector<Report> ahead;
-    SetComingTests(Foreseen);
+    std::vector<ParameterSettings> foreseen;
+    const ComingTestsSource source = {Foreseen, &foreseen};
     for (std::size_t t = 0; t < c.tests.size(); ++t) {
       const std::size_t from = c.foresight == Foresight::kSkipped ? t + 2 : t + 1;
-      gForeseen.clear();
+      foreseen.clear();
       if (c.foresight == Foresight::kFalse) {
-        gForeseen = kNeverComing;
+        foreseen = kNeverComing;
       } else if (from < c.tests.size()) {
-        gForeseen.assign(c.tests.begin() + static_cast<std::ptrdiff_t>(from), c.tests.end());
+        foreseen.assign(c.tests.begin() + static_cast<std::ptrdiff_t>(from), c.tests.end());
       }
       const ParameterSettings& test = c.tests[t];
-      ahead.push_back(Run(test.ns, test.nc, test.ds, test.dc));
+      ahead.push_back(Run(test.ns, test.nc, test.ds, test.dc, true, &source));
       const std::string message = "a or b too big, or ITMAX too small in BETACF.";
       if (Count(ahead.back().console, message) == 0) {
         EXPECT_EQ("", RowsAgainstSearch(ahead.back().result, test.dc > 0))
             << c.what << ", test " << t;
       }
     }
-    SetComingTests(nullptr);
     for (std::size_t t = 0; t < c.tests.size(); ++t) {
       const ParameterSettings& test = c.tests[t];
       const Report alone = Run(test.ns, test.nc, test.ds, test.dc);
@@ -626,10 +625,10 @@ TEST_F(ReportRun, ABreakFindsBothStreamsBetweenTheSameItems) {
   gConsoleFile = dir_ + "/console.txt";
   gReportFile = dir_ + "/report.out";
   gAtBreaks.clear();
-  SetBreakTaker(NoteStreamsAndBreakAgain);
+  StartConsole(false, NoteStreamsAndBreakAgain);
   raise(SIGINT);
   Run(100, 20, 2, 2);
-  SetBreakTaker(nullptr);
+  StartConsole(false, nullptr);
   ClearBreak();
   signal(SIGINT, SIG_DFL);
   ASSERT_GT(gAtBreaks.size(), 5u);

@@ -48,7 +48,7 @@ bool OpenCsvFile(const char* name, const CsvLine& header, const char** why) {
   CloseCsvFile();
   if (name == nullptr) {
     OpenStandardOutputRecords();
-  } else if (!OpenRecords(name, why)) {
+  } else if (!OpenRecords(name, nullptr, why)) {
     return false;
   }
   BeginCsvFile(header);

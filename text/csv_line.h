@@ -70,7 +70,9 @@ inline void AddCsvCount(CsvLine& line, std::int64_t value) {
 // The CSV file: the text layer's records file, named (created or emptied,
 // as OpenRecords has it) or standard output for a null name, with header
 // as its first line; false when the file cannot be had, *why then telling
-// what stands in the way. One CSV file at a time.
+// what stands in the way. One CSV file at a time. No output rule is asked:
+// a run opens its CSV with its other files (OpenNamedOutputs), under its rule,
+// and begins it with BeginCsvFile; this open is for a CSV on its own.
 bool OpenCsvFile(const char* name, const CsvLine& header, const char** why = nullptr);
 
 // The header line of the CSV file in the records the text layer has open

@@ -69,6 +69,7 @@ OutFile gPage = {-1, false, false, nullptr, false, false, 0, {}, {}, 0, 0};
 OutFile* gBorrowed = nullptr;
 bool gBorrowedOnTerminal = false;  // standard output, so borrowed, is a terminal
 bool gQuiet = false;
+// What takes up a break or an end signal in this run (StartConsole).
 BreakTaker gBreakTaker = nullptr;
 
 // Whether the run's records are not all it was asked for (a failed write, a
@@ -348,16 +349,14 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.volume == b.volume && a.file == b.file;
 }
 
-OutputRule gOutputRule = nullptr;
-
-// What the rule says of facts about a file to be written as out; null when
-// it may be.
-const char* RuleOn(const OutputFacts& facts) {
-  return gOutputRule != nullptr ? gOutputRule(facts) : nullptr;
+// What rule says of facts about a file to be written; null when it may be.
+const char* RuleOn(OutputRule rule, const OutputFacts& facts) {
+  return rule != nullptr ? rule(facts) : nullptr;
 }
 
-// What the rule says of the file known by identity, to be written as out.
-const char* RuleOnFile(const FileIdentity& identity, const OutFile& out, bool device) {
+// What rule says of the file known by identity, to be written as out.
+const char* RuleOnFile(OutputRule rule, const FileIdentity& identity, const OutFile& out,
+                       bool device) {
   OutputFacts facts = {};
   facts.device = device;
   for (const FileIdentity& input : gInputs) {
@@ -381,7 +380,7 @@ const char* RuleOnFile(const FileIdentity& identity, const OutFile& out, bool de
   facts.errorOutput = !IsDevice(kStandardErrorStream) &&
                       IdentityOf(kStandardErrorStream, &errors) && SameFile(errors, identity);
   facts.ownFile = IsOwnFile(identity);
-  return RuleOn(facts);
+  return RuleOn(rule, facts);
 }
 
 // Lets go of a stream that was had but not yet written: closed, and removed
@@ -395,23 +394,24 @@ void ReleaseFileStream(OutFile& out) {
 }
 
 // A file stream by name, had for writing but not emptied: opened (made when
-// missing), allowed by the rule as a name and as the file opened, and held
+// missing), allowed by rule as a name and as the file opened, and held
 // against other runs. False, with the rule's refusal in *why, when it cannot
 // be had; nothing is then left made.
 // The system's error when it refused the last file a claim opened.
 int gOpenError = 0;
 
-bool ClaimFileStream(OutFile& out, const char* name, const char** why) {
+bool ClaimFileStream(OutFile& out, const char* name, OutputRule rule, const char** why) {
   CloseFileStream(out);
   gOpenError = 0;
   OutputFacts facts = {};
   facts.deviceName = IsDeviceName(name);
-  if (facts.deviceName && (*why = RuleOn(facts)) != nullptr) return false;
+  if (facts.deviceName && (*why = RuleOn(rule, facts)) != nullptr) return false;
   // Told by name first, before the open's hold could refuse the file for
   // being another output, then by the open file, which is what is
   // written in the end.
   FileIdentity identity;
-  if (IdentityOfName(name, &identity) && (*why = RuleOnFile(identity, out, false)) != nullptr) {
+  if (IdentityOfName(name, &identity) &&
+      (*why = RuleOnFile(rule, identity, out, false)) != nullptr) {
     return false;
   }
   int fd = -1;
@@ -424,7 +424,7 @@ bool ClaimFileStream(OutFile& out, const char* name, const char** why) {
   if (result == IoResult::kHeld) {
     facts = {};
     facts.heldElsewhere = true;
-    *why = RuleOn(facts);
+    *why = RuleOn(rule, facts);
     return false;
   }
   if (result != IoResult::kDone) {
@@ -434,7 +434,8 @@ bool ClaimFileStream(OutFile& out, const char* name, const char** why) {
   out.fd = fd;
   out.name = name;
   out.created = created;
-  if (IdentityOf(fd, &identity) && (*why = RuleOnFile(identity, out, IsDevice(fd))) != nullptr) {
+  if (IdentityOf(fd, &identity) &&
+      (*why = RuleOnFile(rule, identity, out, IsDevice(fd))) != nullptr) {
     ReleaseFileStream(out);
     return false;
   }
@@ -457,8 +458,8 @@ bool EmptyFileStream(OutFile& out) {
   return false;
 }
 
-bool OpenFileStream(OutFile& out, const char* name, const char** why) {
-  return ClaimFileStream(out, name, why) && EmptyFileStream(out);
+bool OpenFileStream(OutFile& out, const char* name, OutputRule rule, const char** why) {
+  return ClaimFileStream(out, name, rule, why) && EmptyFileStream(out);
 }
 
 void NoteInput(int fd) {
@@ -649,9 +650,9 @@ void ReportForms(OutFile* outfile, const char* fileFormat, const char* consoleFo
   WriteItem(outfile, console, consoleLen, file, fileLen);
 }
 
-OutFile* OpenOutfile(const char* name, const char** why) {
+OutFile* OpenOutfile(const char* name, OutputRule rule, const char** why) {
   const char* reason = nullptr;
-  if (OpenFileStream(gOutfile, name, &reason)) return &gOutfile;
+  if (OpenFileStream(gOutfile, name, rule, &reason)) return &gOutfile;
   if (why != nullptr) *why = reason;
   return nullptr;
 }
@@ -662,13 +663,13 @@ namespace {
 
 // Has out write on standard output in place of a file of its own: nothing
 // is opened, emptied or closed. Not while the console writes there, nor
-// beside another stream that does; *why then holds the rule's refusal.
-bool BorrowStandardOutput(OutFile& out, const char** why) {
+// beside another stream that does; *why then holds rule's refusal.
+bool BorrowStandardOutput(OutFile& out, OutputRule rule, const char** why) {
   OutputFacts facts = {};
   facts.otherOutput = gBorrowed != nullptr && gBorrowed != &out;
   facts.consoleOutput = !gQuiet;
   if (facts.otherOutput || facts.consoleOutput) {
-    *why = RuleOn(facts);
+    *why = RuleOn(rule, facts);
     if (*why != nullptr || facts.otherOutput) return false;
   }
   DropStandardOutput(out);
@@ -687,9 +688,9 @@ bool BorrowStandardOutput(OutFile& out, const char** why) {
 
 }  // namespace
 
-bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* recordsName,
-                      const char** failed, const char** why, const char* sideRecordsName,
-                      const char* pageName) {
+bool OpenNamedOutputs(OutputRule rule, const char* outfileName, OutFile** outfile,
+                      const char* recordsName, const char** failed, const char** why,
+                      const char* sideRecordsName, const char* pageName) {
   *why = nullptr;
   *failed = nullptr;
   struct Named {
@@ -716,8 +717,8 @@ bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* re
   for (std::size_t pass = 0; pass < 2; ++pass) {
     for (std::size_t i = 0; i < count; ++i) {
       if (named[i].name == nullptr || onStandardOutput(i) != (pass == 0)) continue;
-      const bool ok = pass == 0 ? BorrowStandardOutput(*named[i].out, why)
-                                : ClaimFileStream(*named[i].out, named[i].name, why);
+      const bool ok = pass == 0 ? BorrowStandardOutput(*named[i].out, rule, why)
+                                : ClaimFileStream(*named[i].out, named[i].name, rule, why);
       if (!ok) {
         for (std::size_t j = 0; j < had; ++j) ReleaseFileStream(*named[order[j]].out);
         *failed = named[i].name;
@@ -749,10 +750,10 @@ bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* re
   return true;
 }
 
-bool OpenRecords(const char* name, const char** why) {
+bool OpenRecords(const char* name, OutputRule rule, const char** why) {
   DropStandardOutput(gRecords);
   const char* reason = nullptr;
-  if (OpenFileStream(gRecords, name, &reason)) return true;
+  if (OpenFileStream(gRecords, name, rule, &reason)) return true;
   if (why != nullptr) *why = reason;
   return false;
 }
@@ -904,8 +905,9 @@ void FinishOutputs() {
   gEnding = false;
 }
 
-void StartConsole(bool quiet) {
+void StartConsole(bool quiet, BreakTaker taker) {
   gQuiet = quiet;
+  gBreakTaker = taker;
   gConsole.len = 0;
   gConsole.broken = false;
   gConsole.immediate = IsConsole(gConsole.fd);
@@ -913,8 +915,4 @@ void StartConsole(bool quiet) {
   gInputs.clear();
 }
 
-void SetBreakTaker(BreakTaker taker) { gBreakTaker = taker; }
-
 void PollInterruption() { TakeUpInterruption(); }
-
-void SetOutputRule(OutputRule rule) { gOutputRule = rule; }

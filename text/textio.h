@@ -12,9 +12,10 @@
 // Every console text goes through ConsoleText, ReportText or ReportForms, and
 // every read that can wait goes through an InFile refill, so those are the
 // places where pending output is flushed and where a break or an end signal
-// is handed to the dialogue's break handling (SetBreakTaker); so are every
-// record, every piece of the page and every write that one cuts short, and
-// PollInterruption for work that computes for long between writes.
+// is handed to the break taker that the run's start gave (StartConsole); so
+// are every record, every piece of the page and every write that one cuts
+// short, and PollInterruption for work that computes for long between
+// writes.
 #ifndef BIASCHK_TEXT_TEXTIO_H_
 #define BIASCHK_TEXT_TEXTIO_H_
 
@@ -109,29 +110,50 @@ void ReportText(OutFile* outfile, int consoleTabs, const char* format, ...)
 void ReportForms(OutFile* outfile, const char* fileFormat, const char* consoleFormat, ...)
     __attribute__((format(printf, 3, 4)));
 
-// Creates or empties the named file for the report; null when it cannot.
-// *why (when given) then holds the refusal of the output rule
-// (SetOutputRule) when it refused the file, else null. Nothing is emptied that is not to be
-// written, and a file the open made for nothing is removed again. One output file at a time.
-OutFile* OpenOutfile(const char* name, const char** why = nullptr);
+// What is known of a file about to be written as one of the run's outputs,
+// for the rule of which files may be which: a claim asks the rule first by
+// the name (deviceName, then what the file found by that name is), then of
+// the file the open held (heldElsewhere when another run holds it), each
+// time with those facts alone set.
+struct OutputFacts {
+  bool deviceName;  // a name that stands for a device (IsDeviceName)
+  bool heldElsewhere;  // another run holds it for writing
+  bool device;  // the file opened is a character device (IsDevice)
+  bool input;  // one of the run's inputs
+  bool otherOutput;  // another file the run writes
+  bool consoleOutput;  // the console's standard output, which the console writes
+  bool errorOutput;  // standard error's file, where the program's lines go
+  bool ownFile;  // a file the program holds open for itself (IsOwnFile)
+};
+
+// The rule: why such a file may not be written, in the words of a refusal,
+// or null when it may. Handed to every open of an output by the caller, which
+// knows the rule; null: every file that opens may be written.
+using OutputRule = const char* (*)(const OutputFacts& facts);
+
+// Creates or empties the named file for the report, under rule; null when it
+// cannot. *why (when given) then holds the rule's refusal when it refused the
+// file, else null. Nothing is emptied that is not to be written, and a file
+// the open made for nothing is removed again. One output file at a time.
+OutFile* OpenOutfile(const char* name, OutputRule rule, const char** why = nullptr);
 void CloseOutfile();
 
 // The output file, the records file, the side records file and the HTML
-// page named on the command line, had as one: each is opened, checked and
-// held before any is emptied, so that when one cannot be had, none is
-// touched (a file made for it is removed again, a file that was there keeps
-// every byte). Any name may be null, for a file not asked for. False when
-// one cannot be had, with *failed its name and *why what stands in the way:
-// as for OpenOutfile, or else the system's reason. Records on standard
+// page named on the command line, had as one, each under rule: each is
+// opened, checked and held before any is emptied, so that when one cannot be
+// had, none is touched (a file made for it is removed again, a file that was
+// there keeps every byte). Any name may be null, for a file not asked for.
+// False when one cannot be had, with *failed its name and *why what stands
+// in the way: as for OpenOutfile, or else the system's reason. Records on standard
 // output are to be opened first, so that the output file is told apart from
 // them. A name that is kStandardOutputName has its stream write on standard
 // output itself (nothing opened, emptied or closed): only while the console
 // is quiet, and only one stream at a time (a name "-" twice, or beside the
 // records on standard output, is refused as another output).
 constexpr char kStandardOutputName[] = "-";
-bool OpenNamedOutputs(const char* outfileName, OutFile** outfile, const char* recordsName,
-                      const char** failed, const char** why, const char* sideRecordsName = nullptr,
-                      const char* pageName = nullptr);
+bool OpenNamedOutputs(OutputRule rule, const char* outfileName, OutFile** outfile,
+                      const char* recordsName, const char** failed, const char** why,
+                      const char* sideRecordsName = nullptr, const char* pageName = nullptr);
 
 // The HTML page, had with the other named files: its bytes are written as
 // they are, with the same checked writes (a failure told once, the status
@@ -147,13 +169,13 @@ void ClosePage();
 // or FIFO keeps what it has taken.
 void DropPage();
 
-// The CSV records: created or emptied by name (as given), as OpenOutfile
-// does. RecordLine adds one record, as it is, ended in CR LF; records
+// The CSV records: created or emptied by name (as given), under rule, as
+// OpenOutfile does. RecordLine adds one record, as it is, ended in CR LF; records
 // gather and are written out in whole records before the program waits for
 // input, when the buffer is full and at every end. A failed write cuts the
 // file back to its last whole record. Nothing is written while none is
 // open. One records file at a time.
-bool OpenRecords(const char* name, const char** why = nullptr);
+bool OpenRecords(const char* name, OutputRule rule, const char** why = nullptr);
 // The records on standard output instead; closing them leaves it open.
 void OpenStandardOutputRecords();
 void RecordLine(const char* text, std::size_t len);
@@ -202,12 +224,6 @@ void FallbackWarning(std::initializer_list<const char*> pieces);
 // version.
 void StreamText(int stream, const char* text);
 
-// Settles how the console is written (at once when it is a terminal); called
-// at the start of a run. A quiet console takes every text and writes none of
-// it, so that standard output holds nothing (or the CSV records alone), and
-// the fallbacks are then told on standard error even at a terminal.
-void StartConsole(bool quiet = false);
-
 // What takes up a break or an end signal once the platform has recorded
 // one: the dialogue's break handling. Called, when one is pending, by every
 // console text and report item, by every wait for input that one
@@ -215,32 +231,17 @@ void StartConsole(bool quiet = false);
 // the outputs are written out for the end (FinishOutputs). Without one, a
 // break is cleared and ignored.
 using BreakTaker = void (*)();
-void SetBreakTaker(BreakTaker taker);
+
+// Settles how the console is written (at once when it is a terminal) and
+// what takes up a break for the run (taker); called at the start of a run.
+// A quiet console takes every text and writes none of it,
+// so that standard output holds nothing (or the CSV records alone), and the
+// fallbacks are then told on standard error even at a terminal.
+void StartConsole(bool quiet, BreakTaker taker);
 
 // Hands a pending break or end signal to the taker, as every text does: for
 // work that computes for long without writing (a page being built, a plan
 // searched). Nothing when none is pending.
 void PollInterruption();
-
-// What is known of a file about to be written as one of the run's outputs,
-// for the rule of which files may be which: a claim asks the rule first by
-// the name (deviceName, then what the file found by that name is), then of
-// the file the open held (heldElsewhere when another run holds it), each
-// time with those facts alone set.
-struct OutputFacts {
-  bool deviceName;  // a name that stands for a device (IsDeviceName)
-  bool heldElsewhere;  // another run holds it for writing
-  bool device;  // the file opened is a character device (IsDevice)
-  bool input;  // one of the run's inputs
-  bool otherOutput;  // another file the run writes
-  bool consoleOutput;  // the console's standard output, which the console writes
-  bool errorOutput;  // standard error's file, where the program's lines go
-  bool ownFile;  // a file the program holds open for itself (IsOwnFile)
-};
-
-// The rule: why such a file may not be written, in the words of a refusal,
-// or null when it may. Without one, every file that opens may be written.
-using OutputRule = const char* (*)(const OutputFacts& facts);
-void SetOutputRule(OutputRule rule);
 
 #endif  // BIASCHK_TEXT_TEXTIO_H_
