@@ -1,16 +1,19 @@
 // The sample-size plans against R's brute force (tests/plan_reference.inc,
-// made by tools/make-plan-table: pbeta, pbinom and pgamma at every nc), and
-// the two tails against R's pbinom and pgamma.
+// made by tools/make-plan-table: pbeta, pbinom and pgamma at every nc), the
+// two tails against R's pbinom and pgamma, and a plan whose answers sit
+// where mpmath's power (tests/tails_reference.inc) crosses its target.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "numeric/binomtail.h"
+#include "numeric/gammaq.h"
 #include "planning/output.h"
 #include "planning/plan.h"
-#include "planning/tails.h"
 #include "tests/plan_reference.h"
+#include "tests/tails_reference.h"
 
 namespace {
 
@@ -238,6 +241,70 @@ const GammaCase kGammaTails[] = {
 TEST(GammaTail, MatchesR) {
   for (const GammaCase& t : kGammaTails) {
     EXPECT_LE(std::fabs(GAMMAQ(t.a, t.x) / t.q - 1), kRelative) << t.a << " " << t.x;
+  }
+}
+
+// The accuracy of BINOMTAIL (numeric/binomtail.h) at such powers.
+const double kTailRelative = 1e-13;
+
+// The reference tail P(X >= d) at n for the rate r; -1 when the table
+// lacks it.
+double ReferenceTail(long long n, long long d, double r) {
+  for (const BinomialTailReference& t : kBinomialTailReferences) {
+    if (t.n == n && t.d == d && t.r == r) return t.tail;
+  }
+  return -1;
+}
+
+// ns = 10^9, ds = 0, rate 1e-8, power 0.95, nc up to 2000000000: each
+// answer nc with the d* the criterion takes at nc - 1 and at nc. The
+// reference power is below 0.95 at nc - 1 and not at nc, so that within
+// that segment of the saw nc is the answer; a tail that rounds 1 - r the
+// wrong way finds the warning answer at 299573223.
+struct Crossing {
+  int criterion;
+  bool holds;  // nc_holds, else nc_first
+  long long nc;
+  long long d;
+};
+
+const Crossing kCrossings[] = {
+    {kPlanWarning, false, 299573226, 1},
+    {kPlanAction, false, 474386450, 2},
+    {kPlanExact, false, 775365651, 4},
+    {kPlanExact, true, 915351901, 5},
+};
+
+TEST(TailsInAPlan, AnswersSitWhereTheReferencePowerCrossesTheTarget) {
+  PlanSettings settings;
+  settings.ns = 1000000000;
+  settings.ds = 0;
+  settings.byRatio = false;
+  settings.ratio = 0;
+  settings.rate = 1e-8;
+  settings.power = 0.95;
+  settings.maxNc = 2000000000;
+  PlanResult result;
+  ComputePlan(settings, &result);
+  for (const Crossing& c : kCrossings) {
+    SCOPED_TRACE(PlanCriterionNames[c.criterion]);
+    const double before = ReferenceTail(c.nc - 1, c.d, settings.rate);
+    const double at = ReferenceTail(c.nc, c.d, settings.rate);
+    ASSERT_GE(before, 0) << "the table lacks nc = " << c.nc - 1;
+    ASSERT_GE(at, 0) << "the table lacks nc = " << c.nc;
+    ASSERT_LT(before, settings.power);
+    ASSERT_GE(at, settings.power);
+    for (long long nc = c.nc - 1; nc <= c.nc; ++nc) {
+      EXPECT_TRUE(MeetsCriterion(c.criterion, settings.ns, settings.ds, nc, c.d)) << nc;
+      if (c.d > 1) {
+        EXPECT_FALSE(MeetsCriterion(c.criterion, settings.ns, settings.ds, nc, c.d - 1)) << nc;
+      }
+    }
+    const PlanAnswer& answer = result.answers[c.criterion];
+    EXPECT_EQ(c.nc, c.holds ? answer.ncHolds : answer.ncFirst);
+    if (!c.holds) {
+      EXPECT_LE(std::fabs(answer.powerFirst / at - 1), kTailRelative);
+    }
   }
 }
 
