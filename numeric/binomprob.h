@@ -16,10 +16,10 @@
 // the rounding of 1 - r carried into the logarithm; at k = n, exp(n ln r).
 // EXP and LOG are the numeric layer's, correctly rounded.
 //
-// Range: BINOMPROB for n from 1 to 4000000000 (tested; below 2^52 the
-// method holds), every k (0 outside 0..n), and r from 0 to 1 (at r = 0 or
-// 1 the probability is exact: 1 or 0). BINOMDENS for 0 < r < 1, n and k
-// whole or half with 0 <= k <= n.
+// Range: BINOMPROB for n from 0 to 4000000000, every k (0 outside 0..n),
+// and r from 1e-12 to the largest double below 1 (tested), at r = 0 or 1
+// exact (1 or 0). BINOMDENS for 0 < r < 1, n and k whole or half with
+// 0 <= k <= n.
 //
 // Accuracy: within 1e-13 relative for probabilities from 1 down to 1e-100
 // (the largest error measured 3.2e-14), within 2.5e-13 below that down to

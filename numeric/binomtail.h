@@ -1,7 +1,7 @@
 // BINOMTAIL: the binomial upper tail
 //   BINOMTAIL(n, d, r) = P(X >= d),  X ~ Binomial(n, r),
 // the chance that n items, each nonconforming with probability r, hold at
-// least d nonconforming ones: a plan's power, a test's false-alarm chance.
+// least d nonconforming ones: a plan's power.
 //
 // Method: P(X >= d) = I_r(d, n - d + 1), the regularized incomplete beta to
 // double's accuracy (incbeta.h: Loader's saddle-point prefactor and the
@@ -10,9 +10,9 @@
 // complement above it is r P(X = d - 1) F' with 1 - r as an exact pair, so
 // that neither a rate near 0 or 1 nor a d near the mean n r costs digits.
 //
-// Range: n from 1 to 4000000000 (tested; a summary's ds + dc reaches
-// 4000000000), r from 1e-12 to the largest double below 1 (0 < r < 1 in
-// all), every d: 1 for d <= 0, 0 for d > n.
+// Range: n from 1 to 4000000000 (tested; the sum of two counts of up to
+// 2000000000 each), r from 1e-12 to the largest double below 1 (tested;
+// 0 < r < 1 in all), every d: 1 for d <= 0, 0 for d > n.
 //
 // Accuracy: within 1e-13 relative for tails from 1 down to 1e-100 (the
 // largest error measured 5.0e-14), within 2.5e-13 below that down to
