@@ -1,15 +1,13 @@
 // The sample-size plans against R's brute force (tests/plan_reference.inc,
-// made by tools/make-plan-table: pbeta, pbinom and pgamma at every nc), the
-// two tails against R's pbinom and pgamma, and a plan whose answers sit
-// where mpmath's power (tests/tails_reference.inc) crosses its target.
+// made by tools/make-plan-table: pbeta, pbinom and pgamma at every nc), and
+// a plan whose answers sit where mpmath's power (tests/tails_reference.inc)
+// crosses its target.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "numeric/binomtail.h"
-#include "numeric/gammaq.h"
 #include "planning/output.h"
 #include "planning/plan.h"
 #include "tests/plan_reference.h"
@@ -196,51 +194,6 @@ TEST(PlanWatch, IsToldByTheCurveInEachOfItsForms) {
     EXPECT_GE(looks.count, 3);
     EXPECT_EQ(0, looks.otherStages);
     EXPECT_EQ(0, looks.pastTheEnd);
-  }
-}
-
-struct TailCase {
-  long long n;
-  long long d;
-  double r;
-  double tail;  // R: pbinom(d - 1, n, r, lower.tail = FALSE)
-};
-
-// Counts up to 2000000000, tails from both branches, d = 1 and d = n.
-const TailCase kBinomialTails[] = {
-    {1000000, 5800, 0.006, 0.9954553416915306},  {2000000000, 12000000, 0.006, 0.50003873494806805},
-    {10, 1, 0.006, 0.05840564978978776},         {10, 10, 0.5, 0.0009765625},
-    {1000000000, 4, 1e-9, 0.018988156814840465},
-};
-
-TEST(BinomialTail, MatchesR) {
-  for (const TailCase& t : kBinomialTails) {
-    EXPECT_LE(std::fabs(BINOMTAIL(t.n, t.d, t.r) / t.tail - 1), kRelative)
-        << t.n << " " << t.d << " " << t.r;
-  }
-  EXPECT_EQ(1, BINOMTAIL(10, 0, 0.3));
-  EXPECT_EQ(0, BINOMTAIL(10, 11, 0.3));
-}
-
-struct GammaCase {
-  double a;
-  double x;
-  double q;  // R: pgamma(x, a, lower.tail = FALSE)
-};
-
-const GammaCase kGammaTails[] = {
-    {3, 6, 0.06196880441665896},
-    {2.5, 6, 0.034787780506241851},
-    {100000.5, 100500, 0.057284517923672514},
-    {11, 30, 2.2348775738450595e-05},
-    {0.5, 0.1, 0.65472084601857694},
-    {1, 1e-3, 0.99900049983337502},
-    {1000000001, 1e9, 0.50000841044173894},
-};
-
-TEST(GammaTail, MatchesR) {
-  for (const GammaCase& t : kGammaTails) {
-    EXPECT_LE(std::fabs(GAMMAQ(t.a, t.x) / t.q - 1), kRelative) << t.a << " " << t.x;
   }
 }
 

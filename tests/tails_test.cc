@@ -4,7 +4,8 @@
 // the largest double below 1 and k or d from 0 or 1 to n; incomplete betas
 // at half shapes on both sides of the fraction's crossing point; gamma
 // tails for whole and half shapes up to 2000000001. Each held to what its
-// header claims, values from 1 down to 1e-300.
+// header claims, values from 1 down to 1e-300. And a few of R's pbinom and
+// pgamma.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,6 +85,53 @@ TEST(IncompleteBeta, IsZeroAndOneAtTheEnds) {
 TEST(GammaTail, IsTheReferenceWithinItsAccuracy) {
   for (const GammaTailReference& t : kGammaTailReferences) {
     EXPECT_LE(RelativeError(GAMMAQ(t.a, t.x), t.q), Bound(t.q)) << "a = " << t.a << ", x = " << t.x;
+  }
+}
+
+// R's figures (as R prints them), held to 1e-9 as the plans' tests held
+// them before these routines came to numeric/.
+const double kRRelative = 1e-9;
+
+struct TailCase {
+  long long n;
+  long long d;
+  double r;
+  double tail;  // R: pbinom(d - 1, n, r, lower.tail = FALSE)
+};
+
+// Counts up to 2000000000, tails from both branches, d = 1 and d = n.
+const TailCase kBinomialTails[] = {
+    {1000000, 5800, 0.006, 0.9954553416915306},  {2000000000, 12000000, 0.006, 0.50003873494806805},
+    {10, 1, 0.006, 0.05840564978978776},         {10, 10, 0.5, 0.0009765625},
+    {1000000000, 4, 1e-9, 0.018988156814840465},
+};
+
+TEST(BinomialTail, MatchesR) {
+  for (const TailCase& t : kBinomialTails) {
+    EXPECT_LE(std::fabs(BINOMTAIL(t.n, t.d, t.r) / t.tail - 1), kRRelative)
+        << t.n << " " << t.d << " " << t.r;
+  }
+}
+
+struct GammaCase {
+  double a;
+  double x;
+  double q;  // R: pgamma(x, a, lower.tail = FALSE)
+};
+
+const GammaCase kGammaTails[] = {
+    {3, 6, 0.06196880441665896},
+    {2.5, 6, 0.034787780506241851},
+    {100000.5, 100500, 0.057284517923672514},
+    {11, 30, 2.2348775738450595e-05},
+    {0.5, 0.1, 0.65472084601857694},
+    {1, 1e-3, 0.99900049983337502},
+    {1000000001, 1e9, 0.50000841044173894},
+};
+
+TEST(GammaTail, MatchesR) {
+  for (const GammaCase& t : kGammaTails) {
+    EXPECT_LE(std::fabs(GAMMAQ(t.a, t.x) / t.q - 1), kRRelative) << t.a << " " << t.x;
   }
 }
 
