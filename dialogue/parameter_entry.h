@@ -3,6 +3,7 @@
 #define BIASCHK_DIALOGUE_PARAMETER_ENTRY_H_
 
 #include "biastest/report.h"
+#include "biastest/sample_size.h"
 
 struct InFile;
 
@@ -15,9 +16,6 @@ extern char LineBuffer[kLineBufferSize];
 constexpr int kOutputNameReadSize = 13;
 constexpr int kCountReadSize = 8;
 constexpr int kContinuationReadSize = 2;
-
-// The largest sample size: every count is clamped to it.
-constexpr long kMaxSampleSize = 2000000000;
 
 // The clamps of the counts: a sample size below 1 becomes 1, above the
 // maximum the maximum; nonconformances above the sample size of the same

@@ -1,6 +1,8 @@
-// Double-double building blocks of the fast paths of EXP and LOG: the exact
-// sum (Knuth's two-sum, and Dekker's when the order of magnitudes is known)
-// and the exact product by Dekker's method with Veltkamp's splitting. No
+// Double-double building blocks of the fast paths of EXP and LOG and of the
+// accurate tails (binomtail.h, gammaq.h): the exact sum (Knuth's two-sum,
+// and Dekker's when the order of magnitudes is known), the exact product by
+// Dekker's method with Veltkamp's splitting, and a value carried as such a
+// pair. No
 // fused multiply-add: the build forbids contraction (-ffp-contract=off), so
 // every line is evaluated in IEEE double with one rounding per operation, the
 // same on every machine.
@@ -47,6 +49,37 @@ inline bool ZivRound(double hi, double lo, double err, double& out) {
   if (up != down) return false;
   out = up;
   return true;
+}
+
+// A double-double value hi + lo, |lo| at most half an ulp of hi: a mean
+// n r, or 1 - r, that no double holds.
+struct DoublePair {
+  double hi;
+  double lo;
+};
+
+// The exact product a b, as a pair.
+inline DoublePair PairProduct(double a, double b) {
+  DoublePair out;
+  TwoProd(a, b, out.hi, out.lo);
+  return out;
+}
+
+// a - b for a double a and a pair b, as a pair (to a few ulps of its lo).
+inline DoublePair PairDifference(double a, DoublePair b) {
+  double s, e;
+  TwoSum(a, -b.hi, s, e);
+  DoublePair out;
+  FastTwoSum(s, e - b.lo, out.hi, out.lo);
+  return out;
+}
+
+// 1 - r exactly, 0 <= r <= 1, as a pair.
+inline DoublePair PairOneMinus(double r) {
+  DoublePair out;
+  out.hi = 1 - r;
+  out.lo = (1 - out.hi) - r;
+  return out;
 }
 
 #endif  // BIASCHK_NUMERIC_DOUBLE_DOUBLE_H_

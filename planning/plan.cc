@@ -3,8 +3,9 @@
 #include "planning/plan.h"
 
 #include "biastest/range.h"
+#include "numeric/binomtail.h"
+#include "numeric/gammaq.h"
 #include "numeric/numeric.h"
-#include "planning/tails.h"
 
 const char* const PlanCriterionNames[kPlanCriteria] = {"action", "warning", "exact"};
 

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "biastest/sample_size.h"
 #include "numeric/numeric.h"
 
 enum PlanCriterion { kPlanAction, kPlanWarning, kPlanExact };
@@ -32,15 +33,14 @@ constexpr int kPlanCriteria = 3;
 // "action", "warning", "exact".
 extern const char* const PlanCriterionNames[kPlanCriteria];
 
-// The largest search end a plan takes, and the default one.
-constexpr std::int64_t kMostPlanNc = 2000000000;
+// The default search end of a plan; the largest is kMaxSampleSize.
 constexpr std::int64_t kDefaultPlanNc = 1000000;
 constexpr double kDefaultPlanPower = 0.8;
 
 // One plan as asked: the supplier's report, the customer rate as a ratio to
 // the supplier's (byRatio) or directly, the target power and the search's
 // end. Checked before it gets here: 1 <= ns, 0 <= ds <= ns, 0 < rate < 1,
-// 0 < power < 1, 1 <= maxNc <= kMostPlanNc.
+// 0 < power < 1, 1 <= maxNc <= kMaxSampleSize.
 struct PlanSettings {
   std::int32_t ns;
   std::int32_t ds;

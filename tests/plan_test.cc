@@ -1,6 +1,7 @@
 // The sample-size plans against R's brute force (tests/plan_reference.inc,
 // made by tools/make-plan-table: pbeta, pbinom and pgamma at every nc), and
-// the two tails against R's pbinom and pgamma.
+// a plan whose answers sit where mpmath's power (tests/tails_reference.inc)
+// crosses its target.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +10,8 @@
 
 #include "planning/output.h"
 #include "planning/plan.h"
-#include "planning/tails.h"
 #include "tests/plan_reference.h"
+#include "tests/tails_reference.h"
 
 namespace {
 
@@ -196,48 +197,67 @@ TEST(PlanWatch, IsToldByTheCurveInEachOfItsForms) {
   }
 }
 
-struct TailCase {
-  long long n;
-  long long d;
-  double r;
-  double tail;  // R: pbinom(d - 1, n, r, lower.tail = FALSE)
-};
+// The accuracy of BINOMTAIL (numeric/binomtail.h) at such powers.
+const double kTailRelative = 1e-13;
 
-// Counts up to 2000000000, tails from both branches, d = 1 and d = n.
-const TailCase kBinomialTails[] = {
-    {1000000, 5800, 0.006, 0.9954553416915306},  {2000000000, 12000000, 0.006, 0.50003873494806805},
-    {10, 1, 0.006, 0.05840564978978776},         {10, 10, 0.5, 0.0009765625},
-    {1000000000, 4, 1e-9, 0.018988156814840465},
-};
-
-TEST(BinomialTail, MatchesR) {
-  for (const TailCase& t : kBinomialTails) {
-    EXPECT_LE(std::fabs(BINOMTAIL(t.n, t.d, t.r) / t.tail - 1), kRelative)
-        << t.n << " " << t.d << " " << t.r;
+// The reference tail P(X >= d) at n for the rate r; -1 when the table
+// lacks it.
+double ReferenceTail(long long n, long long d, double r) {
+  for (const BinomialTailReference& t : kBinomialTailReferences) {
+    if (t.n == n && t.d == d && t.r == r) return t.tail;
   }
-  EXPECT_EQ(1, BINOMTAIL(10, 0, 0.3));
-  EXPECT_EQ(0, BINOMTAIL(10, 11, 0.3));
+  return -1;
 }
 
-struct GammaCase {
-  double a;
-  double x;
-  double q;  // R: pgamma(x, a, lower.tail = FALSE)
+// ns = 10^9, ds = 0, rate 1e-8, power 0.95, nc up to 2000000000: each
+// answer nc with the d* the criterion takes at nc - 1 and at nc. The
+// reference power is below 0.95 at nc - 1 and not at nc, so that within
+// that segment of the saw nc is the answer; a tail that rounds 1 - r the
+// wrong way finds the warning answer at 299573223.
+struct Crossing {
+  int criterion;
+  bool holds;  // nc_holds, else nc_first
+  long long nc;
+  long long d;
 };
 
-const GammaCase kGammaTails[] = {
-    {3, 6, 0.06196880441665896},
-    {2.5, 6, 0.034787780506241851},
-    {100000.5, 100500, 0.057284517923672514},
-    {11, 30, 2.2348775738450595e-05},
-    {0.5, 0.1, 0.65472084601857694},
-    {1, 1e-3, 0.99900049983337502},
-    {1000000001, 1e9, 0.50000841044173894},
+const Crossing kCrossings[] = {
+    {kPlanWarning, false, 299573226, 1},
+    {kPlanAction, false, 474386450, 2},
+    {kPlanExact, false, 775365651, 4},
+    {kPlanExact, true, 915351901, 5},
 };
 
-TEST(GammaTail, MatchesR) {
-  for (const GammaCase& t : kGammaTails) {
-    EXPECT_LE(std::fabs(GAMMAQ(t.a, t.x) / t.q - 1), kRelative) << t.a << " " << t.x;
+TEST(TailsInAPlan, AnswersSitWhereTheReferencePowerCrossesTheTarget) {
+  PlanSettings settings;
+  settings.ns = 1000000000;
+  settings.ds = 0;
+  settings.byRatio = false;
+  settings.ratio = 0;
+  settings.rate = 1e-8;
+  settings.power = 0.95;
+  settings.maxNc = 2000000000;
+  PlanResult result;
+  ComputePlan(settings, &result);
+  for (const Crossing& c : kCrossings) {
+    SCOPED_TRACE(PlanCriterionNames[c.criterion]);
+    const double before = ReferenceTail(c.nc - 1, c.d, settings.rate);
+    const double at = ReferenceTail(c.nc, c.d, settings.rate);
+    ASSERT_GE(before, 0) << "the table lacks nc = " << c.nc - 1;
+    ASSERT_GE(at, 0) << "the table lacks nc = " << c.nc;
+    ASSERT_LT(before, settings.power);
+    ASSERT_GE(at, settings.power);
+    for (long long nc = c.nc - 1; nc <= c.nc; ++nc) {
+      EXPECT_TRUE(MeetsCriterion(c.criterion, settings.ns, settings.ds, nc, c.d)) << nc;
+      if (c.d > 1) {
+        EXPECT_FALSE(MeetsCriterion(c.criterion, settings.ns, settings.ds, nc, c.d - 1)) << nc;
+      }
+    }
+    const PlanAnswer& answer = result.answers[c.criterion];
+    EXPECT_EQ(c.nc, c.holds ? answer.ncHolds : answer.ncFirst);
+    if (!c.holds) {
+      EXPECT_LE(std::fabs(answer.powerFirst / at - 1), kTailRelative);
+    }
   }
 }
 
