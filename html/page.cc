@@ -24,7 +24,6 @@ namespace {
 // The Okabe-Ito palette, which readers with any of the common colour
 // deficiencies tell apart: a range's colour, with its word beside it
 // everywhere it is shown.
-const char* const kRangeWords[] = {"NORMAL", "WARNING", "ACTION"};
 const char* const kRangeClasses[] = {"n", "w", "a"};
 
 int RangeIndex(double h109Level) { return static_cast<int>(RangeOfH109Level(h109Level)); }
@@ -329,19 +328,19 @@ void LevelAxis(std::string& out, double top, double bottom, int decades, const c
          (top + bottom) / 2, quantity);
 }
 
-// The 0.10 and 0.05 bounds as lines across the plot, labelled at its right.
+// The range's bounds on the H109 level as lines across the plot, labelled
+// at its right: the upper one's label above its line, the lower one's below.
 void BoundLines(std::string& out, double top, double bottom, int decades) {
   const struct {
     double level;
     const char* cls;
-    const char* text;
-  } kBounds[] = {{0.1, "lw", "0.10"}, {0.05, "la", "0.05"}};
+  } kBounds[] = {{kNormalAbove, "lw"}, {kWarningAbove, "la"}};
   for (const auto& bound : kBounds) {
     const double y = LevelY(bound.level, top, bottom, decades);
     Format(out, "<line class=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", bound.cls,
            kLeft, y, kRight, y);
-    Format(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>", kRight + 3,
-           y + (bound.level > 0.07 ? -1 : 9), bound.text);
+    Format(out, "<text x=\"%.1f\" y=\"%.1f\">%.2f</text>", kRight + 3,
+           y + (bound.level == kNormalAbove ? -1 : 9), bound.level);
   }
 }
 
@@ -365,15 +364,17 @@ void Overview(PageOut& page, const TestStore& tests) {
          kWidth, kOverviewHeight, kWidth, kOverviewHeight, kLeft, kRight, n, top, bottom,
          -kOverviewDecades);
   Format(out, "<title>H109 observed significance level of each of the %zu tests</title>\n", n);
-  const double y10 = LevelY(0.1, top, bottom, kOverviewDecades);
-  const double y05 = LevelY(0.05, top, bottom, kOverviewDecades);
+  const double y10 = LevelY(kNormalAbove, top, bottom, kOverviewDecades);
+  const double y05 = LevelY(kWarningAbove, top, bottom, kOverviewDecades);
   Format(out, "<rect class=\"bw\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>", kLeft,
          y10, kRight - kLeft, y05 - y10);
   Format(out, "<rect class=\"ba\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>\n", kLeft,
          y05, kRight - kLeft, bottom - y05);
   LevelAxis(out, top, bottom, kOverviewDecades, "H109 observed significance level");
-  Format(out, "<text x=\"%.1f\" y=\"%.1f\">WARNING</text>", kRight + 4, (y10 + y05) / 2 + 4);
-  Format(out, "<text x=\"%.1f\" y=\"%.1f\">ACTION</text>\n", kRight + 4, y05 + 16);
+  Format(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>", kRight + 4, (y10 + y05) / 2 + 4,
+         RangeWord(ResultRange::kWarning));
+  Format(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>\n", kRight + 4, y05 + 16,
+         RangeWord(ResultRange::kAction));
   const long step = TickStep(static_cast<long>(n));
   for (long number = 1; number <= static_cast<long>(n);
        number = number == 1 && step > 1 ? step : number + step) {
@@ -478,11 +479,11 @@ RatioAxis AxisOf(const PageTest& test) {
     }
   };
   if (test.settings.dc > 0) {
-    take(test.exactRow, 9999.999);
-    take(test.convergedExactRow, 9999.999);
+    take(test.exactRow, kExactRowDefault);
+    take(test.convergedExactRow, kExactRowDefault);
   }
-  take(test.h109Row, 999.999);
-  take(test.convergedH109Row, 999.999);
+  take(test.h109Row, kH109RowDefault);
+  take(test.convergedH109Row, kH109RowDefault);
   RatioAxis axis;
   // A little room around the extremes, then whole decades.
   axis.low = static_cast<int>(std::floor(std::log10(least) - 0.15));
@@ -642,10 +643,11 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
            decades);
   }
   if (test.settings.dc > 0) {
-    Marks(out, "me", "EXACT", test.exactRow, test.convergedExactRow, 9999.999, axis, bottom,
+    Marks(out, "me", "EXACT", test.exactRow, test.convergedExactRow, kExactRowDefault, axis, bottom,
           decades);
   }
-  Marks(out, "mh", "H109", test.h109Row, test.convergedH109Row, 999.999, axis, bottom, decades);
+  Marks(out, "mh", "H109", test.h109Row, test.convergedH109Row, kH109RowDefault, axis, bottom,
+        decades);
   Frame(out, kTestTop, bottom);
   // The legend, above the plot.
   Format(
