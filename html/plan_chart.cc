@@ -11,9 +11,11 @@
 
 namespace {
 
-// A break or an end signal that comes while the page is built is taken up
-// as in any run: every console text takes one up.
-void TakeUpBreak() { ConsoleText("%s", ""); }
+// A saw of many jumps is long to walk: a break or an end signal that comes
+// meanwhile is taken up at each of its segments, as the plan's own search
+// takes one up.
+void TakeUpBreak(void*, int, std::int64_t, std::int64_t) { PollInterruption(); }
+const PlanWatch kBreakWatch = {TakeUpBreak, nullptr};
 
 // The plan chart's frame: power from 0 at the bottom to 1 at the top, nc
 // on a log axis from 1 to the chart's end.
@@ -171,7 +173,7 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
   // drawn to its depth, a few thousand points whatever max_nc.
   for (int c = 0; c < kPlanCriteria; ++c) {
     const std::int64_t last = CriterionEnd(plan, c);
-    const std::vector<SawPoint> points = SawPoints(plan.settings, c, rate, last, end, TakeUpBreak);
+    const std::vector<SawPoint> points = SawPoints(plan.settings, c, rate, last, end, &kBreakWatch);
     AddFormatted(out, "<path class=\"%s\" data-criterion=\"%s\" data-points=\"%zu\" d=\"",
                  kCriterionClasses[c], PlanCriterionNames[c], points.size());
     char move = 'M';
@@ -194,7 +196,7 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
                       "");
       out += "/>";
     }
-    const double lastPower = PlanPower(last, SawCount(plan.settings, c, last), rate);
+    const double lastPower = PlanPower(last, PlanSawCount(plan.settings, c, last), rate);
     CriterionMarker(out, c, axis.X(static_cast<double>(last)), PowerY(lastPower),
                     " data-mark=\"end\"");
     out += "><title>";
@@ -216,7 +218,7 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
     }
     if (answer.ncHolds > 0) {
       const double holds =
-          PlanPower(answer.ncHolds, SawCount(plan.settings, c, answer.ncHolds), rate);
+          PlanPower(answer.ncHolds, PlanSawCount(plan.settings, c, answer.ncHolds), rate);
       const double x = axis.X(static_cast<double>(answer.ncHolds));
       const double y = PowerY(holds);
       AddFormatted(out,

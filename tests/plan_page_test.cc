@@ -103,7 +103,7 @@ TEST_P(SawAgainstEveryNc, SamePoints) {
     for (const PlanReferenceRow& row : kPlanReferenceRows) {
       if (row.plan != static_cast<int>(index) || row.nc > last) continue;
       ASSERT_EQ(row.cells[c].d, counts[row.nc - 1]) << "nc = " << row.nc;
-      EXPECT_EQ(row.cells[c].d, SawCount(settings, c, row.nc)) << "nc = " << row.nc;
+      EXPECT_EQ(row.cells[c].d, PlanSawCount(settings, c, row.nc)) << "nc = " << row.nc;
     }
     const std::vector<SawPoint> got = SawPoints(settings, c, plan.result.rate, last, end);
     ASSERT_EQ(want.size(), got.size());
