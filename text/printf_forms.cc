@@ -1,8 +1,10 @@
-// The "%g" text of a double from its shortest digits (method below).
+// The "%g" text of a double from its shortest digits (method below), and
+// the formatter over it.
 #include "text/printf_forms.h"
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -216,4 +218,84 @@ std::size_t GeneralText(char* text, double value, int precision, bool trailingZe
     *p++ = static_cast<char>('0' + magnitude % 10);
   }
   return static_cast<std::size_t>(p - text);
+}
+
+namespace {
+
+// The conversions AppendFormatted writes itself; false, the text
+// unfinished, at any other.
+bool AppendPlainForms(std::string& out, const char* format, va_list args) {
+  char number[kDecimalsTextRoom];
+  for (const char* at = format;;) {
+    const char* percent = std::strchr(at, '%');
+    if (percent == nullptr) {
+      out += at;
+      return true;
+    }
+    out.append(at, static_cast<std::size_t>(percent - at));
+    const char* c = percent + 1;
+    if (*c == '%') {
+      out += '%';
+    } else if (*c == 's') {
+      out += va_arg(args, const char*);
+    } else if (*c == 'd') {
+      out.append(number, IntegerText(number, va_arg(args, int)));
+    } else if (c[0] == 'l' && c[1] == 'd') {
+      out.append(number, IntegerText(number, va_arg(args, long)));
+      ++c;
+    } else if (c[0] == 'l' && c[1] == 'l' && c[2] == 'd') {
+      out.append(number, IntegerText(number, va_arg(args, long long)));
+      c += 2;
+    } else if (c[0] == 'z' && c[1] == 'u') {
+      const std::size_t count = va_arg(args, std::size_t);
+      if (count > static_cast<std::size_t>(INT64_MAX)) return false;
+      out.append(number, IntegerText(number, static_cast<std::int64_t>(count)));
+      ++c;
+    } else if (c[0] == '.' && c[1] >= '0' && c[1] <= '9' && c[2] == 'f') {
+      out.append(number, DecimalsText(number, va_arg(args, double), c[1] - '0'));
+      c += 2;
+    } else if (c[0] == 'g') {
+      out.append(number, GeneralText(number, va_arg(args, double), 6, false));
+    } else if (c[0] == '.' && c[1] >= '0' && c[1] <= '9' && c[2] == 'g') {
+      out.append(number, GeneralText(number, va_arg(args, double), c[1] - '0', false));
+      c += 2;
+    } else if (c[0] == '#' && c[1] == '.' && c[2] >= '0' && c[2] <= '9' && c[3] == 'g') {
+      out.append(number, GeneralText(number, va_arg(args, double), c[2] - '0', true));
+      c += 3;
+    } else if (c[0] == '.' && c[1] == '*' && c[2] == 'f') {
+      const int decimals = va_arg(args, int);
+      if (decimals < 0 || decimals > kDecimalsTextMost) return false;
+      out.append(number, DecimalsText(number, va_arg(args, double), decimals));
+      c += 2;
+    } else {
+      return false;
+    }
+    at = c + 1;
+  }
+}
+
+}  // namespace
+
+void AppendFormatted(std::string& out, const char* format, va_list args) {
+  va_list plain;
+  va_copy(plain, args);
+  const std::size_t start = out.size();
+  const bool done = AppendPlainForms(out, format, plain);
+  va_end(plain);
+  if (done) return;
+  // A conversion of another form: the C library's, the whole text.
+  out.resize(start);
+  va_list again;
+  va_copy(again, args);
+  char text[512];
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof text) {
+    out.append(text, static_cast<std::size_t>(n));
+  } else if (n > 0) {
+    // Longer than the room at hand: formatted again into out itself.
+    out.resize(start + static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(&out[start], static_cast<std::size_t>(n) + 1, format, again);
+    out.resize(start + static_cast<std::size_t>(n));
+  }
+  va_end(again);
 }
