@@ -45,10 +45,12 @@ void OverviewChart(PageOut& page, const TestStore& tests) {
                n);
   const double y10 = SvgLevelY(kNormalAbove, top, bottom, kOverviewDecades);
   const double y05 = SvgLevelY(kWarningAbove, top, bottom, kOverviewDecades);
-  AddFormatted(out, "<rect class=\"bw\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>",
-               kLeft, y10, kRight - kLeft, y05 - y10);
-  AddFormatted(out, "<rect class=\"ba\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>\n",
-               kLeft, y05, kRight - kLeft, bottom - y05);
+  AddFormatted(
+      out, "<rect class=\"band-warning\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>",
+      kLeft, y10, kRight - kLeft, y05 - y10);
+  AddFormatted(
+      out, "<rect class=\"band-action\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>\n",
+      kLeft, y05, kRight - kLeft, bottom - y05);
   SvgLevelAxis(out, top, bottom, kOverviewDecades, "H109 observed significance level");
   AddFormatted(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>", kRight + 4, (y10 + y05) / 2 + 4,
                RangeWord(ResultRange::kWarning));
@@ -59,11 +61,11 @@ void OverviewChart(PageOut& page, const TestStore& tests) {
        number = number == 1 && step > 1 ? step : number + step) {
     const double x = kLeft + (static_cast<double>(number) - 0.5) * slot;
     AddFormatted(out,
-                 "<line class=\"ax\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
-                 "<text class=\"m\" x=\"%.1f\" y=\"%.1f\">%ld</text>",
+                 "<line class=\"axis\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
+                 "<text class=\"anchor-middle\" x=\"%.1f\" y=\"%.1f\">%ld</text>",
                  x, bottom, x, bottom + 5, x, bottom + 19, number);
   }
-  AddFormatted(out, "\n<text class=\"m\" x=\"%.1f\" y=\"%.1f\">test number</text>\n",
+  AddFormatted(out, "\n<text class=\"anchor-middle\" x=\"%.1f\" y=\"%.1f\">test number</text>\n",
                (kLeft + kRight) / 2, bottom + 38);
   SvgFrame(out, top, bottom);
   out += '\n';
@@ -76,9 +78,9 @@ void OverviewChart(PageOut& page, const TestStore& tests) {
     // Below the axis (or not a number): at its edge, with a mark under it.
     const bool below = !(test.h109Level >= 1e-6);
     const double y = below ? bottom : SvgLevelY(test.h109Level, top, bottom, kOverviewDecades);
-    out += "<circle class=\"pt ";
+    out += "<circle class=\"point ";
     out += kRangeClasses[range];
-    if (test.settings.dc == 0) out += " ho";
+    if (test.settings.dc == 0) out += " hollow";
     if (below) out += " below";
     out += "\" cx=\"";
     SvgCoordinate(out, x);

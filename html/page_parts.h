@@ -82,7 +82,7 @@ PagePlan PlanAt(const PlanStore& store, std::size_t index);
 // The Okabe-Ito palette, which readers with any of the common colour
 // deficiencies tell apart: a range's colour, with its word beside it
 // everywhere it is shown.
-constexpr const char* kRangeClasses[] = {"n", "w", "a"};
+constexpr const char* kRangeClasses[] = {"normal", "warning", "action"};
 
 inline int RangeIndex(double h109Level) { return static_cast<int>(RangeOfH109Level(h109Level)); }
 
@@ -104,6 +104,10 @@ void AddFormatted(std::string& out, const char* format, ...) __attribute__((form
 // A level or ratio to 4 significant digits, trailing zeros kept, so that
 // 0.05010 and 0.04987 are told apart.
 void AddSignificant(std::string& out, double value);
+// A ratio in a tooltip's sentence, as AddSignificant writes it but for the
+// point after a whole number of four digits ("6741." as 6741), which would
+// read as the sentence's end.
+void AddRatioInTitle(std::string& out, double value);
 
 // ---- Drawing in SVG (svg.cc): what both kinds of chart draw with.
 

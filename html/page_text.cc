@@ -18,6 +18,11 @@ void AddFormatted(std::string& out, const char* format, ...) {
 
 void AddSignificant(std::string& out, double value) { AddFormatted(out, "%#.4g", value); }
 
+void AddRatioInTitle(std::string& out, double value) {
+  AddSignificant(out, value);
+  if (!out.empty() && out.back() == '.') out.pop_back();
+}
+
 std::string HtmlEscaped(const char* text) {
   std::string out;
   const std::size_t len = std::strlen(text);

@@ -28,8 +28,8 @@ constexpr int kCurveMarkers = 6;
 
 // Told apart by colour, by line (solid, dashed, dotted) and by marker
 // (a triangle up, a triangle down, a square).
-const char* const kCriterionClasses[] = {"pa", "pw", "pe"};
-const char* const kCriterionKeys[] = {"ka", "kw", "ke"};
+const char* const kCriterionClasses[] = {"power-action", "power-warning", "power-exact"};
+const char* const kCriterionKeys[] = {"marker-action", "marker-warning", "marker-exact"};
 
 // How far each criterion's saw is drawn: to the nc up to which the target
 // was checked, or to the search's end where it was not reached.
@@ -71,7 +71,7 @@ void NcTick(std::string& out, int power, bool powers) {
 // A criterion's marker centred at x, y: a triangle up (action), a
 // triangle down (warning) or a square (exact).
 void CriterionMarker(std::string& out, int criterion, double x, double y, const char* extra) {
-  AddFormatted(out, "<path class=\"%s km\"%s d=\"M", kCriterionKeys[criterion], extra);
+  AddFormatted(out, "<path class=\"%s marker-outline\"%s d=\"M", kCriterionKeys[criterion], extra);
   if (criterion == kPlanAction) {
     SvgPoint(out, x, y - 5);
     out += "l4.5,8h-9z";
@@ -137,12 +137,13 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
   for (int tick = 0; tick <= 5; ++tick) {
     const double y = PowerY(tick / 5.0);
     AddFormatted(out,
-                 "<line class=\"gr\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
-                 "<text class=\"r\" x=\"%.1f\" y=\"%.1f\">%.1f</text>\n",
+                 "<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
+                 "<text class=\"anchor-end\" x=\"%.1f\" y=\"%.1f\">%.1f</text>\n",
                  kLeft, y, kRight, y, kLeft - 6, y + 4, tick / 5.0);
   }
   AddFormatted(out,
-               "<text class=\"m\" transform=\"translate(%.1f %.1f) rotate(-90)\">power: chance of "
+               "<text class=\"anchor-middle\" transform=\"translate(%.1f %.1f) "
+               "rotate(-90)\">power: chance of "
                "finding bias</text>\n",
                kLeft - 48, (kPlanTop + kPlanBottom) / 2);
   // The nc axis, a tick a decade.
@@ -150,21 +151,23 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
   for (int power = 0; power <= decades; ++power) {
     const double x = axis.X(std::pow(10.0, power));
     AddFormatted(out,
-                 "<line class=\"gr\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
-                 "<text class=\"m\" x=\"%.1f\" y=\"%.1f\">",
+                 "<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
+                 "<text class=\"anchor-middle\" x=\"%.1f\" y=\"%.1f\">",
                  x, kPlanTop, x, kPlanBottom, x, kPlanBottom + 16);
     NcTick(out, power, decades > 6);
     AddText(out, "</text>\n");
   }
-  AddFormatted(
-      out, "<text class=\"m\" x=\"%.1f\" y=\"%.1f\">customer sample size nc (log scale)</text>\n",
-      (kLeft + kRight) / 2, kPlanBottom + 34);
+  AddFormatted(out,
+               "<text class=\"anchor-middle\" x=\"%.1f\" y=\"%.1f\">customer sample size nc (log "
+               "scale)</text>\n",
+               (kLeft + kRight) / 2, kPlanBottom + 34);
   // The target.
   const double targetY = PowerY(plan.settings.power);
-  AddFormatted(out,
-               "<line class=\"tg\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"><title>target "
-               "power ",
-               kLeft, targetY, kRight, targetY);
+  AddFormatted(
+      out,
+      "<line class=\"target\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"><title>target "
+      "power ",
+      kLeft, targetY, kRight, targetY);
   AddSignificant(out, plan.settings.power);
   AddFormatted(out, "</title></line><text x=\"%.1f\" y=\"%.1f\">target ", kRight + 6, targetY + 4);
   AddSignificant(out, plan.settings.power);
@@ -207,11 +210,12 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
     // Its answers, marked.
     const PlanAnswer& answer = plan.result.answers[c];
     if (answer.ncFirst > 0) {
-      AddFormatted(out,
-                   "<circle class=\"%s an\" data-mark=\"first\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\">"
-                   "<title>%s: power ",
-                   kCriterionKeys[c], axis.X(static_cast<double>(answer.ncFirst)),
-                   PowerY(answer.powerFirst), PlanCriterionNames[c]);
+      AddFormatted(
+          out,
+          "<circle class=\"%s answer\" data-mark=\"first\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\">"
+          "<title>%s: power ",
+          kCriterionKeys[c], axis.X(static_cast<double>(answer.ncFirst)), PowerY(answer.powerFirst),
+          PlanCriterionNames[c]);
       AddSignificant(out, answer.powerFirst);
       AddFormatted(out, " first at nc = %lld</title></circle>\n",
                    static_cast<long long>(answer.ncFirst));
@@ -221,20 +225,20 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
           PlanPower(answer.ncHolds, PlanSawCount(plan.settings, c, answer.ncHolds), rate);
       const double x = axis.X(static_cast<double>(answer.ncHolds));
       const double y = PowerY(holds);
-      AddFormatted(out,
-                   "<rect class=\"%s an\" data-mark=\"holds\" x=\"%.1f\" y=\"%.1f\" width=\"8\" "
-                   "height=\"8\" transform=\"rotate(45 %.1f %.1f)\"><title>%s: power at least the "
-                   "target from nc = %lld on (up to %lld)</title></rect>\n",
-                   kCriterionKeys[c], x - 4, y - 4, x, y, PlanCriterionNames[c],
-                   static_cast<long long>(answer.ncHolds),
-                   static_cast<long long>(answer.ncChecked));
+      AddFormatted(
+          out,
+          "<rect class=\"%s answer\" data-mark=\"holds\" x=\"%.1f\" y=\"%.1f\" width=\"8\" "
+          "height=\"8\" transform=\"rotate(45 %.1f %.1f)\"><title>%s: power at least the "
+          "target from nc = %lld on (up to %lld)</title></rect>\n",
+          kCriterionKeys[c], x - 4, y - 4, x, y, PlanCriterionNames[c],
+          static_cast<long long>(answer.ncHolds), static_cast<long long>(answer.ncChecked));
     }
     if (answer.ncFirst == 0 && answer.ncMost > 0) {
       const double x = axis.X(static_cast<double>(answer.ncMost));
       const double y = PowerY(answer.mostPower);
       AddFormatted(
           out,
-          "<path class=\"%s cr\" data-mark=\"most\" d=\"M%.1f,%.1fL%.1f,%.1fM%.1f,%.1fL%.1f,"
+          "<path class=\"%s cross\" data-mark=\"most\" d=\"M%.1f,%.1fL%.1f,%.1fM%.1f,%.1fL%.1f,"
           "%.1f\"><title>%s: most power ",
           kCriterionClasses[c], x - 4, y - 4, x + 4, y + 4, x - 4, y + 4, x + 4, y - 4,
           PlanCriterionNames[c]);
@@ -256,10 +260,11 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
   }
   AddFormatted(
       out,
-      "<circle class=\"ka an\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" y=\"18\">first "
-      "nc at the target</text><rect class=\"ka an\" x=\"%.1f\" y=\"10\" width=\"8\" "
+      "<circle class=\"marker-action answer\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" "
+      "y=\"18\">first "
+      "nc at the target</text><rect class=\"marker-action answer\" x=\"%.1f\" y=\"10\" width=\"8\" "
       "height=\"8\" transform=\"rotate(45 %.1f 14)\"/><text x=\"%.1f\" y=\"18\">holds "
-      "from</text><path class=\"pa cr\" d=\"M%.1f,10L%.1f,18M%.1f,18L%.1f,10\"/><text "
+      "from</text><path class=\"power-action cross\" d=\"M%.1f,10L%.1f,18M%.1f,18L%.1f,10\"/><text "
       "x=\"%.1f\" y=\"18\">most power</text>\n",
       x + 4, x + 12, x + 146, x + 150, x + 160, x + 232, x + 240, x + 232, x + 240, x + 246);
   AddText(out,

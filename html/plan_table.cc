@@ -51,9 +51,10 @@ void PlanTable(PageOut& page, const PlanStore& store) {
   for (std::size_t i = 0; i < count; ++i) {
     const PagePlan plan = PlanAt(store, i);
     if (i < kMaxChartedPlans) {
-      AddFormatted(out, "<tr><td><a href=\"#plan-%zu\">%zu</a></td><td class=\"l\">", i + 1, i + 1);
+      AddFormatted(out, "<tr><td><a href=\"#plan-%zu\">%zu</a></td><td class=\"left\">", i + 1,
+                   i + 1);
     } else {
-      AddFormatted(out, "<tr><td>%zu</td><td class=\"l\">", i + 1);
+      AddFormatted(out, "<tr><td>%zu</td><td class=\"left\">", i + 1);
     }
     out += HtmlEscaped(plan.label.c_str());
     AddFormatted(out, "</td><td>%ld</td><td>%ld</td><td>", static_cast<long>(plan.settings.ns),

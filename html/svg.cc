@@ -53,7 +53,7 @@ double SvgLevelY(double level, double top, double bottom, int decades) {
 void SvgLevelAxis(std::string& out, double top, double bottom, int decades, const char* quantity) {
   for (int power = 0; power >= -decades; --power) {
     const double y = SvgLevelY(std::pow(10.0, power), top, bottom, decades);
-    out += "<line class=\"gr\" x1=\"";
+    out += "<line class=\"grid\" x1=\"";
     SvgCoordinate(out, kLeft);
     out += "\" y1=\"";
     SvgCoordinate(out, y);
@@ -61,7 +61,7 @@ void SvgLevelAxis(std::string& out, double top, double bottom, int decades, cons
     SvgCoordinate(out, kRight);
     out += "\" y2=\"";
     SvgCoordinate(out, y);
-    out += "\"/><text class=\"r\" x=\"";
+    out += "\"/><text class=\"anchor-end\" x=\"";
     SvgCoordinate(out, kLeft - 6);
     out += "\" y=\"";
     SvgCoordinate(out, y + 4);
@@ -69,15 +69,16 @@ void SvgLevelAxis(std::string& out, double top, double bottom, int decades, cons
     SvgDecadeLabel(out, power);
     out += "</text>";
   }
-  AddFormatted(out, "<text class=\"m\" transform=\"translate(16,%.1f) rotate(-90)\">%s</text>",
-               (top + bottom) / 2, quantity);
+  AddFormatted(
+      out, "<text class=\"anchor-middle\" transform=\"translate(16,%.1f) rotate(-90)\">%s</text>",
+      (top + bottom) / 2, quantity);
 }
 
 void SvgBoundLines(std::string& out, double top, double bottom, int decades) {
   const struct {
     double level;
     const char* cls;
-  } kBounds[] = {{kNormalAbove, "lw"}, {kWarningAbove, "la"}};
+  } kBounds[] = {{kNormalAbove, "bound-warning"}, {kWarningAbove, "bound-action"}};
   for (const auto& bound : kBounds) {
     const double y = SvgLevelY(bound.level, top, bottom, decades);
     AddFormatted(out, "<line class=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>",
@@ -88,6 +89,6 @@ void SvgBoundLines(std::string& out, double top, double bottom, int decades) {
 }
 
 void SvgFrame(std::string& out, double top, double bottom) {
-  AddFormatted(out, "<rect class=\"ax\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>",
+  AddFormatted(out, "<rect class=\"axis\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>",
                kLeft, top, kRight - kLeft, bottom - top);
 }

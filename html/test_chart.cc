@@ -75,12 +75,12 @@ void RatioTicks(std::string& out, const RatioAxis& axis, double bottom) {
   for (int power = axis.low; power <= axis.high; ++power) {
     const double x = axis.X(std::pow(10.0, power));
     const bool labelled = (power - axis.low) % step == 0;
-    AddFormatted(out, "<line class=\"gr\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", x,
+    AddFormatted(out, "<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", x,
                  kTestTop, x, bottom);
     if (labelled) {
-      AddFormatted(out, "<line class=\"ax\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", x,
+      AddFormatted(out, "<line class=\"axis\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", x,
                    bottom, x, bottom + 5);
-      AddFormatted(out, "<text class=\"m\" x=\"%.1f\" y=\"%.1f\">", x, bottom + 19);
+      AddFormatted(out, "<text class=\"anchor-middle\" x=\"%.1f\" y=\"%.1f\">", x, bottom + 19);
       SvgDecadeLabel(out, power);
       out += "</text>";
     }
@@ -88,14 +88,15 @@ void RatioTicks(std::string& out, const RatioAxis& axis, double bottom) {
     if (span <= 4 && power < axis.high) {
       for (double m : {2.0, 5.0}) {
         const double xm = axis.X(m * std::pow(10.0, power));
-        AddFormatted(out, "<line class=\"ax\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>",
+        AddFormatted(out, "<line class=\"axis\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>",
                      xm, bottom, xm, bottom + 3);
       }
     }
   }
-  AddFormatted(
-      out, "\n<text class=\"m\" x=\"%.1f\" y=\"%.1f\">sample-size ratio ns/nc (log scale)</text>\n",
-      (kLeft + kRight) / 2, bottom + 38);
+  AddFormatted(out,
+               "\n<text class=\"anchor-middle\" x=\"%.1f\" y=\"%.1f\">sample-size ratio ns/nc (log "
+               "scale)</text>\n",
+               (kLeft + kRight) / 2, bottom + 38);
 }
 
 // One test's level over the ratio axis, as a polyline; the curve is clipped
@@ -136,21 +137,21 @@ void Marks(std::string& out, const char* cls, const char* row, const double* fix
       AddFormatted(
           out, "\" x=\"%.1f\" y=\"%.1f\" width=\"7\" height=\"7\"><title>%s %s threshold: ns/nc = ",
           x - 3.5, y - 3.5, row, kColumnWords[i]);
-      AddSignificant(out, fixed[i]);
+      AddRatioInTitle(out, fixed[i]);
       out += "</title></rect>";
     }
     // The converged entry beside it where the two differ by more than 1 %.
     if (Usable(converged[i], rowDefault) &&
         !(std::fabs(converged[i] - fixed[i]) <= 0.01 * converged[i])) {
       const double x = axis.X(converged[i]);
-      AddFormatted(
-          out,
-          "<circle class=\"mc\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\"><title>%s %s threshold carried "
-          "to convergence: ns/nc = ",
-          x, y, row, kColumnWords[i]);
-      AddSignificant(out, converged[i]);
+      AddFormatted(out,
+                   "<circle class=\"mark-converged\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\"><title>%s %s "
+                   "threshold carried "
+                   "to convergence: ns/nc = ",
+                   x, y, row, kColumnWords[i]);
+      AddRatioInTitle(out, converged[i]);
       out += " (the table's search: ";
-      AddSignificant(out, fixed[i]);
+      AddRatioInTitle(out, fixed[i]);
       out += ")</title></circle>";
     }
   }
@@ -169,7 +170,7 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
   const double dc = test.settings.dc;
   AddFormatted(out, "<section class=\"chart\" id=\"test-%zu\"><h2>", number);
   TestTitle(out, number, test);
-  out += ": <span class=\"sw ";
+  out += ": <span class=\"swatch ";
   out += kRangeClasses[range];
   out += "\"></span>";
   out += kRangeWords[range];
@@ -192,7 +193,7 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
   RatioTicks(out, axis, bottom);
   SvgBoundLines(out, kTestTop, bottom, decades);
   if (test.settings.dc > 0) {
-    Curve(out, "ce", dc, ds + 1, axis, bottom, decades, number);
+    Curve(out, "curve-exact", dc, ds + 1, axis, bottom, decades, number);
   } else {
     AddFormatted(
         out,
@@ -200,14 +201,15 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
         "in this case</text>\n",
         kLeft + 8, bottom - 8);
   }
-  Curve(out, "ch", dc + 0.5, ds + 0.5, axis, bottom, decades, number);
+  Curve(out, "curve-h109", dc + 0.5, ds + 0.5, axis, bottom, decades, number);
   // The observed ratio.
   const double x = axis.X(test.ratio);
-  AddFormatted(out,
-               "<line class=\"ob\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"><title>observed "
-               "ns/nc = ",
-               x, kTestTop, x, bottom);
-  AddSignificant(out, test.ratio);
+  AddFormatted(
+      out,
+      "<line class=\"observed\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"><title>observed "
+      "ns/nc = ",
+      x, kTestTop, x, bottom);
+  AddRatioInTitle(out, test.ratio);
   out += "</title></line>\n";
   // A level below the axis's last decade: at its edge, a mark under it.
   const struct {
@@ -217,7 +219,7 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
   } kLevels[] = {{test.settings.dc > 0, test.exactLevel, "EXACT"}, {true, test.h109Level, "H109"}};
   for (const auto& level : kLevels) {
     if (!level.shown || !(level.level < std::pow(10.0, -decades))) continue;
-    AddFormatted(out, "<path class=\"edge lv\" data-level=\"%s\" d=\"M", level.name);
+    AddFormatted(out, "<path class=\"edge level\" data-level=\"%s\" d=\"M", level.name);
     SvgPoint(out, x - 3, bottom + 4);
     AddFormatted(out, "h6l-3,5z\"><title>%s level ", level.name);
     AddSignificant(out, level.level);
@@ -225,22 +227,25 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
                  decades);
   }
   if (test.settings.dc > 0) {
-    Marks(out, "me", "EXACT", test.exactRow, test.convergedExactRow, kExactRowDefault, axis, bottom,
-          decades);
+    Marks(out, "mark-exact", "EXACT", test.exactRow, test.convergedExactRow, kExactRowDefault, axis,
+          bottom, decades);
   }
-  Marks(out, "mh", "H109", test.h109Row, test.convergedH109Row, kH109RowDefault, axis, bottom,
-        decades);
+  Marks(out, "mark-h109", "H109", test.h109Row, test.convergedH109Row, kH109RowDefault, axis,
+        bottom, decades);
   SvgFrame(out, kTestTop, bottom);
   // The legend, above the plot.
   AddFormatted(
       out,
-      "\n<line class=\"ce\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/><text x=\"%.1f\" "
-      "y=\"18\">EXACT</text><line class=\"ch\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/>"
-      "<text x=\"%.1f\" y=\"18\">H109</text><line class=\"ob\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" "
-      "y2=\"14\"/><text x=\"%.1f\" y=\"18\">observed ns/nc</text><rect class=\"me\" x=\"%.1f\" "
-      "y=\"10.5\" width=\"7\" height=\"7\"/><rect class=\"mh\" x=\"%.1f\" y=\"10.5\" "
+      "\n<line class=\"curve-exact\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/><text x=\"%.1f\" "
+      "y=\"18\">EXACT</text><line class=\"curve-h109\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" "
+      "y2=\"14\"/>"
+      "<text x=\"%.1f\" y=\"18\">H109</text><line class=\"observed\" x1=\"%.1f\" y1=\"14\" "
+      "x2=\"%.1f\" "
+      "y2=\"14\"/><text x=\"%.1f\" y=\"18\">observed ns/nc</text><rect class=\"mark-exact\" "
+      "x=\"%.1f\" "
+      "y=\"10.5\" width=\"7\" height=\"7\"/><rect class=\"mark-h109\" x=\"%.1f\" y=\"10.5\" "
       "width=\"7\" height=\"7\"/><text x=\"%.1f\" y=\"18\">thresholds at 1, 5, 10, 25, 50 "
-      "%%</text><circle class=\"mc\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" "
+      "%%</text><circle class=\"mark-converged\" cx=\"%.1f\" cy=\"14\" r=\"4\"/><text x=\"%.1f\" "
       "y=\"18\">converged, &gt;1 %% off</text>\n",
       kLeft, kLeft + 24, kLeft + 28, kLeft + 82, kLeft + 106, kLeft + 110, kLeft + 160, kLeft + 184,
       kLeft + 188, kLeft + 292, kLeft + 301, kLeft + 312, kLeft + 524, kLeft + 532);

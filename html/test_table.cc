@@ -9,10 +9,11 @@ namespace {
 void TableRow(std::string& out, std::size_t number, const PageTest& test, bool charted) {
   const int range = RangeIndex(test.h109Level);
   if (charted) {
-    AddFormatted(out, "<tr id=\"row-%zu\"><td><a href=\"#test-%zu\">%zu</a></td><td class=\"l\">",
+    AddFormatted(out,
+                 "<tr id=\"row-%zu\"><td><a href=\"#test-%zu\">%zu</a></td><td class=\"left\">",
                  number, number, number);
   } else {
-    AddFormatted(out, "<tr id=\"row-%zu\"><td>%zu</td><td class=\"l\">", number, number);
+    AddFormatted(out, "<tr id=\"row-%zu\"><td>%zu</td><td class=\"left\">", number, number);
   }
   out += HtmlEscaped(test.label.c_str());
   AddFormatted(out, "</td><td>%ld</td><td>%ld</td><td>%ld</td><td>%ld</td><td>",
@@ -29,7 +30,7 @@ void TableRow(std::string& out, std::size_t number, const PageTest& test, bool c
     AddSignificant(out, test.h109Level);
     out += "<br/><span class=\"note\">is actually useless because dc = 0</span>";
   }
-  out += "</td><td class=\"l\"><span class=\"sw ";
+  out += "</td><td class=\"left\"><span class=\"swatch ";
   out += kRangeClasses[range];
   out += "\"></span>";
   out += kRangeWords[range];
