@@ -5,6 +5,7 @@
 #ifndef BIASCHK_HTML_PAGE_PARTS_H_
 #define BIASCHK_HTML_PAGE_PARTS_H_
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "html/page.h"
+#include "text/printf_forms.h"
+#include "text/textio.h"
 
 // ---- The page on its way out (page.cc).
 
@@ -91,15 +94,12 @@ inline int RangeIndex(double h109Level) { return static_cast<int>(RangeOfH109Lev
 inline void AddText(std::string& out, const char* text) { out += text; }
 
 // Appends the text of a printf format, its conversions written byte for
-// byte as the C library writes them.
-// MinGW-w64 formats with its own C99 printf in C++ (sizes as %zu among
-// them) and names that family for the compiler's checks.
-#ifdef __MINGW_PRINTF_FORMAT
-void AddFormatted(std::string& out, const char* format, ...)
-    __attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)));
-#else
-void AddFormatted(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-#endif
+// byte as the C library writes them, by the text layer's formatter; a break
+// or an end signal that has come is taken up first (building a page of
+// many charts takes a while). A macro, so that the compiler checks each
+// format against its arguments and the page calls the formatter itself: a
+// page of 500 charts formats some 100,000 texts.
+#define AddFormatted(out, ...) (PollInterruption(), AppendFormat(out, __VA_ARGS__))
 
 // A level or ratio to 4 significant digits, trailing zeros kept, so that
 // 0.05010 and 0.04987 are told apart.
@@ -118,13 +118,21 @@ constexpr double kRight = 700;
 
 // A coordinate with one decimal, a trailing ".0" left off.
 void SvgCoordinate(std::string& out, double value);
-// "x,y", each as SvgCoordinate writes it.
-void SvgPoint(std::string& out, double x, double y);
+// "x,y", each as SvgCoordinate writes it. Inline, as SvgLevelY: a page of
+// 500 charts draws some 65,000 points of their curves.
+inline void SvgPoint(std::string& out, double x, double y) {
+  PollInterruption();  // a saw of many jumps is long to draw
+  SvgCoordinate(out, x);
+  out += ',';
+  SvgCoordinate(out, y);
+}
 // A round value of a log axis, 10^power.
 void SvgDecadeLabel(std::string& out, int power);
 // Where a level stands on a log axis of decades decades, 10^0 at top and
 // 10^-decades at bottom.
-double SvgLevelY(double level, double top, double bottom, int decades);
+inline double SvgLevelY(double level, double top, double bottom, int decades) {
+  return top + (-std::log10(level)) / decades * (bottom - top);
+}
 // Horizontal level lines and their labels at the left, over a log axis.
 void SvgLevelAxis(std::string& out, double top, double bottom, int decades, const char* quantity);
 // The range's bounds on the H109 level as lines across the plot, labelled

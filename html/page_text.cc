@@ -1,20 +1,11 @@
 // The page's text writers: its escaping by the text layer's one character
 // rule, and its formatter, the text layer's (see page.h and page_parts.h).
-#include <cstdarg>
 #include <cstring>
 
 #include "html/page_parts.h"
 #include "text/printf_forms.h"
 #include "text/shown.h"
 #include "text/textio.h"
-
-void AddFormatted(std::string& out, const char* format, ...) {
-  PollInterruption();  // building a page of many charts takes a while
-  va_list args;
-  va_start(args, format);
-  AppendFormatted(out, format, args);
-  va_end(args);
-}
 
 void AddSignificant(std::string& out, double value) { AddFormatted(out, "%#.4g", value); }
 

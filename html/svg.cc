@@ -29,13 +29,6 @@ void SvgCoordinate(std::string& out, double value) {
   }
 }
 
-void SvgPoint(std::string& out, double x, double y) {
-  PollInterruption();  // a saw of many jumps is long to draw
-  SvgCoordinate(out, x);
-  out += ',';
-  SvgCoordinate(out, y);
-}
-
 void SvgDecadeLabel(std::string& out, int power) {
   if (power >= 0 && power <= 4) {
     AddFormatted(out, "%.0f", std::pow(10.0, power));
@@ -44,10 +37,6 @@ void SvgDecadeLabel(std::string& out, int power) {
   } else {
     AddFormatted(out, "1e%d", power);
   }
-}
-
-double SvgLevelY(double level, double top, double bottom, int decades) {
-  return top + (-std::log10(level)) / decades * (bottom - top);
 }
 
 void SvgLevelAxis(std::string& out, double top, double bottom, int decades, const char* quantity) {

@@ -234,13 +234,10 @@ TEST(DecimalsTextTest, EveryMagnitudeAndExactTieAsTheCLibraryWritesThem) {
 #define BIASCHK_TEST_PRINTF(a, b) __attribute__((format(printf, a, b)))
 #endif
 
-std::string Formatted(const char* format, ...) BIASCHK_TEST_PRINTF(1, 2);
-std::string Formatted(const char* format, ...) {
+template <typename... Arguments>
+std::string Formatted(const char* format, Arguments... arguments) {
   std::string out = "before:";  // appended to, never overwritten
-  va_list args;
-  va_start(args, format);
-  AppendFormatted(out, format, args);
-  va_end(args);
+  AppendFormat(out, format, arguments...);
   return out;
 }
 
@@ -297,6 +294,42 @@ TEST(AppendFormattedTest, EachFormAsTheCLibraryWritesIt) {
 }
 
 #undef BOTH
+
+std::string InRoom(std::size_t room, const char* format, ...) BIASCHK_TEST_PRINTF(2, 3);
+std::string InRoom(std::size_t room, const char* format, ...) {
+  std::vector<char> text(room + 1, '#');
+  va_list args;
+  va_start(args, format);
+  const std::size_t len = FormatInRoom(text.data(), room, format, args);
+  va_end(args);
+  EXPECT_EQ('#', text[room]);  // nothing written past the room
+  return std::string(text.data(), len);
+}
+
+std::string LibraryInRoom(std::size_t room, const char* format, ...) BIASCHK_TEST_PRINTF(2, 3);
+std::string LibraryInRoom(std::size_t room, const char* format, ...) {
+  if (room == 0) return std::string();  // vsnprintf writes nothing
+  char text[64];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, room < sizeof text ? room : sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+// Into a text of a fixed room: cut short where vsnprintf cuts it, in the
+// text, in a conversion and in the C library's forms, at every room.
+TEST(AppendFormattedTest, InARoomCutShortAsTheCLibraryCutsIt) {
+  for (std::size_t room = 0; room <= 24; ++room) {
+    SCOPED_TRACE(room);
+    EXPECT_EQ(LibraryInRoom(room, "ns = %ld, %s: %.3f %%", 120L, "ratio", 12.3456),
+              InRoom(room, "ns = %ld, %s: %.3f %%", 120L, "ratio", 12.3456));
+    EXPECT_EQ(LibraryInRoom(room, "level %#.4g and %g", 0.05010, 1e-7),
+              InRoom(room, "level %#.4g and %g", 0.05010, 1e-7));
+    EXPECT_EQ(LibraryInRoom(room, "%8.3f|%-5d|", 3.14159, 42),
+              InRoom(room, "%8.3f|%-5d|", 3.14159, 42));
+  }
+}
 
 // Where the GNU C library strays from the C standard's "%#g" (a carry into
 // a new power of ten), the standard's text, as GeneralText writes it.

@@ -44,7 +44,19 @@ std::size_t DecimalsText(char* text, double value, int decimals);
 // (as the C standard has them), and %%; a format with any other (a width,
 // a flag, another letter) is written whole by the C library. A pass through
 // the C library's formatter costs ten times as much, and a page of 500
-// charts writes some 50,000 coordinates.
-void AppendFormatted(std::string& out, const char* format, va_list args);
+// charts writes some 50,000 coordinates. MinGW-w64 formats with its own C99
+// printf in C++ (sizes as %zu among them) and names that family for the
+// compiler's checks.
+#ifdef __MINGW_PRINTF_FORMAT
+void AppendFormat(std::string& out, const char* format, ...)
+    __attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)));
+#else
+void AppendFormat(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#endif
+
+// The same text written into text, which has room characters (room - 1 and
+// no NUL written at most), cut short as vsnprintf cuts it; returns its
+// length.
+std::size_t FormatInRoom(char* text, std::size_t room, const char* format, va_list args);
 
 #endif  // BIASCHK_TEXT_PRINTF_FORMS_H_

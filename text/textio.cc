@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "platform/bytes.h"
@@ -233,12 +232,7 @@ void Append(OutFile& out, const char* text, std::size_t len) {
 // Formats into text (kMaxText characters of room, cut short as vsnprintf
 // would) by the one formatter of printf forms; returns the length.
 std::size_t FormatText(char* text, const char* format, va_list args) {
-  static std::string formatted;  // its room kept from one text to the next
-  formatted.clear();
-  AppendFormatted(formatted, format, args);
-  const std::size_t len = formatted.size() < kMaxText ? formatted.size() : kMaxText - 1;
-  std::memcpy(text, formatted.data(), len);
-  return len;
+  return FormatInRoom(text, kMaxText, format, args);
 }
 
 void FormatInto(OutFile& out, const char* format, va_list args) {
