@@ -60,10 +60,9 @@ void OverviewChart(PageOut& page, const TestStore& tests) {
   for (long number = 1; number <= static_cast<long>(n);
        number = number == 1 && step > 1 ? step : number + step) {
     const double x = kLeft + (static_cast<double>(number) - 0.5) * slot;
-    AddFormatted(out,
-                 "<line class=\"axis\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
-                 "<text class=\"anchor-middle\" x=\"%.1f\" y=\"%.1f\">%ld</text>",
-                 x, bottom, x, bottom + 5, x, bottom + 19, number);
+    SvgLine(out, "axis", x, bottom, x, bottom + 5);
+    AddFormatted(out, "<text class=\"anchor-middle\" x=\"%.1f\" y=\"%.1f\">%ld</text>", x,
+                 bottom + 19, number);
   }
   AddFormatted(out, "\n<text class=\"anchor-middle\" x=\"%.1f\" y=\"%.1f\">test number</text>\n",
                (kLeft + kRight) / 2, bottom + 38);
@@ -96,9 +95,9 @@ void OverviewChart(PageOut& page, const TestStore& tests) {
     out += kRangeWords[range];
     out += "</title></circle>";
     if (below) {
-      out += "<path class=\"edge\" d=\"M";
-      SvgPoint(out, x - 3, bottom + 4);
-      out += "h6l-3,5z\"/>";
+      out += "<path class=\"edge\" d=\"";
+      SvgEdgeMark(out, x, bottom);
+      out += "\"/>";
     }
     out += '\n';
   }

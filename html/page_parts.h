@@ -126,6 +126,11 @@ inline void SvgPoint(std::string& out, double x, double y) {
   out += ',';
   SvgCoordinate(out, y);
 }
+// A line of the class cls, its ends with one decimal ("%.1f").
+void SvgLine(std::string& out, const char* cls, double x1, double y1, double x2, double y2);
+// The path of the triangle that marks a point below the plot, under x at
+// its bottom edge: "M...h6l-3,5z".
+void SvgEdgeMark(std::string& out, double x, double bottom);
 // A round value of a log axis, 10^power.
 void SvgDecadeLabel(std::string& out, int power);
 // Where a level stands on a log axis of decades decades, 10^0 at top and

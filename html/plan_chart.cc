@@ -100,21 +100,14 @@ void CurveEndWords(std::string& out, const PagePlan& plan, int criterion) {
   out += ')';
 }
 
-}  // namespace
-
-void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
-  std::int64_t end = 10;
-  for (int c = 0; c < kPlanCriteria; ++c) {
-    if (CriterionEnd(plan, c) > end) end = CriterionEnd(plan, c);
-  }
-  const NcAxis axis = {std::log10(static_cast<double>(end))};
-  const double rate = plan.result.rate;
+// The chart's heading: the plan as asked.
+void PlanHeading(std::string& out, std::size_t number, const PagePlan& plan) {
   AddFormatted(out,
                "<section class=\"chart plan\" id=\"plan-%zu\">\n<h3>Plan %zu: ns = %ld, ds = %ld, "
                "customer rate ",
                number, number, static_cast<long>(plan.settings.ns),
                static_cast<long>(plan.settings.ds));
-  AddSignificant(out, rate);
+  AddSignificant(out, plan.result.rate);
   double ratio = 0;
   if (PlanRatio(plan, &ratio)) {
     AddFormatted(out, " (%g x the supplier's ", ratio);
@@ -128,32 +121,27 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
     out += HtmlEscaped(plan.label.c_str());
   }
   AddText(out, "</h3>\n");
-  AddFormatted(
-      out,
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"plan\" width=\"%.0f\" height=\"%.0f\" "
-      "viewBox=\"0 0 %.0f %.0f\" data-nc-end=\"%lld\">\n",
-      kWidth, kPlanHeight, kWidth, kPlanHeight, static_cast<long long>(end));
-  // The power axis, with its grid.
+}
+
+// The power axis with its grid, the nc axis a tick a decade, and the
+// target power as a line across.
+void PlanAxes(std::string& out, const NcAxis& axis, double target) {
   for (int tick = 0; tick <= 5; ++tick) {
     const double y = PowerY(tick / 5.0);
-    AddFormatted(out,
-                 "<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
-                 "<text class=\"anchor-end\" x=\"%.1f\" y=\"%.1f\">%.1f</text>\n",
-                 kLeft, y, kRight, y, kLeft - 6, y + 4, tick / 5.0);
+    SvgLine(out, "grid", kLeft, y, kRight, y);
+    AddFormatted(out, "<text class=\"anchor-end\" x=\"%.1f\" y=\"%.1f\">%.1f</text>\n", kLeft - 6,
+                 y + 4, tick / 5.0);
   }
   AddFormatted(out,
                "<text class=\"anchor-middle\" transform=\"translate(%.1f %.1f) "
                "rotate(-90)\">power: chance of "
                "finding bias</text>\n",
                kLeft - 48, (kPlanTop + kPlanBottom) / 2);
-  // The nc axis, a tick a decade.
   const int decades = static_cast<int>(axis.decades);
   for (int power = 0; power <= decades; ++power) {
     const double x = axis.X(std::pow(10.0, power));
-    AddFormatted(out,
-                 "<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>"
-                 "<text class=\"anchor-middle\" x=\"%.1f\" y=\"%.1f\">",
-                 x, kPlanTop, x, kPlanBottom, x, kPlanBottom + 16);
+    SvgLine(out, "grid", x, kPlanTop, x, kPlanBottom);
+    AddFormatted(out, "<text class=\"anchor-middle\" x=\"%.1f\" y=\"%.1f\">", x, kPlanBottom + 16);
     NcTick(out, power, decades > 6);
     AddText(out, "</text>\n");
   }
@@ -161,95 +149,101 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
                "<text class=\"anchor-middle\" x=\"%.1f\" y=\"%.1f\">customer sample size nc (log "
                "scale)</text>\n",
                (kLeft + kRight) / 2, kPlanBottom + 34);
-  // The target.
-  const double targetY = PowerY(plan.settings.power);
+  const double targetY = PowerY(target);
   AddFormatted(
       out,
       "<line class=\"target\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"><title>target "
       "power ",
       kLeft, targetY, kRight, targetY);
-  AddSignificant(out, plan.settings.power);
+  AddSignificant(out, target);
   AddFormatted(out, "</title></line><text x=\"%.1f\" y=\"%.1f\">target ", kRight + 6, targetY + 4);
-  AddSignificant(out, plan.settings.power);
+  AddSignificant(out, target);
   AddText(out, "</text>\n");
-  // Each criterion's saw, thinned to its extremes (html/saw.h): every dip
-  // drawn to its depth, a few thousand points whatever max_nc.
-  for (int c = 0; c < kPlanCriteria; ++c) {
-    const std::int64_t last = CriterionEnd(plan, c);
-    const std::vector<SawPoint> points = SawPoints(plan.settings, c, rate, last, end, &kBreakWatch);
-    AddFormatted(out, "<path class=\"%s\" data-criterion=\"%s\" data-points=\"%zu\" d=\"",
-                 kCriterionClasses[c], PlanCriterionNames[c], points.size());
-    char move = 'M';
-    for (const SawPoint& point : points) {
-      out += move;
-      move = 'L';
-      SvgPoint(out, axis.X(static_cast<double>(point.nc)), PowerY(point.power));
-    }
-    AddText(out, "\"/>\n");
-    // Its marker on it, and where it stops.
-    std::size_t at = 0;
-    for (int k = 0; k < kCurveMarkers; ++k) {
-      const double x = kLeft + (k + (c + 1) / 4.0) / kCurveMarkers * (kRight - kLeft);
-      while (at + 1 < points.size() && axis.X(static_cast<double>(points[at + 1].nc)) <= x) ++at;
-      if (points.empty() || axis.X(static_cast<double>(points[at].nc)) > x ||
-          at + 1 == points.size()) {
-        break;
-      }
-      CriterionMarker(out, c, axis.X(static_cast<double>(points[at].nc)), PowerY(points[at].power),
-                      "");
-      out += "/>";
-    }
-    const double lastPower = PlanPower(last, PlanSawCount(plan.settings, c, last), rate);
-    CriterionMarker(out, c, axis.X(static_cast<double>(last)), PowerY(lastPower),
-                    " data-mark=\"end\"");
-    out += "><title>";
-    CurveEndWords(out, plan, c);
-    out += ": power ";
-    AddSignificant(out, lastPower);
-    out += "</title></path>\n";
-    // Its answers, marked.
-    const PlanAnswer& answer = plan.result.answers[c];
-    if (answer.ncFirst > 0) {
-      AddFormatted(
-          out,
-          "<circle class=\"%s answer\" data-mark=\"first\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\">"
-          "<title>%s: power ",
-          kCriterionKeys[c], axis.X(static_cast<double>(answer.ncFirst)), PowerY(answer.powerFirst),
-          PlanCriterionNames[c]);
-      AddSignificant(out, answer.powerFirst);
-      AddFormatted(out, " first at nc = %lld</title></circle>\n",
-                   static_cast<long long>(answer.ncFirst));
-    }
-    if (answer.ncHolds > 0) {
-      const double holds =
-          PlanPower(answer.ncHolds, PlanSawCount(plan.settings, c, answer.ncHolds), rate);
-      const double x = axis.X(static_cast<double>(answer.ncHolds));
-      const double y = PowerY(holds);
-      AddFormatted(
-          out,
-          "<rect class=\"%s answer\" data-mark=\"holds\" x=\"%.1f\" y=\"%.1f\" width=\"8\" "
-          "height=\"8\" transform=\"rotate(45 %.1f %.1f)\"><title>%s: power at least the "
-          "target from nc = %lld on (up to %lld)</title></rect>\n",
-          kCriterionKeys[c], x - 4, y - 4, x, y, PlanCriterionNames[c],
-          static_cast<long long>(answer.ncHolds), static_cast<long long>(answer.ncChecked));
-    }
-    if (answer.ncFirst == 0 && answer.ncMost > 0) {
-      const double x = axis.X(static_cast<double>(answer.ncMost));
-      const double y = PowerY(answer.mostPower);
-      AddFormatted(
-          out,
-          "<path class=\"%s cross\" data-mark=\"most\" d=\"M%.1f,%.1fL%.1f,%.1fM%.1f,%.1fL%.1f,"
-          "%.1f\"><title>%s: most power ",
-          kCriterionClasses[c], x - 4, y - 4, x + 4, y + 4, x - 4, y + 4, x + 4, y - 4,
-          PlanCriterionNames[c]);
-      AddSignificant(out, answer.mostPower);
-      AddFormatted(out, " at nc = %lld, the target not reached</title></path>\n",
-                   static_cast<long long>(answer.ncMost));
-    }
+}
+
+// A criterion's saw, thinned to its extremes (html/saw.h): every dip drawn
+// to its depth, a few thousand points whatever max_nc; its markers on it,
+// and where it stops.
+void CriterionSaw(std::string& out, const PagePlan& plan, int c, const NcAxis& axis,
+                  std::int64_t end) {
+  const double rate = plan.result.rate;
+  const std::int64_t last = CriterionEnd(plan, c);
+  const std::vector<SawPoint> points = SawPoints(plan.settings, c, rate, last, end, &kBreakWatch);
+  AddFormatted(out, "<path class=\"%s\" data-criterion=\"%s\" data-points=\"%zu\" d=\"",
+               kCriterionClasses[c], PlanCriterionNames[c], points.size());
+  char move = 'M';
+  for (const SawPoint& point : points) {
+    out += move;
+    move = 'L';
+    SvgPoint(out, axis.X(static_cast<double>(point.nc)), PowerY(point.power));
   }
-  SvgFrame(out, kPlanTop, kPlanBottom);
-  // The legend, above the plot: each criterion's line with its marker, then
-  // the answers' marks.
+  AddText(out, "\"/>\n");
+  std::size_t at = 0;
+  for (int k = 0; k < kCurveMarkers; ++k) {
+    const double x = kLeft + (k + (c + 1) / 4.0) / kCurveMarkers * (kRight - kLeft);
+    while (at + 1 < points.size() && axis.X(static_cast<double>(points[at + 1].nc)) <= x) ++at;
+    if (points.empty() || axis.X(static_cast<double>(points[at].nc)) > x ||
+        at + 1 == points.size()) {
+      break;
+    }
+    CriterionMarker(out, c, axis.X(static_cast<double>(points[at].nc)), PowerY(points[at].power),
+                    "");
+    out += "/>";
+  }
+  const double lastPower = PlanPower(last, PlanSawCount(plan.settings, c, last), rate);
+  CriterionMarker(out, c, axis.X(static_cast<double>(last)), PowerY(lastPower),
+                  " data-mark=\"end\"");
+  out += "><title>";
+  CurveEndWords(out, plan, c);
+  out += ": power ";
+  AddSignificant(out, lastPower);
+  out += "</title></path>\n";
+}
+
+// A criterion's answers, marked: the first nc at the target, the nc from
+// which it holds, or the most power where the target is not reached.
+void CriterionAnswers(std::string& out, const PagePlan& plan, int c, const NcAxis& axis) {
+  const PlanAnswer& answer = plan.result.answers[c];
+  if (answer.ncFirst > 0) {
+    AddFormatted(out,
+                 "<circle class=\"%s answer\" data-mark=\"first\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\">"
+                 "<title>%s: power ",
+                 kCriterionKeys[c], axis.X(static_cast<double>(answer.ncFirst)),
+                 PowerY(answer.powerFirst), PlanCriterionNames[c]);
+    AddSignificant(out, answer.powerFirst);
+    AddFormatted(out, " first at nc = %lld</title></circle>\n",
+                 static_cast<long long>(answer.ncFirst));
+  }
+  if (answer.ncHolds > 0) {
+    const double holds =
+        PlanPower(answer.ncHolds, PlanSawCount(plan.settings, c, answer.ncHolds), plan.result.rate);
+    const double x = axis.X(static_cast<double>(answer.ncHolds));
+    const double y = PowerY(holds);
+    AddFormatted(out,
+                 "<rect class=\"%s answer\" data-mark=\"holds\" x=\"%.1f\" y=\"%.1f\" width=\"8\" "
+                 "height=\"8\" transform=\"rotate(45 %.1f %.1f)\"><title>%s: power at least the "
+                 "target from nc = %lld on (up to %lld)</title></rect>\n",
+                 kCriterionKeys[c], x - 4, y - 4, x, y, PlanCriterionNames[c],
+                 static_cast<long long>(answer.ncHolds), static_cast<long long>(answer.ncChecked));
+  }
+  if (answer.ncFirst == 0 && answer.ncMost > 0) {
+    const double x = axis.X(static_cast<double>(answer.ncMost));
+    const double y = PowerY(answer.mostPower);
+    AddFormatted(
+        out,
+        "<path class=\"%s cross\" data-mark=\"most\" d=\"M%.1f,%.1fL%.1f,%.1fM%.1f,%.1fL%.1f,"
+        "%.1f\"><title>%s: most power ",
+        kCriterionClasses[c], x - 4, y - 4, x + 4, y + 4, x - 4, y + 4, x + 4, y - 4,
+        PlanCriterionNames[c]);
+    AddSignificant(out, answer.mostPower);
+    AddFormatted(out, " at nc = %lld, the target not reached</title></path>\n",
+                 static_cast<long long>(answer.ncMost));
+  }
+}
+
+// The legend, above the plot: each criterion's line with its marker, then
+// the answers' marks.
+void PlanLegend(std::string& out) {
   double x = kLeft;
   for (int c = 0; c < kPlanCriteria; ++c) {
     AddFormatted(out, "<line class=\"%s\" x1=\"%.1f\" y1=\"14\" x2=\"%.1f\" y2=\"14\"/>",
@@ -267,6 +261,29 @@ void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
       "from</text><path class=\"power-action cross\" d=\"M%.1f,10L%.1f,18M%.1f,18L%.1f,10\"/><text "
       "x=\"%.1f\" y=\"18\">most power</text>\n",
       x + 4, x + 12, x + 146, x + 150, x + 160, x + 232, x + 240, x + 232, x + 240, x + 246);
+}
+
+}  // namespace
+
+void PlanChart(std::string& out, std::size_t number, const PagePlan& plan) {
+  std::int64_t end = 10;
+  for (int c = 0; c < kPlanCriteria; ++c) {
+    if (CriterionEnd(plan, c) > end) end = CriterionEnd(plan, c);
+  }
+  const NcAxis axis = {std::log10(static_cast<double>(end))};
+  PlanHeading(out, number, plan);
+  AddFormatted(
+      out,
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"plan\" width=\"%.0f\" height=\"%.0f\" "
+      "viewBox=\"0 0 %.0f %.0f\" data-nc-end=\"%lld\">\n",
+      kWidth, kPlanHeight, kWidth, kPlanHeight, static_cast<long long>(end));
+  PlanAxes(out, axis, plan.settings.power);
+  for (int c = 0; c < kPlanCriteria; ++c) {
+    CriterionSaw(out, plan, c, axis, end);
+    CriterionAnswers(out, plan, c, axis);
+  }
+  SvgFrame(out, kPlanTop, kPlanBottom);
+  PlanLegend(out);
   AddText(out,
           "</svg>\n<p class=\"note curve-ends\">The curves stop where each criterion was "
           "checked: ");

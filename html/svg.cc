@@ -29,6 +29,17 @@ void SvgCoordinate(std::string& out, double value) {
   }
 }
 
+void SvgLine(std::string& out, const char* cls, double x1, double y1, double x2, double y2) {
+  AddFormatted(out, "<line class=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", cls, x1,
+               y1, x2, y2);
+}
+
+void SvgEdgeMark(std::string& out, double x, double bottom) {
+  out += 'M';
+  SvgPoint(out, x - 3, bottom + 4);
+  out += "h6l-3,5z";
+}
+
 void SvgDecadeLabel(std::string& out, int power) {
   if (power >= 0 && power <= 4) {
     AddFormatted(out, "%.0f", std::pow(10.0, power));
@@ -70,8 +81,7 @@ void SvgBoundLines(std::string& out, double top, double bottom, int decades) {
   } kBounds[] = {{kNormalAbove, "bound-warning"}, {kWarningAbove, "bound-action"}};
   for (const auto& bound : kBounds) {
     const double y = SvgLevelY(bound.level, top, bottom, decades);
-    AddFormatted(out, "<line class=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>",
-                 bound.cls, kLeft, y, kRight, y);
+    SvgLine(out, bound.cls, kLeft, y, kRight, y);
     AddFormatted(out, "<text x=\"%.1f\" y=\"%.1f\">%.2f</text>", kRight + 3,
                  y + (bound.level == kNormalAbove ? -1 : 9), bound.level);
   }

@@ -75,11 +75,9 @@ void RatioTicks(std::string& out, const RatioAxis& axis, double bottom) {
   for (int power = axis.low; power <= axis.high; ++power) {
     const double x = axis.X(std::pow(10.0, power));
     const bool labelled = (power - axis.low) % step == 0;
-    AddFormatted(out, "<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", x,
-                 kTestTop, x, bottom);
+    SvgLine(out, "grid", x, kTestTop, x, bottom);
     if (labelled) {
-      AddFormatted(out, "<line class=\"axis\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", x,
-                   bottom, x, bottom + 5);
+      SvgLine(out, "axis", x, bottom, x, bottom + 5);
       AddFormatted(out, "<text class=\"anchor-middle\" x=\"%.1f\" y=\"%.1f\">", x, bottom + 19);
       SvgDecadeLabel(out, power);
       out += "</text>";
@@ -88,8 +86,7 @@ void RatioTicks(std::string& out, const RatioAxis& axis, double bottom) {
     if (span <= 4 && power < axis.high) {
       for (double m : {2.0, 5.0}) {
         const double xm = axis.X(m * std::pow(10.0, power));
-        AddFormatted(out, "<line class=\"axis\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>",
-                     xm, bottom, xm, bottom + 3);
+        SvgLine(out, "axis", xm, bottom, xm, bottom + 3);
       }
     }
   }
@@ -219,9 +216,9 @@ void TestChart(std::string& out, std::size_t number, const PageTest& test) {
   } kLevels[] = {{test.settings.dc > 0, test.exactLevel, "EXACT"}, {true, test.h109Level, "H109"}};
   for (const auto& level : kLevels) {
     if (!level.shown || !(level.level < std::pow(10.0, -decades))) continue;
-    AddFormatted(out, "<path class=\"edge level\" data-level=\"%s\" d=\"M", level.name);
-    SvgPoint(out, x - 3, bottom + 4);
-    AddFormatted(out, "h6l-3,5z\"><title>%s level ", level.name);
+    AddFormatted(out, "<path class=\"edge level\" data-level=\"%s\" d=\"", level.name);
+    SvgEdgeMark(out, x, bottom);
+    AddFormatted(out, "\"><title>%s level ", level.name);
     AddSignificant(out, level.level);
     AddFormatted(out, " at the observed ns/nc, below 1e-%d: under the lower edge</title></path>\n",
                  decades);
