@@ -126,7 +126,8 @@ inline void SvgPoint(std::string& out, double x, double y) {
   out += ',';
   SvgCoordinate(out, y);
 }
-// A line of the class cls, its ends with one decimal ("%.1f").
+// A line of the class cls, its ends with one decimal as "%.1f" writes them
+// (the ticks and grid of 500 charts are some 20,000 lines).
 void SvgLine(std::string& out, const char* cls, double x1, double y1, double x2, double y2);
 // The path of the triangle that marks a point below the plot, under x at
 // its bottom edge: "M...h6l-3,5z".

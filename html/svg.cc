@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "html/page_parts.h"
+#include "text/printf_forms.h"
 #include "text/textio.h"
 
 void SvgCoordinate(std::string& out, double value) {
@@ -29,9 +30,29 @@ void SvgCoordinate(std::string& out, double value) {
   }
 }
 
+namespace {
+
+// A value with one decimal, as "%.1f" writes it.
+void OneDecimal(std::string& out, double value) {
+  char text[kDecimalsTextRoom];
+  out.append(text, DecimalsText(text, value, 1));
+}
+
+}  // namespace
+
 void SvgLine(std::string& out, const char* cls, double x1, double y1, double x2, double y2) {
-  AddFormatted(out, "<line class=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", cls, x1,
-               y1, x2, y2);
+  PollInterruption();
+  out += "<line class=\"";
+  out += cls;
+  out += "\" x1=\"";
+  OneDecimal(out, x1);
+  out += "\" y1=\"";
+  OneDecimal(out, y1);
+  out += "\" x2=\"";
+  OneDecimal(out, x2);
+  out += "\" y2=\"";
+  OneDecimal(out, y2);
+  out += "\"/>";
 }
 
 void SvgEdgeMark(std::string& out, double x, double bottom) {
