@@ -35,21 +35,9 @@ void AddRow(CsvLine& line, const double* row, int columns = kThresholdColumns) {
 // The range's word, eight characters copied (the word and what pads it to
 // eight, which the next field overwrites) and its length added.
 void AddRange(CsvLine& line, ResultRange range) {
-  const char* word = "ACTION\0\0";
-  std::size_t n = 6;
-  switch (range) {
-    case ResultRange::kNormal:
-      word = "NORMAL\0\0";
-      break;
-    case ResultRange::kWarning:
-      word = "WARNING\0";
-      n = 7;
-      break;
-    case ResultRange::kAction:
-      break;
-  }
-  std::memcpy(line.text + line.len, word, 8);
-  line.len += n;
+  const int index = static_cast<int>(range);
+  std::memcpy(line.text + line.len, kRangeWords[index], 8);
+  line.len += static_cast<std::size_t>(kRangeWordLengths[index]);
   EndCsvField(line);
 }
 

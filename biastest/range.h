@@ -15,6 +15,13 @@ constexpr double kWarningAbove = 0.05;
 enum class ResultRange { kNormal, kWarning, kAction };
 ResultRange RangeOfH109Level(double h109Level);
 
+// The word of each range, as every record prints it, in the order of
+// ResultRange; each padded to eight bytes, so that a writer may copy eight
+// and add the word's length.
+constexpr char kRangeWords[3][8] = {"NORMAL", "WARNING", "ACTION"};
+constexpr int kRangeWordLengths[3] = {6, 7, 6};
+inline const char* RangeWord(ResultRange range) { return kRangeWords[static_cast<int>(range)]; }
+
 // The observed sample-size ratio ns/nc, a floating-point division, and the
 // point p = 1/(ratio + 1) at which both levels are taken.
 inline double SampleRatio(long ns, long nc) {

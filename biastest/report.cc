@@ -42,11 +42,6 @@ FigureText RowText(const double* row) {
   return figure;
 }
 
-// Table entries where no quantile above 0 was found; the H109 row's has one
-// digit fewer.
-const double kExactDefault = 9999.999;
-const double kH109Default = 999.999;
-
 bool gComputeConverged = false;
 bool gPrintConverged = false;
 
@@ -302,7 +297,7 @@ void ReportThresholds(const ParameterSettings& settings, TestResult& result, Out
   if (BETAQLANES() > 1) {
     SearchAhead(settings, result.exactA, result.exactB, result.h109A, result.h109B, coming);
   }
-  ComputeRow(result, settings.dc > 0, result.exactA, result.exactB, kExactDefault,
+  ComputeRow(result, settings.dc > 0, result.exactA, result.exactB, kExactRowDefault,
              gComputeConverged ? result.convergedExactRow : nullptr,
              result.convergedExactQuantiles);
   std::memcpy(result.exactRow, result.thresholdRow, sizeof result.exactRow);
@@ -316,7 +311,7 @@ void ReportThresholds(const ParameterSettings& settings, TestResult& result, Out
              "\nEXACT: %s",
              heading, exactRow.text);
 
-  ComputeRow(result, true, result.h109A, result.h109B, kH109Default,
+  ComputeRow(result, true, result.h109A, result.h109B, kH109RowDefault,
              gComputeConverged ? result.convergedH109Row : nullptr, result.convergedH109Quantiles);
   std::memcpy(result.h109Row, result.thresholdRow, sizeof result.h109Row);
   const FigureText h109Row = RowText(gPrintConverged ? result.convergedH109Row : result.h109Row);

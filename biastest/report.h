@@ -19,6 +19,11 @@ struct ParameterSettings {
   std::int32_t dc;
 };
 
+// A threshold table's entry where no quantile above 0 was found, its
+// row's default; the H109 row's has one digit fewer.
+constexpr double kExactRowDefault = 9999.999;
+constexpr double kH109RowDefault = 999.999;
+
 // The levels alpha of the lower confidence bounds on the rate ratio, for the
 // confidences 90, 95 and 99 %, in column order.
 constexpr int kBoundColumns = 3;

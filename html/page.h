@@ -12,57 +12,16 @@
 #include <vector>
 
 #include "biastest/report.h"
+#include "html/page_figures.h"
 #include "planning/plan.h"
-
-// What the page shows of one test, taken from its figures once its report
-// is written.
-struct PageTest {
-  ParameterSettings settings;
-  double ratio;
-  double exactLevel;  // dc > 0 only
-  double h109Level;
-  double exactRow[kThresholdColumns];
-  double h109Row[kThresholdColumns];
-  double convergedExactRow[kThresholdColumns];
-  double convergedH109Row[kThresholdColumns];
-  double rateRatio;  // infinite when ds = 0 < dc, not a number when ds = dc = 0
-  double exactBound95;  // the EXACT lower bound at 95 %
-  std::string label;
-};
-
-// Every test has a chart of its own up to this many tests; beyond, the
-// WARNING and ACTION tests only, the first this many of them.
-constexpr std::size_t kMaxChartedTests = 500;
-
-// The most tests a page holds: the run's first this many. The page keeps a
-// small record of each (its counts, levels, range and bounds, and the label
-// where the caller holds it) and the threshold rows of those that may have
-// a chart, so that a run with a page takes a few MiB more than one without,
-// however long its input. A sentence says how many more tests the run had.
-constexpr std::size_t kMostPageTests = 100000;
 
 // The figures of the test just reported, read from its result (the
 // converged rows and the rate bounds must have been computed).
 PageTest PageTestOf(const ParameterSettings& settings, const TestResult& result, const char* label);
 
-// What the page's heading says beside the input's name: the title the run
-// was given ("" for none) and its date and time, ISO 8601 ("" for none, as
-// in a page built in a test).
-struct PageHeading {
-  std::string title;
-  std::string date;
-};
-
 // The whole page for these tests, read from the named input.
 std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests,
                      const PageHeading& heading = PageHeading());
-
-// What the page shows of one sample-size plan: as asked, and its answers.
-struct PagePlan {
-  PlanSettings settings;
-  PlanResult result;
-  std::string label;
-};
 
 // The page of a run of plans: a heading, a table of the plans' answers and
 // a chart per plan of each criterion's power against nc, the saw drawn from
@@ -72,8 +31,6 @@ struct PagePlan {
 // holds the first kMostPagePlans plans; a sentence says so.
 std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& plans,
                          const PageHeading& heading = PageHeading());
-constexpr std::size_t kMaxChartedPlans = 500;
-constexpr std::size_t kMostPagePlans = 100000;
 
 // The run's page, when one is open in the text layer: StartPage at the start
 // of the run, AddPageTest after each test's report, WritePage at its normal

@@ -44,14 +44,13 @@ void TakePoint(SawEnvelope& envelope, std::int64_t nc, double power);
 void FinishEnvelope(SawEnvelope& envelope);
 
 // A criterion's saw from nc = 1 to last, thinned on an axis that ends at
-// end (last <= end): walked from its jumps by the criterion's own judgement
-// of each count (MeetsCriterion), power at the ends of each stretch's share
-// of a segment, where power is least and most (it rises between jumps).
-// poll, when given, is called every few thousand jumps.
+// end (last <= end): walked from its jumps by the plan's own walk
+// (PlanSawWalk), power at the ends of each stretch's share of a segment,
+// where power is least and most (it rises between jumps). watch, when
+// given, is told of every segment as the plan's search tells it, the
+// criterion as its stage.
 std::vector<SawPoint> SawPoints(const PlanSettings& settings, int criterion, double rate,
-                                std::int64_t last, std::int64_t end, void (*poll)() = nullptr);
-
-// d*(nc) by the same judgement, 0 where no count meets the criterion.
-std::int64_t SawCount(const PlanSettings& settings, int criterion, std::int64_t nc);
+                                std::int64_t last, std::int64_t end,
+                                const PlanWatch* watch = nullptr);
 
 #endif  // BIASCHK_HTML_SAW_H_

@@ -266,6 +266,11 @@ bool NextSawSegment(PlanSawWalk* walk, std::int64_t end, std::int64_t* first, st
   return NextSegment(*walk, end, first, last, d);
 }
 
+std::int64_t PlanSawCount(const PlanSettings& settings, int criterion, std::int64_t nc) {
+  PlanLevelJudge judge = MakeJudge(criterion, settings.ns, settings.ds);
+  return SmallestMeeting(judge, nc, 1);
+}
+
 void PlanSegments(const PlanSettings& settings, int criterion, std::int64_t end,
                   std::vector<PlanSegment>* segments) {
   segments->clear();

@@ -140,6 +140,10 @@ void StartSawWalk(const PlanSettings& settings, int criterion, PlanSawWalk* walk
 bool NextSawSegment(PlanSawWalk* walk, std::int64_t end, std::int64_t* first, std::int64_t* last,
                     std::int64_t* d);
 
+// d*(nc): the smallest count of nc items that meets the criterion, 0 where
+// none does.
+std::int64_t PlanSawCount(const PlanSettings& settings, int criterion, std::int64_t nc);
+
 // The saw of one criterion up to end, as the segments where d* stays the
 // same: from start on, up to the next segment's start, d* = d (0: none).
 // It keeps a segment a jump: for a saw of many jumps, walk it instead

@@ -128,9 +128,9 @@ TEST(HtmlPage, HeadingCountsEachRangeByTheUnroundedLevel) {
   EXPECT_NE(page.find("<h1>BiasChk " BIASCHK_VERSION "</h1>"), std::string::npos);
   EXPECT_NE(page.find("from <b>lots.csv</b>"), std::string::npos);
   EXPECT_NE(page.find("8 tests: "), std::string::npos);
-  EXPECT_NE(page.find("<span class=\"count-n\">2 NORMAL</span>"), std::string::npos);
-  EXPECT_NE(page.find("<span class=\"count-w\">2 WARNING</span>"), std::string::npos);
-  EXPECT_NE(page.find("<span class=\"count-a\">4 ACTION</span>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"count-normal\">2 NORMAL</span>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"count-warning\">2 WARNING</span>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"count-action\">4 ACTION</span>"), std::string::npos);
   // Four significant digits tell 0.0501 from 0.0499 in the table.
   EXPECT_NE(page.find("<td>0.05010</td>"), std::string::npos);
   EXPECT_NE(page.find("<td>0.04990</td>"), std::string::npos);
@@ -153,14 +153,14 @@ TEST(HtmlPage, SameTestsSameBytes) {
 TEST(HtmlPage, ATestWithoutCustomerNonconformanceIsHollowAndMarked) {
   std::vector<PageTest> tests = {TestWithLevel(0.195, 0), TestWithLevel(0.012, 1)};
   const std::string page = PageHtml("spread.inp", tests);
-  EXPECT_EQ(1u, Occurrences(page, "<circle class=\"pt n ho\""));
-  EXPECT_EQ(1u, Occurrences(page, "<circle class=\"pt a\""));
-  EXPECT_EQ(0u, Occurrences(page, "<circle class=\"pt a ho\""));
+  EXPECT_EQ(1u, Occurrences(page, "<circle class=\"point normal hollow\""));
+  EXPECT_EQ(1u, Occurrences(page, "<circle class=\"point action\""));
+  EXPECT_EQ(0u, Occurrences(page, "<circle class=\"point action hollow\""));
   EXPECT_EQ(1u, Occurrences(page, "is actually useless because dc = 0</span>"));
   // Its chart says why it has no EXACT curve; the other test has one.
   EXPECT_EQ(1u, Occurrences(page, "dc = 0: no EXACT curve"));
-  EXPECT_EQ(1u, Occurrences(page, "<polyline class=\"ce\""));
-  EXPECT_EQ(2u, Occurrences(page, "<polyline class=\"ch\""));
+  EXPECT_EQ(1u, Occurrences(page, "<polyline class=\"curve-exact\""));
+  EXPECT_EQ(2u, Occurrences(page, "<polyline class=\"curve-h109\""));
 }
 
 TEST(HtmlPage, OneTestHasNoOverview) {
@@ -174,7 +174,7 @@ TEST(HtmlPage, CurvesHaveAtLeast64Points) {
   const std::string page = PageHtml("one.inp", {TestWithLevel(0.5)});
   // The chart whole, its legend's last item and its end.
   EXPECT_NE(std::string::npos, page.find("converged, &gt;1 % off</text>\n</svg></section>"));
-  for (const char* curve : {"<polyline class=\"ce\"", "<polyline class=\"ch\""}) {
+  for (const char* curve : {"<polyline class=\"curve-exact\"", "<polyline class=\"curve-h109\""}) {
     const std::size_t at = page.find(curve);
     ASSERT_NE(at, std::string::npos);
     const std::size_t from = page.find("points=\"", at) + 8;
@@ -222,7 +222,7 @@ TEST(HtmlPage, BeyondFiveHundredTestsOnlyWarningAndActionHaveCharts) {
               Occurrences(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"test\""))
         << c.tests;
     EXPECT_EQ(c.tests, Occurrences(page, "<tr id=\"row-")) << c.tests;
-    EXPECT_EQ(c.tests, Occurrences(page, "<circle class=\"pt ")) << c.tests;
+    EXPECT_EQ(c.tests, Occurrences(page, "<circle class=\"point ")) << c.tests;
     EXPECT_EQ(*c.sentence != '\0', page.find("class=\"charts-note\"") != std::string::npos);
     if (*c.sentence != '\0') {
       EXPECT_NE(std::string::npos, page.find(c.sentence)) << c.tests;
@@ -347,7 +347,7 @@ TEST(HtmlPage, PrintedHeadingsStayWithWhatFollowsAndCellsKeepTheirWords) {
             page.find("@media print{h1,h2,h3{break-after:avoid;page-break-after:avoid}"
                       "td{white-space:nowrap}td:nth-child(2),td .note{white-space:normal}}\n"));
   // The label is the second cell, the note within a cell.
-  EXPECT_NE(std::string::npos, page.find("1</a></td><td class=\"l\"></td><td>50</td>"));
+  EXPECT_NE(std::string::npos, page.find("1</a></td><td class=\"left\"></td><td>50</td>"));
   EXPECT_NE(std::string::npos, page.find("<br/><span class=\"note\">is actually useless"));
 }
 
@@ -433,7 +433,7 @@ TEST(HtmlPage, EachChartReachesDownToItsOwnLevels) {
         EXPECT_LE(map.Y(level), map.bottom - 0.5) << level;
       }
     }
-    EXPECT_EQ(c.edgeMarks, Occurrences(chart, "<path class=\"edge lv\"")) << c.h109;
+    EXPECT_EQ(c.edgeMarks, Occurrences(chart, "<path class=\"edge level\"")) << c.h109;
     // Every decade labelled, the last one at the bottom.
     char last[48];
     std::snprintf(last, sizeof last, ">1e-%d</text>", c.decades);
@@ -496,7 +496,7 @@ TEST(HtmlPage, CurvesRunTheWholeAxisAndStandAtTheirLevels) {
     ASSERT_NE(std::string::npos, at);
     ASSERT_EQ(4,
               std::sscanf(chart.c_str() + at + 12, "%lf %lf %lf %lf", &left, &right, &low, &high));
-    const auto points = CurvePoints(chart, "ce");
+    const auto points = CurvePoints(chart, "curve-exact");
     ASSERT_GE(points.size(), 64u);
     EXPECT_EQ(left, points.front().first);
     EXPECT_EQ(right, points.back().first);
@@ -539,6 +539,31 @@ TEST(HtmlPage, TheConvergedMarkShowsOnlyWhereTheEntriesDifferByMoreThanOnePercen
     const std::string chart = FirstTestChart(PageHtml("m.csv", {test}));
     EXPECT_EQ(c.marked ? 1u : 0u, Occurrences(chart, "carried to convergence"));
     EXPECT_EQ(c.marked ? 1u : 0u, Occurrences(chart, "H109 10 % threshold carried to convergence"));
+  }
+}
+
+// A ratio in a tooltip stands alone: a whole number of four digits has no
+// point after it that would read as the sentence's end; other ratios keep
+// their four significant digits as the table shows them.
+TEST(HtmlPage, ATooltipsRatioIsNoSentenceEnd) {
+  const struct {
+    double ratio;  // the EXACT 1 % entry, the observed ratio and the converged entry
+    const char* shown;
+  } kCases[] = {
+      {6741, "6741"},       {999.5, "999.5"}, {1000, "1000"}, {9999.4, "9999"},
+      {12346, "1.235e+04"}, {0.5, "0.5000"},  {30, "30.00"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.ratio);
+    PageTest test = TestWithLevel(0.195);
+    test.ratio = c.ratio;
+    test.exactRow[0] = c.ratio;
+    test.convergedExactRow[0] = c.ratio * 2;  // more than 1 % off: marked too
+    const std::string chart = FirstTestChart(PageHtml("r.csv", {test}));
+    const std::string shown = c.shown;
+    EXPECT_EQ(1u, Occurrences(chart, "EXACT 1 % threshold: ns/nc = " + shown + "</title>"));
+    EXPECT_EQ(1u, Occurrences(chart, "observed ns/nc = " + shown + "</title>"));
+    EXPECT_EQ(1u, Occurrences(chart, "(the table's search: " + shown + ")</title>"));
   }
 }
 
@@ -594,7 +619,7 @@ TEST(RunDate, ReadsSourceDateEpochAsDigitsOnly) {
 TEST(HtmlPage, LevelsBelowTheAxisAreDrawnAtItsEdgeWithAMark) {
   const std::string page =
       PageHtml("edge.inp", {TestWithLevel(1e-7), TestWithLevel(2e-6), TestWithLevel(0)});
-  EXPECT_EQ(2u, Occurrences(page, "<circle class=\"pt a below\""));
+  EXPECT_EQ(2u, Occurrences(page, "<circle class=\"point action below\""));
   EXPECT_EQ(2u, Occurrences(page, "<path class=\"edge\""));
   EXPECT_EQ(2u, Occurrences(page, "(below 1e-6, drawn at the edge)"));
 }
@@ -640,7 +665,7 @@ TEST(PlanPage, MarksTheAnswersWhereRPutsThem) {
   EXPECT_NEAR(x(1895) - 4, NumberAfter(page, "x=\"", holds), 0.5);
   EXPECT_NE(std::string::npos, page.find("action: power at least the target from nc = 1895"));
   // The target line.
-  const std::size_t target = page.find("<line class=\"tg\"");
+  const std::size_t target = page.find("<line class=\"target\"");
   ASSERT_NE(std::string::npos, target);
   EXPECT_NEAR(y(0.8), NumberAfter(page, "y1=\"", target), 0.5);
 }

@@ -169,7 +169,7 @@ TEST(PageBoundsRun, ATableOfPlansChartsAtMost500AndHoldsAtMost100000) {
     EXPECT_EQ(500u, Count(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"plan\""));
     EXPECT_EQ(c.rows, Count(page, "<tr><td>"));
     EXPECT_NE(std::string::npos, page.find(c.note));
-    EXPECT_NE(std::string::npos, page.find(Format("<tr><td>%zu</td><td class=\"l\">Lot %zu</td>",
+    EXPECT_NE(std::string::npos, page.find(Format("<tr><td>%zu</td><td class=\"left\">Lot %zu</td>",
                                                   c.rows, c.rows - 1)));
     EXPECT_EQ(page.size() - 16, page.rfind("</body>\n</html>\n"));
   }

@@ -65,7 +65,7 @@ TEST(PageRecords, HoldsTheFirst100000TestsAndCountsTheRest) {
     const std::string page = PageHtml("many.csv", tests);
     EXPECT_NE(std::string::npos, page.find(c.heading));
     EXPECT_EQ(100000u, Occurrences(page, "<tr id=\"row-"));
-    EXPECT_EQ(100000u, Occurrences(page, "<circle class=\"pt "));
+    EXPECT_EQ(100000u, Occurrences(page, "<circle class=\"point "));
     EXPECT_EQ(std::string::npos, page.find("id=\"row-100001\""));
     EXPECT_EQ(*c.note != '\0', page.find("class=\"more-note\"") != std::string::npos);
     if (*c.note != '\0') {

@@ -103,7 +103,7 @@ TEST_P(SawAgainstEveryNc, SamePoints) {
     for (const PlanReferenceRow& row : kPlanReferenceRows) {
       if (row.plan != static_cast<int>(index) || row.nc > last) continue;
       ASSERT_EQ(row.cells[c].d, counts[row.nc - 1]) << "nc = " << row.nc;
-      EXPECT_EQ(row.cells[c].d, SawCount(settings, c, row.nc)) << "nc = " << row.nc;
+      EXPECT_EQ(row.cells[c].d, PlanSawCount(settings, c, row.nc)) << "nc = " << row.nc;
     }
     const std::vector<SawPoint> got = SawPoints(settings, c, plan.result.rate, last, end);
     ASSERT_EQ(want.size(), got.size());
@@ -222,18 +222,21 @@ TEST(PlanPage, ShowsTheRatio) {
 // a marker of its own on it, in the legend too; each curve's end is marked.
 TEST(PlanPage, TellsTheCriteriaApartByLineAndMarker) {
   const std::string page = PlanPageHtml("p", {PlanOf(ByRatio(1000, 2, 3, 1000000))});
-  EXPECT_NE(std::string::npos, page.find("svg .pa{stroke:#D55E00;stroke-width:1.5;fill:none}"));
-  EXPECT_NE(std::string::npos, page.find("svg .pw{stroke:#E69F00;stroke-width:1.5;fill:none;"
-                                         "stroke-dasharray:7 3}"));
-  EXPECT_NE(std::string::npos, page.find("svg .pe{stroke:#0072B2;stroke-width:1.5;fill:none;"
-                                         "stroke-dasharray:1.5 2.5}"));
+  EXPECT_NE(std::string::npos,
+            page.find("svg .power-action{stroke:#D55E00;stroke-width:1.5;fill:none}"));
+  EXPECT_NE(std::string::npos,
+            page.find("svg .power-warning{stroke:#E69F00;stroke-width:1.5;fill:none;"
+                      "stroke-dasharray:7 3}"));
+  EXPECT_NE(std::string::npos,
+            page.find("svg .power-exact{stroke:#0072B2;stroke-width:1.5;fill:none;"
+                      "stroke-dasharray:1.5 2.5}"));
   const struct {
     const char* marker;  // its class and the start of its outline
     const char* shape;  // the rest of its outline
   } kMarkers[] = {
-      {"<path class=\"ka km\"", "l4.5,8h-9z\""},
-      {"<path class=\"kw km\"", "l4.5,-8h-9z\""},
-      {"<path class=\"ke km\"", "h7v7h-7z\""},
+      {"<path class=\"marker-action marker-outline\"", "l4.5,8h-9z\""},
+      {"<path class=\"marker-warning marker-outline\"", "l4.5,-8h-9z\""},
+      {"<path class=\"marker-exact marker-outline\"", "h7v7h-7z\""},
   };
   for (const auto& m : kMarkers) {
     SCOPED_TRACE(m.marker);

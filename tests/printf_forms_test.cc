@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "text/printf_forms.h"
 
@@ -222,6 +224,117 @@ TEST(DecimalsTextTest, EveryMagnitudeAndExactTieAsTheCLibraryWritesThem) {
     check(std::nextafter(edge, 1e300));
   }
   EXPECT_EQ(0, differ);
+}
+
+// ---- The one formatter of printf formats, against the C library's.
+
+#ifdef __MINGW_PRINTF_FORMAT
+#define BIASCHK_TEST_PRINTF(a, b) __attribute__((format(__MINGW_PRINTF_FORMAT, a, b)))
+#else
+#define BIASCHK_TEST_PRINTF(a, b) __attribute__((format(printf, a, b)))
+#endif
+
+template <typename... Arguments>
+std::string Formatted(const char* format, Arguments... arguments) {
+  std::string out = "before:";  // appended to, never overwritten
+  AppendFormat(out, format, arguments...);
+  return out;
+}
+
+std::string LibraryFormatted(const char* format, ...) BIASCHK_TEST_PRINTF(1, 2);
+std::string LibraryFormatted(const char* format, ...) {
+  std::vector<char> text(4096);
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(text.data(), text.size(), format, args);
+  va_end(args);
+  return "before:" + std::string(text.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+struct FormattedCase {
+  const char* what;
+  std::string ours;
+  std::string library;
+};
+
+#define BOTH(what, ...) \
+  FormattedCase { what, Formatted(__VA_ARGS__), LibraryFormatted(__VA_ARGS__) }
+
+// Each conversion the formatter writes itself, a mix of them in one text,
+// and those it leaves to the C library (a width, a flag, another letter,
+// more decimals than its writers take, a text longer than its room).
+TEST(AppendFormattedTest, EachFormAsTheCLibraryWritesIt) {
+  const std::string kLong(3000, 'x');
+  const FormattedCase kCases[] = {
+      BOTH("no conversion", "plain text"),
+      BOTH("percent", "100 %% sure"),
+      BOTH("string", "[%s][%s]", "word", ""),
+      BOTH("int", "%d %d %d", 0, -7, 2147483647),
+      BOTH("long", "%ld %ld", -2000000000L, 123456789L),
+      BOTH("long long", "%lld %lld", -9223372036854775807LL - 1, 1000000LL),
+      BOTH("size", "%zu %zu", static_cast<std::size_t>(0), static_cast<std::size_t>(4294967296u)),
+      BOTH("decimals", "%.0f %.1f %.3f %.9f", 2.5, 0.05, -0.0005, 1.0 / 3),
+      BOTH("decimals of a large value", "%.1f %.0f", 1e300, 4503599627370497.0),
+      BOTH("decimals as an argument", "%.*f %.*f", 0, 1234.5, 6, 0.1),
+      BOTH("general", "%g %g %g %g", 0.0001, 123456789.0, 100000.0, -0.0),
+      BOTH("general to N digits", "%.6g %.1g %.9g", 1.0 / 7, 0.96, 6741.0),
+      BOTH("general with zeros kept", "%#.4g %#.4g %#.4g", 0.05010, 6741.0, 1e-7),
+      BOTH("not finite", "%g %.1f %#.4g", std::numeric_limits<double>::infinity(),
+           -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()),
+      BOTH("a mix", "<line x1=\"%.1f\" y=\"%d\">%s %zu%%</line>", 80.25, 14, "a & b",
+           static_cast<std::size_t>(3)),
+      BOTH("a width", "[%5.2f][%-4d]", 3.14159, 7),
+      BOTH("a flag", "%+d %05ld", 5, 42L),
+      BOTH("another letter", "%x %c %e", 255u, 'q', 1.5),
+      BOTH("more decimals than its writers take", "%.*f", 12, 0.1),
+      BOTH("a text longer than its room", "%s|%d", kLong.c_str(), 9),
+      BOTH("a fallback after a plain conversion", "%d then %5d", 1, 2),
+  };
+  for (const FormattedCase& c : kCases) EXPECT_EQ(c.ours, c.library) << c.what;
+}
+
+#undef BOTH
+
+std::string InRoom(std::size_t room, const char* format, ...) BIASCHK_TEST_PRINTF(2, 3);
+std::string InRoom(std::size_t room, const char* format, ...) {
+  std::vector<char> text(room + 1, '#');
+  va_list args;
+  va_start(args, format);
+  const std::size_t len = FormatInRoom(text.data(), room, format, args);
+  va_end(args);
+  EXPECT_EQ('#', text[room]);  // nothing written past the room
+  return std::string(text.data(), len);
+}
+
+std::string LibraryInRoom(std::size_t room, const char* format, ...) BIASCHK_TEST_PRINTF(2, 3);
+std::string LibraryInRoom(std::size_t room, const char* format, ...) {
+  if (room == 0) return std::string();  // vsnprintf writes nothing
+  char text[64];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, room < sizeof text ? room : sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+// Into a text of a fixed room: cut short where vsnprintf cuts it, in the
+// text, in a conversion and in the C library's forms, at every room.
+TEST(AppendFormattedTest, InARoomCutShortAsTheCLibraryCutsIt) {
+  for (std::size_t room = 0; room <= 24; ++room) {
+    SCOPED_TRACE(room);
+    EXPECT_EQ(LibraryInRoom(room, "ns = %ld, %s: %.3f %%", 120L, "ratio", 12.3456),
+              InRoom(room, "ns = %ld, %s: %.3f %%", 120L, "ratio", 12.3456));
+    EXPECT_EQ(LibraryInRoom(room, "level %#.4g and %g", 0.05010, 1e-7),
+              InRoom(room, "level %#.4g and %g", 0.05010, 1e-7));
+    EXPECT_EQ(LibraryInRoom(room, "%8.3f|%-5d|", 3.14159, 42),
+              InRoom(room, "%8.3f|%-5d|", 3.14159, 42));
+  }
+}
+
+// Where the GNU C library strays from the C standard's "%#g" (a carry into
+// a new power of ten), the standard's text, as GeneralText writes it.
+TEST(AppendFormattedTest, ZerosKeptAfterACarryAsTheStandardHasThem) {
+  EXPECT_EQ(Formatted("%#.4g|%#.4g", 9999.999, 999.999), "before:1.000e+04|1000.");
 }
 
 }  // namespace

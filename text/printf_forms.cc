@@ -1,8 +1,10 @@
-// The "%g" text of a double from its shortest digits (method below).
+// The "%g" text of a double from its shortest digits (method below), and
+// the formatter over it.
 #include "text/printf_forms.h"
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -216,4 +218,129 @@ std::size_t GeneralText(char* text, double value, int precision, bool trailingZe
     *p++ = static_cast<char>('0' + magnitude % 10);
   }
   return static_cast<std::size_t>(p - text);
+}
+
+namespace {
+
+// Where a formatted text goes: a string it is appended to, or a text of a
+// fixed room, cut short as vsnprintf cuts it (the console's lines and the
+// files' are written into one).
+struct StringSink {
+  std::string& out;
+  void Add(const char* text, std::size_t count) { out.append(text, count); }
+  void Add(char c) { out += c; }
+};
+
+struct RoomSink {
+  char* text;
+  std::size_t room;  // the most characters it takes, its NUL not counted
+  std::size_t len;
+  void Add(const char* from, std::size_t count) {
+    if (count > room - len) count = room - len;
+    std::memcpy(text + len, from, count);
+    len += count;
+  }
+  void Add(char c) {
+    if (len < room) text[len++] = c;
+  }
+};
+
+// The conversions the formatter writes itself; false, the text
+// unfinished, at any other.
+template <typename Sink>
+bool AddPlainForms(Sink& out, const char* format, va_list args) {
+  char number[kDecimalsTextRoom];
+  for (const char* at = format;;) {
+    const char* percent = std::strchr(at, '%');
+    if (percent == nullptr) {
+      out.Add(at, std::strlen(at));
+      return true;
+    }
+    out.Add(at, static_cast<std::size_t>(percent - at));
+    const char* c = percent + 1;
+    if (*c == '%') {
+      out.Add('%');
+    } else if (*c == 's') {
+      const char* word = va_arg(args, const char*);
+      out.Add(word, std::strlen(word));
+    } else if (*c == 'd') {
+      out.Add(number, IntegerText(number, va_arg(args, int)));
+    } else if (c[0] == 'l' && c[1] == 'd') {
+      out.Add(number, IntegerText(number, va_arg(args, long)));
+      ++c;
+    } else if (c[0] == 'l' && c[1] == 'l' && c[2] == 'd') {
+      out.Add(number, IntegerText(number, va_arg(args, long long)));
+      c += 2;
+    } else if (c[0] == 'z' && c[1] == 'u') {
+      const std::size_t count = va_arg(args, std::size_t);
+      if (count > static_cast<std::size_t>(INT64_MAX)) return false;
+      out.Add(number, IntegerText(number, static_cast<std::int64_t>(count)));
+      ++c;
+    } else if (c[0] == '.' && c[1] >= '0' && c[1] <= '9' && c[2] == 'f') {
+      out.Add(number, DecimalsText(number, va_arg(args, double), c[1] - '0'));
+      c += 2;
+    } else if (c[0] == 'g') {
+      out.Add(number, GeneralText(number, va_arg(args, double), 6, false));
+    } else if (c[0] == '.' && c[1] >= '0' && c[1] <= '9' && c[2] == 'g') {
+      out.Add(number, GeneralText(number, va_arg(args, double), c[1] - '0', false));
+      c += 2;
+    } else if (c[0] == '#' && c[1] == '.' && c[2] >= '0' && c[2] <= '9' && c[3] == 'g') {
+      out.Add(number, GeneralText(number, va_arg(args, double), c[2] - '0', true));
+      c += 3;
+    } else if (c[0] == '.' && c[1] == '*' && c[2] == 'f') {
+      const int decimals = va_arg(args, int);
+      if (decimals < 0 || decimals > kDecimalsTextMost) return false;
+      out.Add(number, DecimalsText(number, va_arg(args, double), decimals));
+      c += 2;
+    } else {
+      return false;
+    }
+    at = c + 1;
+  }
+}
+
+}  // namespace
+
+void AppendFormat(std::string& out, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list plain;
+  va_copy(plain, args);
+  const std::size_t start = out.size();
+  StringSink sink{out};
+  const bool done = AddPlainForms(sink, format, plain);
+  va_end(plain);
+  if (done) {
+    va_end(args);
+    return;
+  }
+  // A conversion of another form: the C library's, the whole text.
+  out.resize(start);
+  va_list again;
+  va_copy(again, args);
+  char text[512];
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof text) {
+    out.append(text, static_cast<std::size_t>(n));
+  } else if (n > 0) {
+    // Longer than the room at hand: formatted again into out itself.
+    out.resize(start + static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(&out[start], static_cast<std::size_t>(n) + 1, format, again);
+    out.resize(start + static_cast<std::size_t>(n));
+  }
+  va_end(again);
+  va_end(args);
+}
+
+std::size_t FormatInRoom(char* text, std::size_t room, const char* format, va_list args) {
+  if (room == 0) return 0;
+  va_list plain;
+  va_copy(plain, args);
+  RoomSink sink{text, room - 1, 0};
+  const bool done = AddPlainForms(sink, format, plain);
+  va_end(plain);
+  if (done) return sink.len;
+  const int n = std::vsnprintf(text, room, format, args);
+  if (n < 0) return 0;
+  return static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room - 1;
 }

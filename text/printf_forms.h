@@ -1,9 +1,13 @@
 // A double to a number of significant digits or of decimals, byte for byte
-// as printf's "%.*g", "%#.*g" and "%.*f" write it, at a tenth of its cost.
+// as printf's "%.*g", "%#.*g" and "%.*f" write it, at a tenth of its cost;
+// and the one formatter of printf formats that every text of the program
+// goes through.
 #ifndef BIASCHK_TEXT_PRINTF_FORMS_H_
 #define BIASCHK_TEXT_PRINTF_FORMS_H_
 
+#include <cstdarg>
 #include <cstddef>
+#include <string>
 
 // The most significant digits GeneralText writes: a double's 17 tell it
 // apart from every other.
@@ -32,5 +36,27 @@ constexpr int kDecimalsTextMost = 9;
 // of a double (kDecimalsTextRoom). Writes no NUL; returns the length.
 constexpr std::size_t kDecimalsTextRoom = 330;
 std::size_t DecimalsText(char* text, double value, int decimals);
+
+// Appends the text of a printf format and its arguments to out, byte for
+// byte as the C library's vsnprintf writes it. The conversions the
+// program's texts use are written by the writers here and IntegerText:
+// %s, %d, %ld, %lld, %zu, %.Nf (N one digit) and %.*f, %g, %.Ng and %#.Ng
+// (as the C standard has them), and %%; a format with any other (a width,
+// a flag, another letter) is written whole by the C library. A pass through
+// the C library's formatter costs ten times as much, and a page of 500
+// charts writes some 50,000 coordinates. MinGW-w64 formats with its own C99
+// printf in C++ (sizes as %zu among them) and names that family for the
+// compiler's checks.
+#ifdef __MINGW_PRINTF_FORMAT
+void AppendFormat(std::string& out, const char* format, ...)
+    __attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)));
+#else
+void AppendFormat(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#endif
+
+// The same text written into text, which has room characters (room - 1 and
+// no NUL written at most), cut short as vsnprintf cuts it; returns its
+// length.
+std::size_t FormatInRoom(char* text, std::size_t room, const char* format, va_list args);
 
 #endif  // BIASCHK_TEXT_PRINTF_FORMS_H_

@@ -13,7 +13,7 @@
 #include "platform/keycodes.h"
 #include "platform/platform.h"
 #include "text/line_ends.h"
-#include "text/shortest_digits.h"
+#include "text/printf_forms.h"
 #include "text/shown.h"
 
 namespace {
@@ -230,59 +230,10 @@ void Append(OutFile& out, const char* text, std::size_t len) {
   }
 }
 
-// Copies up to count characters of from into text at len, within the room
-// a text has; returns the new length.
-std::size_t PutText(char* text, std::size_t len, const char* from, std::size_t count) {
-  const std::size_t room = kMaxText - 1 - len;
-  if (count > room) count = room;
-  std::memcpy(text + len, from, count);
-  return len + count;
-}
-
-// A text whose conversions are all %ld, %s and %%, the only ones the
-// dialogue's texts use once their figures are converted, formatted into text
-// (kMaxText characters of room, cut short as vsnprintf would). Those are done
-// here directly: a pass through the C library's formatter costs more than all
-// the rest of writing a line. False, the text unfinished, at any other
-// conversion.
-bool FormatPlain(char* text, const char* format, va_list args, std::size_t* length) {
-  std::size_t len = 0;
-  for (const char* at = format;;) {
-    const char* percent = std::strchr(at, '%');
-    if (percent == nullptr) {
-      *length = PutText(text, len, at, std::strlen(at));
-      return true;
-    }
-    len = PutText(text, len, at, static_cast<std::size_t>(percent - at));
-    if (percent[1] == '%') {
-      len = PutText(text, len, "%", 1);
-      at = percent + 2;
-    } else if (percent[1] == 's') {
-      const char* word = va_arg(args, const char*);
-      len = PutText(text, len, word, std::strlen(word));
-      at = percent + 2;
-    } else if (percent[1] == 'l' && percent[2] == 'd') {
-      char number[kShortestTextRoom];
-      const std::int64_t value = va_arg(args, long);
-      len = PutText(text, len, number, IntegerText(number, value));
-      at = percent + 3;
-    } else {
-      return false;
-    }
-  }
-}
-
-// Formats into text (kMaxText characters of room); returns the length.
+// Formats into text (kMaxText characters of room, cut short as vsnprintf
+// would) by the one formatter of printf forms; returns the length.
 std::size_t FormatText(char* text, const char* format, va_list args) {
-  va_list plain;
-  va_copy(plain, args);
-  std::size_t len = 0;
-  const bool done = FormatPlain(text, format, plain, &len);
-  va_end(plain);
-  if (done) return len;
-  int n = std::vsnprintf(text, kMaxText, format, args);
-  if (n < 0) return 0;
-  return static_cast<std::size_t>(n) < kMaxText ? static_cast<std::size_t>(n) : kMaxText - 1;
+  return FormatInRoom(text, kMaxText, format, args);
 }
 
 void FormatInto(OutFile& out, const char* format, va_list args) {
