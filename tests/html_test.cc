@@ -12,18 +12,11 @@
 #include <vector>
 
 #include "html/page.h"
+#include "tests/occurrences.h"
 #include "html/run_date.h"
 #include "text/shown.h"
 
 namespace {
-
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 // A test of ds = 0, dc = 1 (its threshold rows as the worked table gives
 // them) with the given H109 level.

@@ -13,30 +13,11 @@
 #include <vector>
 
 #include "html/page.h"
+#include "tests/occurrences.h"
 #include "html/saw.h"
 #include "tests/plan_reference.h"
 
 namespace {
-
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
-PlanSettings SettingsOf(const PlanReference& ref) {
-  PlanSettings settings;
-  settings.ns = ref.ns;
-  settings.ds = ref.ds;
-  settings.byRatio = ref.byRatio;
-  settings.ratio = ref.ratio;
-  settings.rate = ref.byRatio ? 0 : ref.rate;
-  settings.power = ref.power;
-  settings.maxNc = ref.maxNc;
-  return settings;
-}
 
 PagePlan PlanOf(const PlanSettings& settings, const char* label = "") {
   PagePlan plan;

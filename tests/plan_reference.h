@@ -43,6 +43,19 @@ struct PlanReferenceRow {
 
 #include "tests/plan_reference.inc"
 
+// A reference plan as the program is asked it.
+inline PlanSettings SettingsOf(const PlanReference& ref) {
+  PlanSettings settings;
+  settings.ns = ref.ns;
+  settings.ds = ref.ds;
+  settings.byRatio = ref.byRatio;
+  settings.ratio = ref.ratio;
+  settings.rate = ref.byRatio ? 0 : ref.rate;
+  settings.power = ref.power;
+  settings.maxNc = ref.maxNc;
+  return settings;
+}
+
 }  // namespace
 
 #endif  // BIASCHK_TESTS_PLAN_REFERENCE_H_

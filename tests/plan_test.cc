@@ -23,18 +23,6 @@ namespace {
 // 10000, ds = 5 at nc = 98480), and the program's d* is R's at every one.
 const double kRelative = 1e-9;
 
-PlanSettings SettingsOf(const PlanReference& ref) {
-  PlanSettings settings;
-  settings.ns = ref.ns;
-  settings.ds = ref.ds;
-  settings.byRatio = ref.byRatio;
-  settings.ratio = ref.ratio;
-  settings.rate = ref.byRatio ? 0 : ref.rate;
-  settings.power = ref.power;
-  settings.maxNc = ref.maxNc;
-  return settings;
-}
-
 void ExpectClose(double expected, double actual, const char* what) {
   if (expected == 0) {
     EXPECT_EQ(0, actual) << what;
