@@ -59,10 +59,6 @@ const char kStyle[] =
     "@media print{h1,h2,h3{break-after:avoid;page-break-after:avoid}"
     "td{white-space:nowrap}td:nth-child(2),td .note{white-space:normal}}\n";
 
-// A break or an end signal that comes while the page is built is taken up
-// as in any run: every console text takes one up.
-void TakeUpBreak() { ConsoleText("%s", ""); }
-
 constexpr std::size_t kSpillBytes = 1 << 16;
 
 }  // namespace
@@ -71,7 +67,9 @@ void SpillPage(PageOut& page) {
   if (!page.toFile || page.text.size() < kSpillBytes) return;
   PageBytes(page.text.data(), page.text.size());
   page.text.clear();
-  TakeUpBreak();
+  // A break or an end signal that came while the page was built is taken
+  // up here too, as the break handling takes one at any moment.
+  PollInterruption();
 }
 
 PageTest PageTestOf(const ParameterSettings& settings, const TestResult& result,
