@@ -95,7 +95,6 @@ __attribute__((target("avx512f"))) inline unsigned LaneBits(const Lanes<8>::Mask
 }
 #endif
 
-
 // The lanes of N as a Lane of the quick paths (exp_log_quick.h). Its
 // functions are inlined into each width's function, which has the
 // instructions for their vectors: no vector crosses a call.
