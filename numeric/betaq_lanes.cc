@@ -197,14 +197,14 @@ void GiveUpRow(Lockstep& work, int row) {
 
 // The round's point of a search as a job. False for a point outside [0, 1],
 // which gives up its row (the serial search would say "Bad x" there).
-bool PrepareJob(Lockstep& work, int index, Job& job, PrefactorColumns& columns) {
+bool PrepareJob(Lockstep& work, int index, Job& job, PrefactorColumns& columns, int& slots) {
   const SearchState& s = work.searches[index];
   const BetaRowSearch& row = work.rows[s.row];
   if (s.x < 0 || s.x > 1) {
     GiveUpRow(work, s.row);
     return false;
   }
-  SetUpJob(row.a, row.b, row.logs, s.x, index, job, columns);
+  SetUpJob(row.a, row.b, row.logs, s.x, index, job, columns, slots);
   return true;
 }
 
@@ -260,12 +260,14 @@ void BETAQROWS(const double* levels, int levelCount, BetaRowSearch* rows, int ro
   PrefactorColumns columns;
   for (;;) {
     int count = 0;
-    columns.count = 0;
+    int slots = 0;
     for (int i = 0; i < work.searchCount; ++i) {
-      if (work.searches[i].phase != Phase::kDone && PrepareJob(work, i, jobs[count], columns)) {
+      if (work.searches[i].phase != Phase::kDone &&
+          PrepareJob(work, i, jobs[count], columns, slots)) {
         ++count;
       }
     }
+    columns.count = slots;
     if (count == 0) break;
     RunRound(jobs, count, columns, width);
     for (int j = 0; j < count; ++j) Deliver(work, jobs[j], columns);

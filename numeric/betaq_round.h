@@ -40,15 +40,19 @@ struct PrefactorColumns {
 
 // A point x in [0, 1] of BETAIL(a, b) as a job (its number that), the
 // fraction's arguments at it, its shapes put in the columns for its
-// prefactor.
+// prefactor at the slot slots, counted on. The caller counts the slots in a
+// variable of its own and sets columns.count from it before the round: the
+// columns go to RunRound, in another file, where the compiler cannot see
+// that nothing keeps their address, so a count kept in them would be read
+// and written in memory at every point.
 inline __attribute__((always_inline)) void SetUpJob(double a, double b, const BetaLogs& logs,
                                                     double x, int that, Job& job,
-                                                    PrefactorColumns& columns) {
+                                                    PrefactorColumns& columns, int& slots) {
   job.search = that;
   job.x = x;
   job.slot = -1;
   if (x != 0 && x != 1) {
-    const int slot = columns.count++;
+    const int slot = slots++;
     job.slot = slot;
     columns.x[slot] = x;
     columns.a[slot] = a;

@@ -12,14 +12,15 @@ void BETAILQUIETPOINTS(double a, double b, const BetaLogs& logs, const double* x
   for (int first = 0; first < count; first += kMostJobs) {
     const int last = first + kMostJobs < count ? first + kMostJobs : count;
     int jobCount = 0;
-    columns.count = 0;
+    int slots = 0;
     for (int i = first; i < last; ++i) {
       if (xs[i] < 0 || xs[i] > 1) {
         values[i] = BETAILQUIET(a, b, xs[i], logs);
       } else {
-        SetUpJob(a, b, logs, xs[i], i, jobs[jobCount++], columns);
+        SetUpJob(a, b, logs, xs[i], i, jobs[jobCount++], columns, slots);
       }
     }
+    columns.count = slots;
     RunRound(jobs, jobCount, columns, width);
     // A fraction past ITMAX steps goes on serially, as BETAILQUIET has it.
     for (int j = 0; j < jobCount; ++j) {
