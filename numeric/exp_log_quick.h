@@ -27,7 +27,7 @@ inline double DoubleFromBits(std::uint64_t b) {
 }
 
 // The quick paths' arithmetic is written once, for one double and for the
-// lanes of a vector of doubles (numeric/betaq_lanes.cc), each lane by the
+// lanes of a vector of doubles (numeric/lanes.h), each lane by the
 // same operations in the same order. A Lane names the types, Value of the
 // values and Bits of their bits, and how to read a double's bits (ToBits),
 // bits as a double (FromBits), a table's column at the rows of the bits
