@@ -1,0 +1,107 @@
+// A supplier's history: the pooled level, mid-p level, expected S, ratio and
+// bounds against R's whole convolution, and one lot against its own test's
+// EXACT level and bound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "biastest/bounds.h"
+#include "biastest/range.h"
+#include "biastest/report.h"
+#include "history/history.h"
+#include "numeric/incbeta.h"
+#include "numeric/numeric.h"
+
+namespace {
+
+struct Reference {
+  const char* name;
+  std::vector<HistoryLot> lots;
+  double expected, exact, midp, ratio;
+  double exactLower[kHistoryBounds];
+  double midpLower[kHistoryBounds];
+};
+
+const Reference kReferences[] = {
+#include "tests/history_reference.inc"
+};
+
+// Within tolerance relative to the reference; an exact 0 or infinity equal.
+void ExpectNear(double reference, double got, double tolerance, const char* what) {
+  if (reference == 0 || std::isinf(reference)) {
+    EXPECT_EQ(reference, got) << what;
+  } else {
+    EXPECT_LE(std::fabs(got / reference - 1), tolerance)
+        << what << ": " << got << " for " << reference;
+  }
+}
+
+TEST(History, AgreesWithTheWholeConvolution) {
+  for (const Reference& r : kReferences) {
+    SCOPED_TRACE(r.name);
+    const HistoryResult h = ComputeHistory(r.lots.data(), r.lots.size());
+    long long used = 0, s = 0;
+    for (const HistoryLot& lot : r.lots) {
+      used += lot.ds + lot.dc > 0;
+      s += lot.dc;
+    }
+    EXPECT_EQ(static_cast<long long>(r.lots.size()), h.lots);
+    EXPECT_EQ(used, h.lotsUsed);
+    EXPECT_EQ(s, h.dcTotal);
+    ExpectNear(r.expected, h.dcExpected, 1e-12, "expected S");
+    ExpectNear(r.exact, h.exactLevel, 1e-9, "exact level");
+    ExpectNear(r.midp, h.midpLevel, 1e-9, "mid-p level");
+    ExpectNear(r.ratio, h.ratio, 1e-7, "ratio");
+    for (int b = 0; b < kHistoryBounds; ++b) {
+      ExpectNear(r.exactLower[b], h.exactLower[b], 1e-7, "exact bound");
+      ExpectNear(r.midpLower[b], h.midpLower[b], 1e-7, "mid-p bound");
+    }
+  }
+}
+
+// One lot is its own test: the level I_p(dc, ds + 1) at the report's point
+// 1/(ns/nc + 1), to 1e-9 of the accurate incomplete beta (INCBETA) and to
+// 1e-7 of the report's own BETAI (whose continued fraction stops near 1e-8
+// at the larger counts: 1.1e-8 at 10000/10000/40/61, where R's pbeta and
+// INCBETA agree with the history to 3e-15); the bound as --bounds computes
+// it.
+TEST(History, OneLotIsItsOwnTest) {
+  const HistoryLot lots[] = {{1000, 100, 2, 3}, {500, 50, 0, 2},         {5000, 400, 12, 5},
+                             {300, 300, 9, 11}, {200000, 3000, 400, 15}, {120, 10, 0, 2},
+                             {2400, 90, 7, 1},  {10000, 10000, 40, 61}};
+  for (const HistoryLot& lot : lots) {
+    SCOPED_TRACE(::testing::Message() << lot.ns << "/" << lot.nc << "/" << lot.ds << "/" << lot.dc);
+    const HistoryResult h = ComputeHistory(&lot, 1);
+    const double p = LevelPoint(static_cast<double>(lot.ns) / static_cast<double>(lot.nc));
+    const double level =
+        BETAI(ExactShapeA(static_cast<long>(lot.dc)), ExactShapeB(static_cast<long>(lot.ds)), p);
+    ExpectNear(INCBETA(static_cast<double>(lot.dc), static_cast<double>(lot.ds) + 1, p),
+               h.exactLevel, 1e-9, "exact level");
+    ExpectNear(level, h.exactLevel, 1e-7, "the report's exact level");
+    TestResult result;
+    std::memset(&result, 0, sizeof result);
+    ComputeRateBounds({static_cast<int>(lot.ns), static_cast<int>(lot.nc), static_cast<int>(lot.ds),
+                       static_cast<int>(lot.dc)},
+                      result);
+    ExpectNear(result.rateRatio, h.ratio, 1e-7, "ratio");
+    for (int b = 0; b < kHistoryBounds; ++b) {
+      ExpectNear(result.exactBounds[b], h.exactLower[b], 1e-7, "exact bound");
+    }
+  }
+}
+
+// No lot used: nothing is known of the ratio.
+TEST(History, NoLotUsed) {
+  const HistoryLot lots[] = {{100, 10, 0, 0}, {200, 20, 0, 0}};
+  const HistoryResult h = ComputeHistory(lots, 2);
+  EXPECT_EQ(2, h.lots);
+  EXPECT_EQ(0, h.lotsUsed);
+  EXPECT_EQ(1, h.exactLevel);
+  EXPECT_EQ(0.5, h.midpLevel);
+  EXPECT_TRUE(std::isnan(h.ratio));
+  EXPECT_TRUE(std::isnan(h.exactLower[0]));
+}
+
+}  // namespace
