@@ -11,6 +11,7 @@
 #include "biastest/report.h"
 #include "dialogue/breakkey.h"
 #include "dialogue/files.h"
+#include "dialogue/history_run.h"
 #include "dialogue/keyboard.h"
 #include "dialogue/parameter_entry.h"
 #include "dialogue/strict.h"
@@ -18,6 +19,7 @@
 #include "dialogue/whole_input_check.h"
 #include "html/page.h"
 #include "html/run_date.h"
+#include "history/report.h"
 #include "numeric/numeric.h"
 #include "planning/output.h"
 #include "planning/plan.h"
@@ -134,6 +136,8 @@ bool OpenWrittenFiles(const RunOptions& options, const char* outputName, OutFile
   if (options.csvFile != nullptr) {
     if (options.plan) {
       BeginPlanCsv();
+    } else if (options.history) {
+      BeginHistoryCsv();
     } else {
       BeginCsv();
     }
@@ -212,9 +216,20 @@ int RunTable(const RunOptions& options) {
   const int stream = OpenTableFile(name);
   if (stream < 0) return kStatusUsage;
   static TestTable table;
-  const bool ok = ReadTestTable(name, stream, &table, options.labelColumn);
+  const char* byColumn = !options.history              ? nullptr
+                         : options.byColumn != nullptr ? options.byColumn
+                                                       : kDefaultSupplierColumn;
+  const bool ok = ReadTestTable(name, stream, &table, options.labelColumn, byColumn);
   CloseInputFile(stream);
   if (!ok) return kStatusUsage;
+  if (options.history) {
+    // A history's report goes to the output file -o names, and to none else.
+    OutFile* outfile = nullptr;
+    if (!OpenWrittenFiles(options, options.outputFile, &outfile)) return kStatusUsage;
+    ShowBanner();
+    RunHistories(table.tests, outfile);
+    return CloseRun();
+  }
 
   const std::string outputName =
       options.outputFile != nullptr ? std::string(options.outputFile) : TableOutputName(name);

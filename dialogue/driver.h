@@ -41,6 +41,10 @@ struct RunOptions {
   const char* htmlFile = nullptr;
   // The page's title, in its heading and its window's or tab's name.
   const char* htmlTitle = nullptr;
+  // With a table: each supplier's lots pooled in one history (--history),
+  // grouped by the column byColumn names (--by; null: "supplier").
+  bool history = false;
+  const char* byColumn = nullptr;
 };
 
 // Runs the whole dialogue and returns the process's exit status. Every piece

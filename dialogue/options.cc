@@ -27,7 +27,9 @@ enum : int {
   kCurveOption,
   kHtmlOption,
   kTitleOption,
-  kLabelOption
+  kLabelOption,
+  kHistoryOption,
+  kByOption
 };
 
 const option kLongOptions[] = {
@@ -45,6 +47,8 @@ const option kLongOptions[] = {
     {"curve", required_argument, nullptr, kCurveOption},
     {"html", required_argument, nullptr, kHtmlOption},
     {"title", required_argument, nullptr, kTitleOption},
+    {"history", no_argument, nullptr, kHistoryOption},
+    {"by", required_argument, nullptr, kByOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -62,7 +66,9 @@ const char kUsage[] =
     "       biaschk --plan FIELDS [-o FILE] [-q] [--csv FILE] [--curve FILE]\n"
     "               [--html FILE [--title TEXT]]\n"
     "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
-    "               [--html FILE [--title TEXT]]\n";
+    "               [--html FILE [--title TEXT]]\n"
+    "       biaschk -t FILE --history [--by NAME] [--label NAME] [-o FILE] [-q]\n"
+    "               [--csv FILE]\n";
 
 const char kHelp[] =
     "Tests whether the defect rate a supplier reports is biased downward, by\n"
@@ -122,6 +128,13 @@ const char kHelp[] =
     "                     the end of the run\n"
     "      --title TEXT   with --html: a title for the page, shown in its\n"
     "                     heading and in the browser's tab\n"
+    "      --history      with -t: each supplier's lots pooled in one exact\n"
+    "                     test of a common ratio of the rates: the pooled\n"
+    "                     EXACT and mid-p levels, the ratio and its lower\n"
+    "                     bounds, a block each on standard output and in -o\n"
+    "                     FILE, a row each in --csv FILE\n"
+    "      --by NAME      with --history: the table's column of the suppliers\n"
+    "                     (default supplier; without one, one history)\n"
     "  -h, --help         show this help and end\n"
     "      --version      show the version and end\n"
     "\n"
@@ -225,6 +238,7 @@ int MissingValue(char** argv) {
   }
   if (optopt == kTitleOption) return UsageError("option --title needs its text", "");
   if (optopt == kLabelOption) return UsageError("option --label needs a column name", "");
+  if (optopt == kByOption) return UsageError("option --by needs a column name", "");
   return UsageError("option ", NameOf(optopt), " needs a file name");
 }
 
@@ -293,6 +307,12 @@ int ReadOption(int c, int argc, char** argv, GivenOptions* given) {
       break;
     case kTitleOption:
       options->htmlTitle = optarg;
+      break;
+    case kHistoryOption:
+      options->history = true;
+      break;
+    case kByOption:
+      options->byColumn = optarg;
       break;
     case 'h':
       given->help = true;
@@ -400,6 +420,21 @@ const CombinationRule kCombinationRules[] = {
               (o.batchFile != nullptr || o.keyboard || o.strict || o.converged || o.bounds);
      },
      "give --plan without -b, -k, --strict, --converged and --bounds", nullptr, ""},
+    {[](const GivenOptions& g) {
+       const RunOptions& o = *g.options;
+       return o.history && (o.batchFile != nullptr || o.keyboard || o.plan || o.converged ||
+                            o.bounds || o.htmlFile != nullptr);
+     },
+     "give --history without -b, -k, --plan, --converged, --bounds and --html", nullptr, ""},
+    {[](const GivenOptions& g) { return g.options->history && g.options->tableFile == nullptr; },
+     "give --history with -t", nullptr, ""},
+    {[](const GivenOptions& g) { return g.options->byColumn != nullptr && !g.options->history; },
+     "give --by with --history", nullptr, ""},
+    {[](const GivenOptions& g) {
+       const char* column = g.options->byColumn;
+       return column != nullptr && column[std::strspn(column, " \t")] == '\0';
+     },
+     "give --by a column name", nullptr, ""},
     {[](const GivenOptions& g) {
        return g.options->plan && g.options->planFields && g.options->tableFile != nullptr;
      },

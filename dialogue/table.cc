@@ -153,8 +153,9 @@ bool TellEnd(const Reader& r, const HeaderRead& read, long rows) {
 
 // The whole table, of tests or (plans given) of plans.
 bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans,
-               const char* labelColumn) {
+               const char* labelColumn, const char* supplierColumn) {
   gPlans = plans != nullptr;
+  SetSupplierColumn(supplierColumn);
   if (!SetLabelColumn(labelColumn)) return false;
   StartCheck(name);
   static Reader reader;
@@ -179,14 +180,15 @@ bool ReadTable(const char* name, int stream, TestTable* table, PlanTable* plans,
 }  // namespace
 }  // namespace table_parts
 
-bool ReadTestTable(const char* name, int stream, TestTable* table, const char* labelColumn) {
+bool ReadTestTable(const char* name, int stream, TestTable* table, const char* labelColumn,
+                   const char* supplierColumn) {
   table->tests.clear();
-  return table_parts::ReadTable(name, stream, table, nullptr, labelColumn);
+  return table_parts::ReadTable(name, stream, table, nullptr, labelColumn, supplierColumn);
 }
 
 bool ReadPlanTable(const char* name, int stream, PlanTable* table, const char* labelColumn) {
   table->plans.clear();
-  return table_parts::ReadTable(name, stream, nullptr, table, labelColumn);
+  return table_parts::ReadTable(name, stream, nullptr, table, labelColumn, nullptr);
 }
 
 std::string TableOutputName(const char* path) {

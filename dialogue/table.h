@@ -50,12 +50,13 @@ class TableRows {
 struct TableTest {
   ParameterSettings settings;
   const char* label;  // "" when it has none
+  const char* supplier;  // "" when it has none or the rows are not grouped
 };
 
 // The tests in file order, held in a few bytes each (a table may hold
 // millions): each count as a number of 7 bits a byte, every byte but a
 // number's last with its high bit set, then the label and a NUL (a label
-// holds none). Read in order, each as a TableTest.
+// holds none), then the supplier and a NUL. Read in order, each as a TableTest.
 class TableTests {
  public:
   class Iterator {
@@ -75,8 +76,9 @@ class TableTests {
   Iterator begin() const;
   Iterator end() const;
   void clear();
-  // A test and its label, of labelLength bytes.
-  void Add(const ParameterSettings& settings, const char* label, std::size_t labelLength);
+  // A test and its label, of labelLength bytes, and its supplier.
+  void Add(const ParameterSettings& settings, const char* label, std::size_t labelLength,
+           const char* supplier = "", std::size_t supplierLength = 0);
 
  private:
   TableRows rows_;
@@ -95,9 +97,16 @@ constexpr const char* kDefaultLabelColumn = "label";
 // and no error; otherwise each error has had its line on standard error. A
 // file holding a NUL byte, one in UTF-16 and one over kMaxWholeInput bytes
 // are refused, the reading stopped where that is seen. labelColumn names
-// the column of the labels, matched as the header's other names are.
+// the column of the labels, matched as the header's other names are;
+// supplierColumn, when not null, the column that groups the rows by
+// supplier (a table without it is one group).
 bool ReadTestTable(const char* name, int stream, TestTable* table,
-                   const char* labelColumn = kDefaultLabelColumn);
+                   const char* labelColumn = kDefaultLabelColumn,
+                   const char* supplierColumn = nullptr);
+
+// The column that groups a table's lots by supplier when the command line
+// names none.
+constexpr const char* kDefaultSupplierColumn = "supplier";
 
 // A table of plans: the same file rules, the header naming ns, ds, ratio or
 // rate and, if it likes, power, max_nc and label; every data row is one

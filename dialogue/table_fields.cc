@@ -90,12 +90,13 @@ std::string CountFault(std::string fault, const Field& field) {
 // value would be that of its first characters.
 const char kTooLongFault[] = "too long for a number";
 
-// The label's checks; true when it is good (or there is none).
-bool LabelIsGood(const Field* label) {
+// The checks of a text column (the label's, the supplier's); true when it
+// is good (or there is none).
+bool LabelIsGood(const Field* label, int role = kLabel) {
   if (label != nullptr && label->quoteFault) return false;
   if (label != nullptr && label->length > kMaxCsvLabel) {
     CheckError(label->line,
-               std::string("column ") + RoleName(kLabel) + ": longer than " +
+               std::string("column ") + RoleName(role) + ": longer than " +
                    std::to_string(kMaxCsvLabel) + " bytes",
                label->text);
     return false;
@@ -197,14 +198,18 @@ void CheckRow(const Record& record, const Header& header, std::size_t needed, Te
     valid[role] = true;
   }
   const Field* label = record.has[kLabel] ? &record.byRole[kLabel] : nullptr;
-  if (!LabelIsGood(label) || !ok) return;
+  const Field* supplier = record.has[kSupplier] ? &record.byRole[kSupplier] : nullptr;
+  const bool labelGood = LabelIsGood(label);
+  if (!LabelIsGood(supplier, kSupplier) || !labelGood || !ok) return;
   ParameterSettings settings;
   settings.ns = static_cast<std::int32_t>(counts[kNs]);
   settings.nc = static_cast<std::int32_t>(counts[kNc]);
   settings.ds = static_cast<std::int32_t>(counts[kDs]);
   settings.dc = static_cast<std::int32_t>(counts[kDc]);
   table->tests.Add(settings, label != nullptr ? label->text.data() : "",
-                   label != nullptr ? label->text.size() : 0);
+                   label != nullptr ? label->text.size() : 0,
+                   supplier != nullptr ? supplier->text.data() : "",
+                   supplier != nullptr ? supplier->text.size() : 0);
 }
 
 }  // namespace table_parts

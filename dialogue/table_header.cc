@@ -11,8 +11,8 @@
 
 namespace table_parts {
 
-const char* const kRoleNames[] = {"ns",    "nc",   "ds",    "dc",    "label",
-                                  "ratio", "rate", "power", "max_nc"};
+const char* const kRoleNames[] = {"ns",    "nc",   "ds",    "dc",     "label",
+                                  "ratio", "rate", "power", "max_nc", "supplier"};
 
 bool gPlans = false;
 
@@ -22,7 +22,13 @@ namespace {
 // gives it (the role kLabel).
 std::string gLabelColumn = kDefaultLabelColumn;
 
+// The name of the supplier column (the role kSupplier), when the rows are
+// grouped by it.
+bool gGrouped = false;
+std::string gSupplierColumn;
+
 bool RoleOfTable(int role) {
+  if (role == kSupplier) return gGrouped && !gPlans;
   if (gPlans) return role != kNc && role != kDc;
   return role <= kLabel;
 }
@@ -36,7 +42,11 @@ bool RoleToFind(int role) {
 
 }  // namespace
 
-const char* RoleName(int role) { return role == kLabel ? gLabelColumn.c_str() : kRoleNames[role]; }
+const char* RoleName(int role) {
+  if (role == kLabel) return gLabelColumn.c_str();
+  if (role == kSupplier) return gSupplierColumn.c_str();
+  return kRoleNames[role];
+}
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -184,6 +194,15 @@ bool SetLabelColumn(const char* labelColumn) {
     }
   }
   return true;
+}
+
+void SetSupplierColumn(const char* supplierColumn) {
+  gGrouped = supplierColumn != nullptr;
+  gSupplierColumn.clear();
+  if (!gGrouped) return;
+  std::size_t start = 0, end = std::strlen(supplierColumn);
+  TrimBlanks(supplierColumn, &start, &end);
+  gSupplierColumn.assign(supplierColumn + start, end - start);
 }
 
 }  // namespace table_parts

@@ -26,10 +26,23 @@ namespace table_parts {
 
 // ---- The columns' roles (table_header.cc).
 
-// What a column of the table is for. A table of tests takes ns to label, a
-// table of plans ns, ds, label and ratio to max_nc; the other names are no
-// column of its own (ignored, as any other column).
-enum Role : unsigned char { kNs, kNc, kDs, kDc, kLabel, kRatio, kRate, kPower, kMaxNc, kOther };
+// What a column of the table is for. A table of tests takes ns to label
+// (and the supplier, when its lots are grouped), a table of plans ns, ds,
+// label and ratio to max_nc; the other names are no column of its own
+// (ignored, as any other column).
+enum Role : unsigned char {
+  kNs,
+  kNc,
+  kDs,
+  kDc,
+  kLabel,
+  kRatio,
+  kRate,
+  kPower,
+  kMaxNc,
+  kSupplier,
+  kOther
+};
 extern const char* const kRoleNames[];
 const int kCounts = 4;
 
@@ -169,6 +182,11 @@ bool CheckHeader(const Header& header, long line);
 // off; false, with its error line, when it is the name of a column of its
 // own.
 bool SetLabelColumn(const char* labelColumn);
+
+// The name of the supplier column of a table of tests whose lots are
+// grouped, blanks around it taken off; null for a table whose rows are not
+// grouped (then no column is the supplier's).
+void SetSupplierColumn(const char* supplierColumn);
 
 // ---- The records (table_records.cc).
 

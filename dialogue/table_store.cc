@@ -85,12 +85,14 @@ TableTest TableTests::Iterator::operator*() const {
   test.settings.ds = static_cast<std::int32_t>(TakeNumber(at));
   test.settings.dc = static_cast<std::int32_t>(TakeNumber(at));
   test.label = TakeLabel(at);
+  test.supplier = TakeLabel(at);
   return test;
 }
 
 TableTests::Iterator& TableTests::Iterator::operator++() {
   const unsigned char* at = place_.at;
   for (int i = 0; i < kCounts; ++i) TakeNumber(at);
+  TakeLabel(at);
   TakeLabel(at);
   place_ = rows_->After(place_, at);
   return *this;
@@ -115,14 +117,15 @@ void TableTests::clear() {
   count_ = 0;
 }
 
-void TableTests::Add(const ParameterSettings& settings, const char* label,
-                     std::size_t labelLength) {
+void TableTests::Add(const ParameterSettings& settings, const char* label, std::size_t labelLength,
+                     const char* supplier, std::size_t supplierLength) {
   gRow.clear();
   PutNumber(gRow, static_cast<std::uint32_t>(settings.ns));
   PutNumber(gRow, static_cast<std::uint32_t>(settings.nc));
   PutNumber(gRow, static_cast<std::uint32_t>(settings.ds));
   PutNumber(gRow, static_cast<std::uint32_t>(settings.dc));
   PutLabel(gRow, label, labelLength);
+  PutLabel(gRow, supplier, supplierLength);
   rows_.Add(gRow);
   ++count_;
 }
