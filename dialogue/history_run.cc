@@ -16,21 +16,33 @@ void RunHistories(const TableTests& tests, OutFile* outfile) {
   // table's own rows once more, a few tens of bytes a lot.
   std::vector<std::string> names;
   std::vector<std::vector<HistoryLot>> groups;
+  // Each lot's label (in the table's own rows, kept through the run) and
+  // line, to name the lot that departs most.
+  std::vector<std::vector<const char*>> labels;
+  std::vector<std::vector<long>> lines;
   std::unordered_map<std::string, std::size_t> index;
   for (const TableTest test : tests) {
     const auto found = index.emplace(test.supplier, names.size());
     if (found.second) {
       names.emplace_back(test.supplier);
       groups.emplace_back();
+      labels.emplace_back();
+      lines.emplace_back();
     }
     const ParameterSettings& s = test.settings;
-    groups[found.first->second].push_back({s.ns, s.nc, s.ds, s.dc});
+    const std::size_t group = found.first->second;
+    groups[group].push_back({s.ns, s.nc, s.ds, s.dc});
+    labels[group].push_back(test.label);
+    lines[group].push_back(test.line);
   }
   index.clear();
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const HistoryResult result = ComputeHistory(groups[i].data(), groups[i].size());
-    ReportHistory(names[i].c_str(), result, outfile);
-    WriteHistoryCsvRow(names[i].c_str(), result);
+    const std::size_t worst = result.worstLot >= 0 ? static_cast<std::size_t>(result.worstLot) : 0;
+    const char* worstLabel = result.worstLot >= 0 ? labels[i][worst] : "";
+    const long worstLine = result.worstLot >= 0 ? lines[i][worst] : 0;
+    ReportHistory(names[i].c_str(), result, worstLabel, worstLine, outfile);
+    WriteHistoryCsvRow(names[i].c_str(), result, worstLabel, worstLine);
   }
   ReportText(outfile, 0, "\n");
 }

@@ -51,12 +51,14 @@ struct TableTest {
   ParameterSettings settings;
   const char* label;  // "" when it has none
   const char* supplier;  // "" when it has none or the rows are not grouped
+  long line;  // the line of the table file its row begins on
 };
 
 // The tests in file order, held in a few bytes each (a table may hold
 // millions): each count as a number of 7 bits a byte, every byte but a
 // number's last with its high bit set, then the label and a NUL (a label
-// holds none), then the supplier and a NUL. Read in order, each as a TableTest.
+// holds none), then the supplier and a NUL; the row's line a number as the
+// counts are, after them. Read in order, each as a TableTest.
 class TableTests {
  public:
   class Iterator {
@@ -76,9 +78,10 @@ class TableTests {
   Iterator begin() const;
   Iterator end() const;
   void clear();
-  // A test and its label, of labelLength bytes, and its supplier.
+  // A test and its label, of labelLength bytes, its supplier and the line
+  // its row begins on.
   void Add(const ParameterSettings& settings, const char* label, std::size_t labelLength,
-           const char* supplier = "", std::size_t supplierLength = 0);
+           const char* supplier = "", std::size_t supplierLength = 0, long line = 0);
 
  private:
   TableRows rows_;

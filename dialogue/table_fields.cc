@@ -209,7 +209,7 @@ void CheckRow(const Record& record, const Header& header, std::size_t needed, Te
   table->tests.Add(settings, label != nullptr ? label->text.data() : "",
                    label != nullptr ? label->text.size() : 0,
                    supplier != nullptr ? supplier->text.data() : "",
-                   supplier != nullptr ? supplier->text.size() : 0);
+                   supplier != nullptr ? supplier->text.size() : 0, record.line);
 }
 
 }  // namespace table_parts

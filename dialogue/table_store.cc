@@ -84,6 +84,7 @@ TableTest TableTests::Iterator::operator*() const {
   test.settings.nc = static_cast<std::int32_t>(TakeNumber(at));
   test.settings.ds = static_cast<std::int32_t>(TakeNumber(at));
   test.settings.dc = static_cast<std::int32_t>(TakeNumber(at));
+  test.line = static_cast<long>(TakeNumber(at));
   test.label = TakeLabel(at);
   test.supplier = TakeLabel(at);
   return test;
@@ -91,7 +92,7 @@ TableTest TableTests::Iterator::operator*() const {
 
 TableTests::Iterator& TableTests::Iterator::operator++() {
   const unsigned char* at = place_.at;
-  for (int i = 0; i < kCounts; ++i) TakeNumber(at);
+  for (int i = 0; i <= kCounts; ++i) TakeNumber(at);  // the counts and the line
   TakeLabel(at);
   TakeLabel(at);
   place_ = rows_->After(place_, at);
@@ -118,12 +119,13 @@ void TableTests::clear() {
 }
 
 void TableTests::Add(const ParameterSettings& settings, const char* label, std::size_t labelLength,
-                     const char* supplier, std::size_t supplierLength) {
+                     const char* supplier, std::size_t supplierLength, long line) {
   gRow.clear();
   PutNumber(gRow, static_cast<std::uint32_t>(settings.ns));
   PutNumber(gRow, static_cast<std::uint32_t>(settings.nc));
   PutNumber(gRow, static_cast<std::uint32_t>(settings.ds));
   PutNumber(gRow, static_cast<std::uint32_t>(settings.dc));
+  PutNumber(gRow, static_cast<std::uint64_t>(line));
   PutLabel(gRow, label, labelLength);
   PutLabel(gRow, supplier, supplierLength);
   rows_.Add(gRow);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "numeric/binomprob.h"
@@ -198,9 +200,223 @@ double RatioEstimate(const HistoryLot* lots, std::size_t count, long long s) {
   return std::sqrt(lo * hi);
 }
 
+// ---- Whether the ratio is common.
+
+// x ln(x/m), 0 at x = 0.
+double XLogRatio(double x, double m) { return x > 0 ? x * LOG(x / m) : 0; }
+
+// A lot's share of the deviance at dc = x, its expected count e of t.
+double LotDeviance(double t, double x, double e) {
+  return 2 * (XLogRatio(x, e) + XLogRatio(t - x, t - e));
+}
+
+// What the walk and the draws share: the lots used, their deviances by dc
+// and their masses by dc at the estimate, in their own scale (each lot's
+// vector a row from dc = 0 to t_i).
+struct Lots {
+  std::vector<long long> t;
+  std::vector<std::vector<double>> deviance;
+  std::vector<std::vector<double>> logMass;
+  double observed;  // the observed G2, less the tolerance of a tie
+};
+
+// The number of tables of the lots' sizes with dc summing to s, up to a
+// cap: the count by the lots one at a time, each count capped.
+double TableCount(const std::vector<long long>& t, long long s, double cap) {
+  std::vector<double> ways(static_cast<std::size_t>(s) + 1, 0.0), next;
+  ways[0] = 1;
+  for (const long long ti : t) {
+    next.assign(ways.size(), 0.0);
+    double run = 0;  // the sum of ways[k - ti .. k]
+    for (std::size_t k = 0; k < ways.size(); ++k) {
+      run += ways[k];
+      if (static_cast<long long>(k) > ti) run -= ways[k - static_cast<std::size_t>(ti) - 1];
+      next[k] = run < cap ? run : cap;
+    }
+    ways.swap(next);
+    if (ways[static_cast<std::size_t>(s)] >= cap) return cap;
+  }
+  return ways[static_cast<std::size_t>(s)];
+}
+
+// Every table of sum s: the mass of those at least as far as observed and
+// of all, each table's mass relative to the largest of its lots'.
+struct Walk {
+  const Lots* lots;
+  std::vector<long long> after;  // sum t_j past lot i
+  double far = 0, all = 0;
+  long long visited = 0;
+};
+
+void WalkFrom(Walk& w, std::size_t i, long long left, double logMass, double g2) {
+  const Lots& lots = *w.lots;
+  if (i + 1 == lots.t.size()) {
+    const std::size_t x = static_cast<std::size_t>(left);
+    const double mass = EXP(logMass + lots.logMass[i][x]);
+    w.all += mass;
+    if (g2 + lots.deviance[i][x] >= lots.observed) w.far += mass;
+    if (++w.visited % 4096 == 0) PollInterruption();
+    return;
+  }
+  const long long from = left > w.after[i] ? left - w.after[i] : 0;
+  const long long to = left < lots.t[i] ? left : lots.t[i];
+  for (long long x = from; x <= to; ++x) {
+    const std::size_t k = static_cast<std::size_t>(x);
+    WalkFrom(w, i + 1, left - x, logMass + lots.logMass[i][k], g2 + lots.deviance[i][k]);
+  }
+}
+
+// The most doubles the draws' laws may take.
+constexpr std::size_t kMostDrawMasses = std::size_t{1} << 23;
+
+// A uniform number in [0, 1) from 53 bits of the generator, the same on
+// every platform.
+double Uniform(std::mt19937_64& generator) {
+  return static_cast<double>(generator() >> 11) * (1.0 / 9007199254740992.0);
+}
+
+// The level from draws of the law given S: each lot's dc drawn in turn
+// given the sum left, from its mass times the law of the lots after it
+// (those laws made first, from the last lot back). False when those laws
+// would take more than kMostDrawMasses doubles.
+bool DrawLevel(const Lots& lots, long long s, double* level) {
+  const std::size_t k = lots.t.size();
+  // rest[i]: the law of the sum of lots i on (scaled), from 0.
+  std::vector<std::vector<double>> rest(k + 1);
+  rest[k].assign(1, 1.0);
+  std::size_t masses = 1;
+  for (std::size_t i = k; i-- > 0;) {
+    PollInterruption();
+    const std::vector<double>& after = rest[i + 1];
+    const long long ti = lots.t[i];
+    std::vector<double> law(after.size() + static_cast<std::size_t>(ti), 0.0);
+    double top = -INFINITY;
+    for (const double m : lots.logMass[i]) top = m > top ? m : top;
+    for (long long x = 0; x <= ti; ++x) {
+      const double m = EXP(lots.logMass[i][static_cast<std::size_t>(x)] - top);
+      if (m == 0) continue;
+      for (std::size_t a = 0; a < after.size(); ++a)
+        law[a + static_cast<std::size_t>(x)] += m * after[a];
+    }
+    double largest = 0;
+    for (const double m : law) largest = m > largest ? m : largest;
+    for (double& m : law) m /= largest;
+    masses += law.size();
+    if (masses > kMostDrawMasses) return false;
+    rest[i].swap(law);
+  }
+  std::mt19937_64 generator(20270105);
+  std::vector<double> weight;
+  long long far = 0;
+  for (long long draw = 0; draw < kHistoryDraws; ++draw) {
+    if (draw % 256 == 0) PollInterruption();
+    long long left = s;
+    double g2 = 0;
+    for (std::size_t i = 0; i < k; ++i) {
+      const long long ti = lots.t[i];
+      const std::vector<double>& after = rest[i + 1];
+      const long long afterMost = static_cast<long long>(after.size()) - 1;
+      const long long from = left > afterMost ? left - afterMost : 0;
+      const long long to = left < ti ? left : ti;
+      weight.assign(static_cast<std::size_t>(to - from + 1), 0.0);
+      double top = -INFINITY;
+      for (long long x = from; x <= to; ++x) {
+        const double m = lots.logMass[i][static_cast<std::size_t>(x)];
+        top = m > top ? m : top;
+      }
+      double total = 0;
+      for (long long x = from; x <= to; ++x) {
+        const double w = EXP(lots.logMass[i][static_cast<std::size_t>(x)] - top) *
+                         after[static_cast<std::size_t>(left - x)];
+        weight[static_cast<std::size_t>(x - from)] = w;
+        total += w;
+      }
+      double u = Uniform(generator) * total;
+      long long x = from;
+      while (x < to && u >= weight[static_cast<std::size_t>(x - from)]) {
+        u -= weight[static_cast<std::size_t>(x - from)];
+        ++x;
+      }
+      g2 += lots.deviance[i][static_cast<std::size_t>(x)];
+      left -= x;
+    }
+    if (g2 >= lots.observed) ++far;
+  }
+  *level = static_cast<double>(far) / static_cast<double>(kHistoryDraws);
+  return true;
+}
+
+// The deviance of the lots at the estimated ratio, its level, and the lot
+// that departs most.
+void Homogeneity(const HistoryLot* lots, std::size_t count, double exactTables,
+                 HistoryResult& result) {
+  const long long s = result.dcTotal;
+  result.df = result.lotsUsed - 1;
+  Lots used;
+  double g2 = 0, worst = 0;
+  const double ratio = result.ratio;
+  for (std::size_t i = 0; i < count; ++i) {
+    const long long t = Trials(lots[i]);
+    if (t == 0) continue;
+    // At s = 0 or s = sum t_i every lot is as expected.
+    const double r = s == 0 ? 0 : std::isinf(ratio) ? 1 : Share(lots[i], ratio);
+    const double td = static_cast<double>(t), e = td * r;
+    const double d = LotDeviance(td, static_cast<double>(lots[i].dc), e);
+    g2 += d;
+    if (d > worst) {
+      worst = d;
+      result.worstLot = static_cast<long long>(i);
+    }
+    used.t.push_back(t);
+    used.deviance.emplace_back(static_cast<std::size_t>(t) + 1);
+    used.logMass.emplace_back(static_cast<std::size_t>(t) + 1);
+    for (long long x = 0; x <= t; ++x) {
+      const std::size_t k = static_cast<std::size_t>(x);
+      used.deviance.back()[k] = LotDeviance(td, static_cast<double>(x), e);
+      used.logMass.back()[k] =
+          r > 0 && r < 1 ? LOG(BINOMPROB(t, x, r)) : (x == (r > 0 ? t : 0) ? 0 : -INFINITY);
+    }
+  }
+  result.g2 = g2;
+  // Tables whose deviance is the observed one but for the rounding of
+  // their sums count as far as it.
+  used.observed = g2 - 1e-9 * (g2 > 1 ? g2 : 1);
+  result.homogeneityKnown = true;
+  if (result.df <= 0 || s == 0 || s == result.tTotal) {
+    result.homogeneityLevel = 1;  // one table alone has that sum
+    result.worstLot = result.df <= 0 ? -1 : result.worstLot;
+    if (s == 0 || s == result.tTotal) result.worstLot = -1;
+    return;
+  }
+  if (TableCount(used.t, s, exactTables + 1) <= exactTables) {
+    Walk w;
+    w.lots = &used;
+    w.after.assign(used.t.size(), 0);
+    for (std::size_t i = used.t.size() - 1; i-- > 0;) w.after[i] = w.after[i + 1] + used.t[i + 1];
+    // Each table's mass relative to the largest masses of its lots, so
+    // that no sum of logarithms underflows.
+    for (std::vector<double>& row : used.logMass) {
+      double top = -INFINITY;
+      for (const double m : row) top = m > top ? m : top;
+      for (double& m : row) m -= top;
+    }
+    WalkFrom(w, 0, s, 0, 0);
+    result.homogeneityLevel = w.far / w.all;
+    result.draws = 0;
+    return;
+  }
+  double level = 1;
+  if (!DrawLevel(used, s, &level)) {
+    result.homogeneityKnown = false;
+    return;
+  }
+  result.homogeneityLevel = level;
+  result.draws = kHistoryDraws;
+}
+
 }  // namespace
 
-HistoryResult ComputeHistory(const HistoryLot* lots, std::size_t count) {
+HistoryResult ComputeHistory(const HistoryLot* lots, std::size_t count, double exactTables) {
   HistoryResult result;
   result.lots = static_cast<long long>(count);
   double logNone = 0;  // ln P(S = 0 | theta = 1)
@@ -231,6 +447,7 @@ HistoryResult ComputeHistory(const HistoryLot* lots, std::size_t count) {
     result.exactLevel = 1;
     result.midpLevel = 1 - EXP(logNone) / 2;
     result.ratio = 0;
+    Homogeneity(lots, count, exactTables, result);
     return result;
   }
   if (s == result.tTotal) {
@@ -246,6 +463,7 @@ HistoryResult ComputeHistory(const HistoryLot* lots, std::size_t count) {
         (mid ? result.midpLower : result.exactLower)[b] = LowerBound(source, mid != 0, alpha, hi);
       }
     }
+    Homogeneity(lots, count, exactTables, result);
     return result;
   }
   result.ratio = RatioEstimate(lots, count, s);
@@ -266,5 +484,6 @@ HistoryResult ComputeHistory(const HistoryLot* lots, std::size_t count) {
     result.exactLower[b] = LowerBound(source, false, HistoryBoundLevels[b], result.ratio);
     result.midpLower[b] = LowerBound(source, true, HistoryBoundLevels[b], result.ratio);
   }
+  Homogeneity(lots, count, exactTables, result);
   return result;
 }

@@ -48,10 +48,30 @@ struct HistoryResult {
   // when s = 0, not a number when no lot is used.
   double exactLower[kHistoryBounds] = {0, 0, 0};
   double midpLower[kHistoryBounds] = {0, 0, 0};
+  // Whether the ratio is common to the lots: the deviance G2 of the lots
+  // used at the estimated ratio on lotsUsed - 1 degrees of freedom, and its
+  // level P(G2 >= observed) under the law of the lots' dc given S (free of
+  // theta), exact by walking every table of that sum where they are at
+  // most kHistoryExactTables, else from kHistoryDraws draws of that law
+  // (a fixed seed); homogeneityKnown false when neither is had (the lots'
+  // laws beyond the memory the draws may take). worstLot: the lot (from 0,
+  // among all count) whose deviance is largest, -1 when no lot departs.
+  bool homogeneityKnown = false;
+  double g2 = 0;
+  long long df = 0;
+  double homogeneityLevel = 1;
+  long long draws = 0;  // 0: exact
+  long long worstLot = -1;
 };
 
+constexpr double kHistoryExactTables = 1e6;
+constexpr long long kHistoryDraws = 10000;
+
 // The pooled test of count lots. Polls the text layer's interruption
-// between lots of the convolutions.
-HistoryResult ComputeHistory(const HistoryLot* lots, std::size_t count);
+// between lots of the convolutions, in the walk and in the draws.
+// exactTables: the most tables walked for the homogeneity level (tests
+// make it small, to have the draws).
+HistoryResult ComputeHistory(const HistoryLot* lots, std::size_t count,
+                             double exactTables = kHistoryExactTables);
 
 #endif  // BIASCHK_HISTORY_HISTORY_H_

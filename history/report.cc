@@ -19,7 +19,9 @@ const char* const kCsvColumns[] = {"supplier",           "lots",           "lots
                                    "midp_lower_90",      "midp_lower_95",  "midp_lower_99",
                                    "homogeneity_g2",     "homogeneity_df", "homogeneity_level",
                                    "homogeneity_method", "worst_lot"};
-constexpr int kHomogeneityColumns = 5;  // from homogeneity_g2 to worst_lot
+
+// A homogeneity level at most this says the lots do not share the ratio.
+constexpr double kNotCommon = 0.05;
 
 // A ratio or a bound in four significant digits; "infinite" and "none"
 // for the ratio of a history of the customer's defects alone and of one
@@ -34,7 +36,17 @@ std::string RatioText(double value) {
 
 }  // namespace
 
-void ReportHistory(const char* supplier, const HistoryResult& result, OutFile* outfile) {
+// The lot that departs most as the block names it: "lot LABEL", or "the
+// lot of line N".
+std::string WorstLotText(const char* label, long line) {
+  if (*label != '\0') return "lot " + ShownText(label);
+  std::string text;
+  AppendFormat(text, "the lot of line %ld", line);
+  return text;
+}
+
+void ReportHistory(const char* supplier, const HistoryResult& result, const char* worstLot,
+                   long worstLine, OutFile* outfile) {
   const std::string name = *supplier != '\0' ? ShownText(supplier) : std::string();
   ReportText(outfile, 1, "\n\n%s%s: %lld %s, %lld with defects",
              *supplier != '\0' ? "Supplier " : "", *supplier != '\0' ? name.c_str() : "All lots",
@@ -54,7 +66,30 @@ void ReportHistory(const char* supplier, const HistoryResult& result, OutFile* o
                  kind == 0 ? "EXACT" : "mid-p", b90.c_str(), b95.c_str(), b99.c_str());
     }
   }
-  ReportText(outfile, 1, "\nwhether the ratio is common: not computed");
+  if (result.df <= 0) {
+    ReportText(outfile, 1,
+               "\nwhether the ratio is common: fewer than two lots used, none to compare");
+    return;
+  }
+  if (!result.homogeneityKnown) {
+    ReportText(outfile, 1, "\nhomogeneity G2 = %.4g on %lld degrees of freedom, its level not had",
+               result.g2, result.df);
+    return;
+  }
+  if (result.draws == 0) {
+    ReportText(outfile, 1, "\nhomogeneity G2 = %.4g on %lld degrees of freedom, exact level %.4g",
+               result.g2, result.df, result.homogeneityLevel);
+  } else {
+    ReportText(outfile, 1,
+               "\nhomogeneity G2 = %.4g on %lld degrees of freedom, level %.4g from %lld draws",
+               result.g2, result.df, result.homogeneityLevel, result.draws);
+  }
+  if (result.homogeneityLevel <= kNotCommon && result.worstLot >= 0) {
+    const std::string worst = WorstLotText(worstLot, worstLine);
+    ReportText(outfile, 1, "\n%s departs: the ratio is not common", worst.c_str());
+  } else {
+    ReportText(outfile, 1, "\nthe lots agree");
+  }
 }
 
 void BeginHistoryCsv() {
@@ -63,7 +98,8 @@ void BeginHistoryCsv() {
   BeginCsvFile(header);
 }
 
-void WriteHistoryCsvRow(const char* supplier, const HistoryResult& result) {
+void WriteHistoryCsvRow(const char* supplier, const HistoryResult& result, const char* worstLot,
+                        long worstLine) {
   if (!CsvFileOpen()) return;
   CsvLine line;
   AddCsvQuoted(line, supplier);
@@ -87,6 +123,32 @@ void WriteHistoryCsvRow(const char* supplier, const HistoryResult& result) {
       AddCsvEmpty(line);
     }
   }
-  for (int i = 0; i < kHomogeneityColumns; ++i) AddCsvEmpty(line);
+  if (result.df <= 0) {
+    for (int i = 0; i < 5; ++i) AddCsvEmpty(line);
+    WriteCsvLine(line);
+    return;
+  }
+  AddCsvNumber(line, result.g2);
+  AddCsvCount(line, result.df);
+  if (result.homogeneityKnown) {
+    AddCsvNumber(line, result.homogeneityLevel);
+    if (result.draws == 0) {
+      AddCsvText(line, "exact");
+    } else {
+      std::string method;
+      AppendFormat(method, "sampled %lld", result.draws);
+      AddCsvText(line, method.c_str());
+    }
+  } else {
+    AddCsvEmpty(line);
+    AddCsvEmpty(line);
+  }
+  if (result.worstLot < 0) {
+    AddCsvEmpty(line);
+  } else if (*worstLot != '\0') {
+    AddCsvQuoted(line, worstLot);
+  } else {
+    AddCsvCount(line, worstLine);
+  }
   WriteCsvLine(line);
 }

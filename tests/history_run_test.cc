@@ -27,6 +27,10 @@ struct Reference {
   double expected, exact, midp, ratio;
   double exactLower[kHistoryBounds];
   double midpLower[kHistoryBounds];
+  double g2;
+  long long df;
+  double homogeneityLevel;  // not a number where R did not enumerate
+  long long worstLot;
 };
 
 const Reference kReferences[] = {
@@ -60,7 +64,8 @@ const std::string kAcmeBlock =
     "\ncommon ratio of the rates = 5.093"
     "\nEXACT lower bounds: 2.317 (90 %), 1.886 (95 %), 1.252 (99 %)"
     "\nmid-p lower bounds: 2.612 (90 %), 2.123 (95 %), 1.408 (99 %)"
-    "\nwhether the ratio is common: not computed";
+    "\nhomogeneity G2 = 0.1664 on 5 degrees of freedom, exact level 1"
+    "\nthe lots agree";
 const std::string kBetaBlock =
     "\n\nSupplier Beta: 5 lots, 5 with defects"
     "\ncustomer's defects 5 against 2.364 expected"
@@ -68,7 +73,8 @@ const std::string kBetaBlock =
     "\ncommon ratio of the rates = 2.381"
     "\nEXACT lower bounds: 1.069 (90 %), 0.8576 (95 %), 0.5486 (99 %)"
     "\nmid-p lower bounds: 1.216 (90 %), 0.9767 (95 %), 0.6264 (99 %)"
-    "\nwhether the ratio is common: not computed";
+    "\nhomogeneity G2 = 15.45 on 4 degrees of freedom, exact level 0.004713"
+    "\nthe lot of line 11 departs: the ratio is not common";
 
 const char* const kColumns[] = {"supplier",           "lots",           "lots_used",
                                 "dc_total",           "dc_expected",    "exact_level",
@@ -84,7 +90,8 @@ void ExpectFigure(double reference, const std::string& field, double tolerance, 
 }
 
 // A row of the history CSV against its reference.
-void ExpectRow(const CsvTable& csv, std::size_t row, const Reference& r, const char* range) {
+void ExpectRow(const CsvTable& csv, std::size_t row, const Reference& r, const char* range,
+               const std::string& worst) {
   SCOPED_TRACE(r.name);
   EXPECT_EQ(std::to_string(r.lots.size()), csv.Field(row, "lots"));
   ExpectFigure(r.expected, csv.Field(row, "dc_expected"), 1e-12, "dc_expected");
@@ -99,10 +106,22 @@ void ExpectRow(const CsvTable& csv, std::size_t row, const Reference& r, const c
     ExpectFigure(r.midpLower[b], csv.Field(row, std::string("midp_lower_") + levels[b]), 1e-7,
                  "mid-p bound");
   }
-  for (const char* column : {"homogeneity_g2", "homogeneity_df", "homogeneity_level",
-                             "homogeneity_method", "worst_lot"}) {
-    EXPECT_EQ("", csv.Field(row, column)) << column;
+  if (r.df <= 0) {
+    for (const char* column : {"homogeneity_g2", "homogeneity_df", "homogeneity_level",
+                               "homogeneity_method", "worst_lot"}) {
+      EXPECT_EQ("", csv.Field(row, column)) << column;
+    }
+    return;
   }
+  const double g2 = std::strtod(csv.Field(row, "homogeneity_g2").c_str(), nullptr);
+  EXPECT_LE(std::fabs(g2 - r.g2), 1e-9 * (r.g2 > 1 ? r.g2 : 1)) << g2;
+  EXPECT_EQ(std::to_string(r.df), csv.Field(row, "homogeneity_df"));
+  if (!std::isnan(r.homogeneityLevel)) {
+    ExpectFigure(r.homogeneityLevel, csv.Field(row, "homogeneity_level"), 1e-9,
+                 "homogeneity_level");
+    EXPECT_EQ("exact", csv.Field(row, "homogeneity_method"));
+  }
+  EXPECT_EQ(worst, csv.Field(row, "worst_lot"));
 }
 
 TEST(HistoryRunTest, TwoSuppliersInTheOrderTheyAppear) {
@@ -123,10 +142,26 @@ TEST(HistoryRunTest, TwoSuppliersInTheOrderTheyAppear) {
   ASSERT_EQ(2u, csv.rows.size());
   EXPECT_EQ("Acme", csv.Field(0, "supplier"));
   EXPECT_EQ("Beta", csv.Field(1, "supplier"));
-  ExpectRow(csv, 0, kReferences[0], "ACTION");
-  ExpectRow(csv, 1, kReferences[1], "WARNING");
+  ExpectRow(csv, 0, kReferences[0], "ACTION", "2");
+  ExpectRow(csv, 1, kReferences[1], "WARNING", "11");
   EXPECT_EQ((std::set<std::string>{"lots.csv", "history.out", "h.csv"}),
             FolderEntries(run.Folder()));
+}
+
+// With a label column, the lot that departs is named by its label.
+TEST(HistoryRunTest, TheLotThatDepartsByItsLabel) {
+  ProgramRun run;
+  run.WriteFile("lots.csv", TwoSuppliers("Supplier"));
+  ASSERT_TRUE(run.Start(
+      {"-t", "lots.csv", "--history", "--label", "lot", "-q", "-o", "h.out", "--csv", "h.csv"}));
+  EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+  EXPECT_NE(std::string::npos,
+            run.ReadFile("h.out").find("\nlot L5 departs: the ratio is not common\n"));
+  CsvTable csv;
+  ASSERT_TRUE(ReadCsvTable(run.ReadFile("h.csv"), &csv));
+  ASSERT_EQ(2u, csv.rows.size());
+  EXPECT_EQ("L1", csv.Field(0, "worst_lot"));
+  EXPECT_EQ("L5", csv.Field(1, "worst_lot"));
 }
 
 // Each reference alone, as a table without a supplier column (one history)
@@ -171,7 +206,11 @@ TEST(HistoryRunTest, EachReferenceAsOneHistory) {
         ExpectFigure(r.exactLower[1], csv.Field(0, "exact_lower_95"), 1e-7, "exact bound");
         continue;
       }
-      ExpectRow(csv, 0, r, r.exact <= 0.05 ? "ACTION" : r.exact <= 0.10 ? "WARNING" : "NORMAL");
+      ExpectRow(csv, 0, r,
+                r.exact <= 0.05   ? "ACTION"
+                : r.exact <= 0.10 ? "WARNING"
+                                  : "NORMAL",
+                r.worstLot < 0 ? "" : std::to_string(r.worstLot + 2));
     }
   }
 }
@@ -188,7 +227,7 @@ TEST(HistoryRunTest, NoLotWithDefects) {
       "\ncustomer's defects 0 against 0 expected"
       "\npooled EXACT level = 1, mid-p 0.5: NORMAL"
       "\ncommon ratio of the rates = none"
-      "\nwhether the ratio is common: not computed\n",
+      "\nwhether the ratio is common: fewer than two lots used, none to compare\n",
       run.ReadFile("h.out"));
   CsvTable csv;
   ASSERT_TRUE(ReadCsvTable(run.ReadFile("h.csv"), &csv));

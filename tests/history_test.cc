@@ -22,6 +22,10 @@ struct Reference {
   double expected, exact, midp, ratio;
   double exactLower[kHistoryBounds];
   double midpLower[kHistoryBounds];
+  double g2;
+  long long df;
+  double homogeneityLevel;  // not a number where R did not enumerate
+  long long worstLot;
 };
 
 const Reference kReferences[] = {
@@ -58,6 +62,30 @@ TEST(History, AgreesWithTheWholeConvolution) {
       ExpectNear(r.exactLower[b], h.exactLower[b], 1e-7, "exact bound");
       ExpectNear(r.midpLower[b], h.midpLower[b], 1e-7, "mid-p bound");
     }
+    EXPECT_TRUE(h.homogeneityKnown);
+    EXPECT_LE(std::fabs(h.g2 - r.g2), 1e-9 * (r.g2 > 1 ? r.g2 : 1)) << h.g2 << " for " << r.g2;
+    EXPECT_EQ(r.df, h.df);
+    EXPECT_EQ(r.worstLot, h.worstLot);
+    if (!std::isnan(r.homogeneityLevel)) {
+      EXPECT_EQ(0, h.draws);
+      ExpectNear(r.homogeneityLevel, h.homogeneityLevel, 1e-9, "homogeneity level");
+    }
+  }
+}
+
+// The draws, made to stand in for the walk, against R's enumeration: within
+// four of their standard errors (the seed is fixed, so the draws are the
+// same every run).
+TEST(History, DrawnHomogeneityLevel) {
+  for (const Reference& r : kReferences) {
+    if (std::isnan(r.homogeneityLevel) || r.df <= 0) continue;
+    SCOPED_TRACE(r.name);
+    const HistoryResult h = ComputeHistory(r.lots.data(), r.lots.size(), 1);
+    if (h.dcTotal == 0 || h.dcTotal == h.tTotal) continue;
+    EXPECT_EQ(kHistoryDraws, h.draws);
+    const double p = r.homogeneityLevel;
+    const double error = std::sqrt(p * (1 - p) / static_cast<double>(kHistoryDraws));
+    EXPECT_LE(std::fabs(h.homogeneityLevel - p), 4 * error + 1e-12) << h.homogeneityLevel;
   }
 }
 
