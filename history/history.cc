@@ -284,16 +284,22 @@ bool DrawLevel(const Lots& lots, long long s, double* level) {
   // rest[i]: the law of the sum of lots i on (scaled), from 0.
   std::vector<std::vector<double>> rest(k + 1);
   rest[k].assign(1, 1.0);
+  // Each lot's masses relative to its largest, as they are drawn from.
+  std::vector<std::vector<double>> mass(k);
   std::size_t masses = 1;
+  for (std::size_t i = 0; i < k; ++i) {
+    double top = -INFINITY;
+    for (const double m : lots.logMass[i]) top = m > top ? m : top;
+    for (const double m : lots.logMass[i]) mass[i].push_back(EXP(m - top));
+    masses += mass[i].size();
+  }
   for (std::size_t i = k; i-- > 0;) {
     PollInterruption();
     const std::vector<double>& after = rest[i + 1];
     const long long ti = lots.t[i];
     std::vector<double> law(after.size() + static_cast<std::size_t>(ti), 0.0);
-    double top = -INFINITY;
-    for (const double m : lots.logMass[i]) top = m > top ? m : top;
     for (long long x = 0; x <= ti; ++x) {
-      const double m = EXP(lots.logMass[i][static_cast<std::size_t>(x)] - top);
+      const double m = mass[i][static_cast<std::size_t>(x)];
       if (m == 0) continue;
       for (std::size_t a = 0; a < after.size(); ++a)
         law[a + static_cast<std::size_t>(x)] += m * after[a];
@@ -319,15 +325,10 @@ bool DrawLevel(const Lots& lots, long long s, double* level) {
       const long long from = left > afterMost ? left - afterMost : 0;
       const long long to = left < ti ? left : ti;
       weight.assign(static_cast<std::size_t>(to - from + 1), 0.0);
-      double top = -INFINITY;
-      for (long long x = from; x <= to; ++x) {
-        const double m = lots.logMass[i][static_cast<std::size_t>(x)];
-        top = m > top ? m : top;
-      }
       double total = 0;
       for (long long x = from; x <= to; ++x) {
-        const double w = EXP(lots.logMass[i][static_cast<std::size_t>(x)] - top) *
-                         after[static_cast<std::size_t>(left - x)];
+        const double w =
+            mass[i][static_cast<std::size_t>(x)] * after[static_cast<std::size_t>(left - x)];
         weight[static_cast<std::size_t>(x - from)] = w;
         total += w;
       }
