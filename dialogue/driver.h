@@ -41,6 +41,9 @@ struct RunOptions {
   const char* htmlFile = nullptr;
   // The page's title, in its heading and its window's or tab's name.
   const char* htmlTitle = nullptr;
+  // The batch's figures after the run's last text, and a CSV row a test
+  // with its chances in this file; "-" for standard output.
+  const char* summaryFile = nullptr;
 };
 
 // Runs the whole dialogue and returns the process's exit status. Every piece

@@ -27,7 +27,8 @@ enum : int {
   kCurveOption,
   kHtmlOption,
   kTitleOption,
-  kLabelOption
+  kLabelOption,
+  kSummaryOption
 };
 
 const option kLongOptions[] = {
@@ -45,6 +46,7 @@ const option kLongOptions[] = {
     {"curve", required_argument, nullptr, kCurveOption},
     {"html", required_argument, nullptr, kHtmlOption},
     {"title", required_argument, nullptr, kTitleOption},
+    {"summary", required_argument, nullptr, kSummaryOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -60,7 +62,7 @@ const char kUsage[] =
     "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n"
     "               [--label NAME] [--html FILE [--title TEXT]]\n"
     "       biaschk --plan FIELDS [-o FILE] [-q] [--csv FILE] [--curve FILE]\n"
-    "               [--html FILE [--title TEXT]]\n"
+    "               [--html FILE [--title TEXT]] [--summary FILE]\n"
     "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
     "               [--html FILE [--title TEXT]]\n";
 
@@ -122,10 +124,15 @@ const char kHelp[] =
     "                     the end of the run\n"
     "      --title TEXT   with --html: a title for the page, shown in its\n"
     "                     heading and in the browser's tab\n"
+    "      --summary FILE with -b, -k or -t: after the run's last text, the\n"
+    "                     batch's figures (the ACTIONs chance alone would give,\n"
+    "                     the tests that stand at a false discovery rate of 5\n"
+    "                     and 10 %); and FILE, a CSV row a test with its chances\n"
+    "                     and its q-value\n"
     "  -h, --help         show this help and end\n"
     "      --version      show the version and end\n"
     "\n"
-    "A FILE of -o, --csv, --curve or --html may be -, standard output, which\n"
+    "A FILE of -o, --csv, --curve, --html or --summary may be -, standard output, which\n"
     "implies --quiet (so with -b, -t or --plan); only one of them may be -.\n"
     "\n"
     "Exit status: 0 normal end, everything written whole; 1 the break key ended\n"
@@ -170,6 +177,8 @@ const char* NameOf(int option) {
       return "--curve";
     case kHtmlOption:
       return "--html";
+    case kSummaryOption:
+      return "--summary";
     default:
       return "";
   }
@@ -311,6 +320,9 @@ int ReadOption(int c, int argc, char** argv, GivenOptions* given) {
     case kCurveOption:
       options->curveFile = optarg;
       break;
+    case kSummaryOption:
+      options->summaryFile = optarg;
+      break;
     case ':':
       return MissingValue(argv);
     default:
@@ -348,7 +360,8 @@ struct NamedOutput {
 const NamedOutput kNamedOutputs[] = {{&RunOptions::outputFile, "-o"},
                                      {&RunOptions::csvFile, "--csv"},
                                      {&RunOptions::curveFile, "--curve"},
-                                     {&RunOptions::htmlFile, "--html"}};
+                                     {&RunOptions::htmlFile, "--html"},
+                                     {&RunOptions::summaryFile, "--summary"}};
 
 // How many of them are "-", and the option of the first that is.
 int OnStandardOutput(const RunOptions& options, const char** first = nullptr) {
@@ -420,6 +433,10 @@ const CombinationRule kCombinationRules[] = {
        return g.options->htmlFile != nullptr && g.modes == 0 && !g.options->plan;
      },
      "give --html with -b, -k, -t or --plan", nullptr, ""},
+    {[](const GivenOptions& g) {
+       return g.options->summaryFile != nullptr && (g.modes == 0 || g.options->plan);
+     },
+     "give --summary with -b, -k or -t, without --plan", nullptr, ""},
     {[](const GivenOptions& g) {
        return g.options->htmlTitle != nullptr && g.options->htmlFile == nullptr;
      },

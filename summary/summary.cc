@@ -1,0 +1,301 @@
+// The batch's summary: each test's chance, the batch's counts against
+// chance, the false discovery rate's ranking, the block and the CSV rows.
+#include "summary/summary.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "biastest/range.h"
+#include "numeric/binomtail.h"
+#include "planning/plan.h"
+#include "text/csv_line.h"
+#include "text/printf_forms.h"
+
+namespace {
+
+// The plans' criterion that each of the summary's is.
+const int kPlanCriterionOf[kChanceCriteria] = {kPlanAction, kPlanWarning, kPlanExact};
+
+// How many tests (or states of a sum) are worked through between two looks
+// for a break or an end signal.
+constexpr std::size_t kPollEvery = 4096;
+
+// Whether dc of the total t meets the criterion, with ds = t - dc. A ds
+// beyond a count's range is a level near 1, which meets none.
+bool CountMeets(int criterion, const ParameterSettings& settings, std::int64_t t,
+                std::int64_t dc) {
+  const std::int64_t ds = t - dc;
+  if (ds > std::numeric_limits<std::int32_t>::max()) return false;
+  return MeetsCriterion(kPlanCriterionOf[criterion], settings.ns, static_cast<std::int32_t>(ds),
+                        settings.nc, dc);
+}
+
+// Whether the test's own counts meet the criterion, by its reported levels.
+bool OwnCountMeets(int criterion, const ParameterSettings& settings, const TestResult& result) {
+  if (settings.dc < 1) return false;
+  switch (criterion) {
+    case kChanceAction:
+      return RangeOfH109Level(result.h109Level) == ResultRange::kAction;
+    case kChanceWarning:
+      return RangeOfH109Level(result.h109Level) != ResultRange::kNormal;
+    default:
+      return !(result.exactLevel > kWarningAbove);
+  }
+}
+
+// One test as the summary keeps it: kSummaryRecordBytes.
+struct SummaryRecord {
+  std::int32_t ns, nc, ds, dc;
+  double exactLevel;  // 1 for dc = 0
+  double h109Level;
+  double chances[kChanceCriteria];
+  std::uint64_t labelAt;  // in the labels' bytes, each ended by a NUL
+};
+static_assert(sizeof(SummaryRecord) == kSummaryRecordBytes, "a record's bytes as told");
+
+struct Summary {
+  bool started = false;
+  std::vector<SummaryRecord> records;
+  std::string labels;
+};
+Summary gSummary;
+
+// A figure to 3 significant digits ("%#.3g").
+std::string Digits3(double value) {
+  char text[64];
+  return std::string(text, GeneralText(text, value, 3, true));
+}
+
+std::string Count(std::int64_t value) {
+  std::string text;
+  AppendFormat(text, "%lld", static_cast<long long>(value));
+  return text;
+}
+
+// One line of the block, on the console one tab in.
+void SummaryLine(OutFile* outfile, const std::string& line) {
+  ReportForms(outfile, "\n%s", "\t%s\n", line.c_str());
+}
+
+const char* const kHeader[] = {"test",         "label",          "ns",
+                               "nc",           "ds",             "dc",
+                               "exact_level",  "h109_level",     "range",
+                               "action_chance", "warning_chance", "exact_chance",
+                               "exact_q"};
+
+void WriteRows(const std::vector<double>& q) {
+  CsvLine header;
+  for (const char* name : kHeader) AddCsvText(header, name);
+  WriteSideCsvLine(header);
+  for (std::size_t i = 0; i < gSummary.records.size(); ++i) {
+    if (i % kPollEvery == 0) PollInterruption();
+    const SummaryRecord& r = gSummary.records[i];
+    CsvLine line;
+    AddCsvCount(line, static_cast<std::int64_t>(i) + 1);
+    AddCsvQuoted(line, gSummary.labels.c_str() + r.labelAt);
+    AddCsvCount(line, r.ns);
+    AddCsvCount(line, r.nc);
+    AddCsvCount(line, r.ds);
+    AddCsvCount(line, r.dc);
+    if (r.dc > 0) {
+      AddCsvNumber(line, r.exactLevel);
+    } else {
+      AddCsvEmpty(line);
+    }
+    AddCsvNumber(line, r.h109Level);
+    AddCsvText(line, RangeWord(RangeOfH109Level(r.h109Level)));
+    for (double chance : r.chances) AddCsvNumber(line, chance);
+    AddCsvNumber(line, q[i]);
+    WriteSideCsvLine(line);
+  }
+}
+
+// "tests 4, 17 and 230", the first few of them and how many more.
+std::string TestList(const std::vector<std::size_t>& tests) {
+  constexpr std::size_t kMostListed = 10;
+  std::string text = tests.size() == 1 ? "test " : "tests ";
+  const std::size_t listed = std::min(tests.size(), kMostListed);
+  for (std::size_t i = 0; i < listed; ++i) {
+    if (i > 0) text += (i + 1 == listed && listed == tests.size()) ? " and " : ", ";
+    text += Count(static_cast<std::int64_t>(tests[i]) + 1);
+  }
+  if (listed < tests.size()) {
+    text += " and " + Count(static_cast<std::int64_t>(tests.size() - listed)) + " more";
+  }
+  return text;
+}
+
+// What stands at a false discovery rate: "3 (tests 4, 17 and 230)" or "none".
+std::string Standing(const std::vector<double>& q, double rate) {
+  std::vector<std::size_t> tests;
+  for (std::size_t i = 0; i < q.size(); ++i) {
+    if (q[i] <= rate) tests.push_back(i);
+  }
+  if (tests.empty()) return "none";
+  return Count(static_cast<std::int64_t>(tests.size())) + " (" + TestList(tests) + ")";
+}
+
+}  // namespace
+
+std::int64_t ChanceCount(int criterion, const ParameterSettings& settings,
+                         const TestResult& result) {
+  const std::int64_t t = static_cast<std::int64_t>(settings.ds) + settings.dc;
+  if (t < 1) return 0;
+  // fails: a count known not to meet (0 for none yet); meets: one that does.
+  // The level falls as dc grows with t held, so the counts that meet are
+  // those from d* on: galloped from the test's own dc, then bisected.
+  std::int64_t fails = 0, meets = 0;
+  const std::int64_t own = settings.dc;
+  if (OwnCountMeets(criterion, settings, result)) {
+    meets = own;
+    for (std::int64_t step = 1; meets - step >= 1; step *= 2) {
+      if (!CountMeets(criterion, settings, t, meets - step)) {
+        fails = meets - step;
+        break;
+      }
+      meets -= step;
+    }
+  } else {
+    fails = own;
+    for (std::int64_t step = 1; meets == 0; step *= 2) {
+      if (fails >= t) return 0;
+      const std::int64_t probe = std::min(fails + step, t);
+      if (CountMeets(criterion, settings, t, probe)) {
+        meets = probe;
+      } else {
+        fails = probe;
+      }
+    }
+  }
+  while (meets - fails > 1) {
+    const std::int64_t mid = fails + (meets - fails) / 2;
+    if (CountMeets(criterion, settings, t, mid)) {
+      meets = mid;
+    } else {
+      fails = mid;
+    }
+  }
+  return meets;
+}
+
+double TestChance(int criterion, const ParameterSettings& settings, const TestResult& result) {
+  const std::int64_t d = ChanceCount(criterion, settings, result);
+  if (d == 0) return 0;
+  const std::int64_t t = static_cast<std::int64_t>(settings.ds) + settings.dc;
+  return BINOMTAIL(t, d, LevelPoint(SampleRatio(settings.ns, settings.nc)));
+}
+
+double PoissonBinomialTail(const double* chances, std::size_t count, std::int64_t seen) {
+  if (seen <= 0) return 1;
+  if (static_cast<std::uint64_t>(seen) > count) return 0;
+  // below[j] = P(S = j) over the trials so far, for j < seen; the chance of
+  // reaching seen is added to tail the moment a trial takes the sum there,
+  // so that no figure is a difference.
+  const std::size_t room = static_cast<std::size_t>(seen);
+  std::vector<double> below(room, 0.0);
+  below[0] = 1;
+  double tail = 0;
+  std::size_t reached = 0;  // the highest j with below[j] set
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i % kPollEvery == 0) PollInterruption();
+    const double c = chances[i];
+    if (c <= 0) continue;
+    const double stay = 1 - c;
+    if (reached == room - 1) tail += below[room - 1] * c;
+    const std::size_t top = std::min(reached + 1, room - 1);
+    for (std::size_t j = top; j >= 1; --j) below[j] = below[j] * stay + below[j - 1] * c;
+    below[0] *= stay;
+    reached = top;
+  }
+  return tail;
+}
+
+void BenjaminiHochbergQ(const double* levels, std::size_t count, double* q) {
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [levels](std::size_t a, std::size_t b) { return levels[a] < levels[b]; });
+  const double m = static_cast<double>(count);
+  double least = 1;
+  for (std::size_t rank = count; rank >= 1; --rank) {
+    if (rank % kPollEvery == 0) PollInterruption();
+    const std::size_t i = order[rank - 1];
+    least = std::min(least, m / static_cast<double>(rank) * levels[i]);
+    q[i] = least;
+  }
+}
+
+void StartSummary() {
+  gSummary = Summary();
+  gSummary.started = true;
+}
+
+void AddSummaryTest(const ParameterSettings& settings, const TestResult& result,
+                    const char* label) {
+  if (!gSummary.started) return;
+  SummaryRecord r;
+  r.ns = settings.ns;
+  r.nc = settings.nc;
+  r.ds = settings.ds;
+  r.dc = settings.dc;
+  // The report leaves the EXACT level unset for dc = 0: the ranking takes
+  // it as 1.
+  r.exactLevel = settings.dc > 0 ? result.exactLevel : 1;
+  r.h109Level = result.h109Level;
+  for (int c = 0; c < kChanceCriteria; ++c) r.chances[c] = TestChance(c, settings, result);
+  r.labelAt = gSummary.labels.size();
+  gSummary.labels += label != nullptr ? label : "";
+  gSummary.labels += '\0';
+  gSummary.records.push_back(r);
+}
+
+void WriteSummary(OutFile* outfile) {
+  if (!gSummary.started) return;
+  const std::vector<SummaryRecord>& records = gSummary.records;
+  const std::size_t n = records.size();
+  std::vector<double> levels(n), q(n);
+  std::vector<double> chances[2] = {std::vector<double>(n), std::vector<double>(n)};
+  std::int64_t actions = 0, warnings = 0, actionsNoCount = 0, seen[2] = {0, 0}, reachable = 0;
+  double expected[2] = {0, 0};
+  for (std::size_t i = 0; i < n; ++i) {
+    const SummaryRecord& r = records[i];
+    levels[i] = r.exactLevel;
+    const ResultRange range = RangeOfH109Level(r.h109Level);
+    if (range == ResultRange::kAction) ++actions;
+    if (range == ResultRange::kWarning) ++warnings;
+    if (range == ResultRange::kAction && r.dc == 0) ++actionsNoCount;
+    if (r.dc > 0 && range == ResultRange::kAction) ++seen[0];
+    if (r.dc > 0 && range != ResultRange::kNormal) ++seen[1];
+    if (r.chances[kChanceExact] > 0) ++reachable;
+    for (int c = 0; c < 2; ++c) {
+      chances[c][i] = r.chances[c];
+      expected[c] += r.chances[c];
+    }
+  }
+  double tails[2];
+  for (int c = 0; c < 2; ++c) tails[c] = PoissonBinomialTail(chances[c].data(), n, seen[c]);
+  if (n > 0) BenjaminiHochbergQ(levels.data(), n, q.data());
+
+  ReportForms(outfile, "\n\n*****************\n%s", "%s", "");
+  SummaryLine(outfile, "Summary of the batch: " + Count(static_cast<std::int64_t>(n)) +
+                           (n == 1 ? " test." : " tests."));
+  SummaryLine(outfile, "ACTION: " + Count(actions) + " (" + Count(actionsNoCount) +
+                           " of them with dc = 0); WARNING: " + Count(warnings) + ".");
+  const char* const names[2] = {"ACTIONs", "WARNINGs or ACTIONs"};
+  for (int c = 0; c < 2; ++c) {
+    SummaryLine(outfile, std::string(names[c]) + " with dc >= 1: " + Count(seen[c]) +
+                             "; by chance alone, if no supplier were biased, " +
+                             Digits3(expected[c]) + " expected, and " + Count(seen[c]) +
+                             " or more with probability " + Digits3(tails[c]) + ".");
+  }
+  SummaryLine(outfile, "Tests that could reach an EXACT level of 0.05 at all: " +
+                           Count(reachable) + ".");
+  SummaryLine(outfile, "Tests that stand at a false discovery rate of 5 %: " + Standing(q, 0.05) +
+                           "; of 10 %: " + Standing(q, 0.10) + ".");
+  ReportForms(outfile, "%s", "\n%s", "");
+  WriteRows(q);
+}
