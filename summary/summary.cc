@@ -26,8 +26,7 @@ constexpr std::size_t kPollEvery = 4096;
 
 // Whether dc of the total t meets the criterion, with ds = t - dc. A ds
 // beyond a count's range is a level near 1, which meets none.
-bool CountMeets(int criterion, const ParameterSettings& settings, std::int64_t t,
-                std::int64_t dc) {
+bool CountMeets(int criterion, const ParameterSettings& settings, std::int64_t t, std::int64_t dc) {
   const std::int64_t ds = t - dc;
   if (ds > std::numeric_limits<std::int32_t>::max()) return false;
   return MeetsCriterion(kPlanCriterionOf[criterion], settings.ns, static_cast<std::int32_t>(ds),
@@ -81,10 +80,18 @@ void SummaryLine(OutFile* outfile, const std::string& line) {
   ReportForms(outfile, "\n%s", "\t%s\n", line.c_str());
 }
 
-const char* const kHeader[] = {"test",         "label",          "ns",
-                               "nc",           "ds",             "dc",
-                               "exact_level",  "h109_level",     "range",
-                               "action_chance", "warning_chance", "exact_chance",
+const char* const kHeader[] = {"test",
+                               "label",
+                               "ns",
+                               "nc",
+                               "ds",
+                               "dc",
+                               "exact_level",
+                               "h109_level",
+                               "range",
+                               "action_chance",
+                               "warning_chance",
+                               "exact_chance",
                                "exact_q"};
 
 void WriteRows(const std::vector<double>& q) {
@@ -292,8 +299,8 @@ void WriteSummary(OutFile* outfile) {
                              Digits3(expected[c]) + " expected, and " + Count(seen[c]) +
                              " or more with probability " + Digits3(tails[c]) + ".");
   }
-  SummaryLine(outfile, "Tests that could reach an EXACT level of 0.05 at all: " +
-                           Count(reachable) + ".");
+  SummaryLine(outfile,
+              "Tests that could reach an EXACT level of 0.05 at all: " + Count(reachable) + ".");
   SummaryLine(outfile, "Tests that stand at a false discovery rate of 5 %: " + Standing(q, 0.05) +
                            "; of 10 %: " + Standing(q, 0.10) + ".");
   ReportForms(outfile, "%s", "\n%s", "");

@@ -50,8 +50,7 @@ void BenjaminiHochbergQ(const double* levels, std::size_t count, double* q);
 // file (the side records, had with the run's other files).
 constexpr std::size_t kSummaryRecordBytes = 64;
 void StartSummary();
-void AddSummaryTest(const ParameterSettings& settings, const TestResult& result,
-                    const char* label);
+void AddSummaryTest(const ParameterSettings& settings, const TestResult& result, const char* label);
 void WriteSummary(OutFile* outfile);
 
 #endif  // BIASCHK_SUMMARY_SUMMARY_H_

@@ -1,0 +1,106 @@
+// The batch's summary against R (tests/summary_reference.inc, made by
+// tools/make-summary-table): each test's d* and chance by pbeta over every
+// dc and pbinom, the Poisson-binomial tail by the full convolution, the
+// q-values by p.adjust.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "biastest/range.h"
+#include "numeric/numeric.h"
+#include "summary/summary.h"
+
+namespace {
+
+struct ChanceCase {
+  std::int32_t ns, nc, ds, dc;
+  std::int64_t d[kChanceCriteria];  // d*, 0 for none
+  double chance[kChanceCriteria];
+  double margin;  // how near the level at d* or d* - 1 lies to its bound
+};
+
+struct TailCase {
+  std::vector<double> chances;
+  std::int64_t seen;
+  double tail;
+};
+
+struct QCase {
+  std::vector<double> levels;
+  std::vector<double> q;
+};
+
+#include "tests/summary_reference.inc"
+
+void ExpectClose(double expected, double actual, double relative, const char* what) {
+  if (expected == 0) {
+    EXPECT_EQ(0, actual) << what;
+  } else {
+    EXPECT_LE(std::fabs(actual / expected - 1), relative)
+        << what << ": " << actual << " against " << expected;
+  }
+}
+
+// The test's own levels, as the report computes them.
+TestResult LevelsOf(const ParameterSettings& settings) {
+  TestResult result = {};
+  result.ratio = SampleRatio(settings.ns, settings.nc);
+  result.p = LevelPoint(result.ratio);
+  if (settings.dc > 0) {
+    result.exactLevel = BETAI(ExactShapeA(settings.dc), ExactShapeB(settings.ds), result.p);
+  } else {
+    result.exactLevel = 0.5;  // unset by the report for dc = 0: must not count
+  }
+  result.h109Level = BETAI(H109ShapeA(settings.dc), H109ShapeB(settings.ds), result.p);
+  return result;
+}
+
+class ChanceAgainstR : public testing::TestWithParam<ChanceCase> {};
+
+TEST_P(ChanceAgainstR, CountAndChanceAreTheBruteForceOnes) {
+  const ChanceCase& c = GetParam();
+  const ParameterSettings settings = {c.ns, c.nc, c.ds, c.dc};
+  const TestResult result = LevelsOf(settings);
+  const char* const names[kChanceCriteria] = {"action", "warning", "exact"};
+  for (int k = 0; k < kChanceCriteria; ++k) {
+    EXPECT_EQ(c.d[k], ChanceCount(k, settings, result)) << names[k] << ", margin " << c.margin;
+    ExpectClose(c.chance[k], TestChance(k, settings, result), 1e-12, names[k]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tests, ChanceAgainstR, testing::ValuesIn(kChanceCases));
+
+class TailAgainstR : public testing::TestWithParam<TailCase> {};
+
+TEST_P(TailAgainstR, TailIsTheConvolutions) {
+  const TailCase& c = GetParam();
+  ExpectClose(c.tail, PoissonBinomialTail(c.chances.data(), c.chances.size(), c.seen), 1e-12,
+              "tail");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, TailAgainstR, testing::ValuesIn(kTailCases));
+
+class QAgainstR : public testing::TestWithParam<QCase> {};
+
+TEST_P(QAgainstR, QValuesArePAdjusts) {
+  const QCase& c = GetParam();
+  std::vector<double> q(c.levels.size());
+  BenjaminiHochbergQ(c.levels.data(), c.levels.size(), q.data());
+  for (std::size_t i = 0; i < q.size(); ++i) ExpectClose(c.q[i], q[i], 1e-15, "q");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, QAgainstR, testing::ValuesIn(kQCases));
+
+// The tail of a large batch of small chances stays exact where the sum of
+// the counts above seen is far below 1: no figure is a difference. Ten
+// thousand chances of 1e-3 and a seen of 40: P(S >= 40) against its
+// Binomial(10000, 1e-3) value from R's pbinom(39, 10000, 0.001, FALSE).
+TEST(PoissonBinomialTail, SmallTailOfALargeBatchIsExact) {
+  const std::vector<double> chances(10000, 1e-3);
+  ExpectClose(7.0252885221563526e-13,
+              PoissonBinomialTail(chances.data(), chances.size(), 40), 1e-11, "tail");
+}
+
+}  // namespace
