@@ -60,9 +60,9 @@ const char kShortOptions[] = ":b:kt:o:qh";
 const char kUsage[] =
     "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
     "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n"
-    "               [--label NAME] [--html FILE [--title TEXT]]\n"
+    "               [--label NAME] [--html FILE [--title TEXT]] [--summary FILE]\n"
     "       biaschk --plan FIELDS [-o FILE] [-q] [--csv FILE] [--curve FILE]\n"
-    "               [--html FILE [--title TEXT]] [--summary FILE]\n"
+    "               [--html FILE [--title TEXT]]\n"
     "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
     "               [--html FILE [--title TEXT]]\n";
 

@@ -11,28 +11,9 @@
 #include "biastest/range.h"
 #include "numeric/numeric.h"
 #include "summary/summary.h"
+#include "tests/summary_reference.h"
 
 namespace {
-
-struct ChanceCase {
-  std::int32_t ns, nc, ds, dc;
-  std::int64_t d[kChanceCriteria];  // d*, 0 for none
-  double chance[kChanceCriteria];
-  double margin;  // how near the level at d* or d* - 1 lies to its bound
-};
-
-struct TailCase {
-  std::vector<double> chances;
-  std::int64_t seen;
-  double tail;
-};
-
-struct QCase {
-  std::vector<double> levels;
-  std::vector<double> q;
-};
-
-#include "tests/summary_reference.inc"
 
 void ExpectClose(double expected, double actual, double relative, const char* what) {
   if (expected == 0) {
@@ -99,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, QAgainstR, testing::ValuesIn(kQCases));
 // Binomial(10000, 1e-3) value from R's pbinom(39, 10000, 0.001, FALSE).
 TEST(PoissonBinomialTail, SmallTailOfALargeBatchIsExact) {
   const std::vector<double> chances(10000, 1e-3);
-  ExpectClose(7.0252885221563526e-13,
-              PoissonBinomialTail(chances.data(), chances.size(), 40), 1e-11, "tail");
+  ExpectClose(7.0252885221563526e-13, PoissonBinomialTail(chances.data(), chances.size(), 40),
+              1e-11, "tail");
 }
 
 }  // namespace
