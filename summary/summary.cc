@@ -3,6 +3,7 @@
 #include "summary/summary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numeric>
@@ -11,6 +12,7 @@
 
 #include "biastest/range.h"
 #include "numeric/binomtail.h"
+#include "numeric/exp_log.h"
 #include "planning/plan.h"
 #include "text/csv_line.h"
 #include "text/printf_forms.h"
@@ -19,6 +21,13 @@ namespace {
 
 // The plans' criterion that each of the summary's is.
 const int kPlanCriterionOf[kChanceCriteria] = {kPlanAction, kPlanWarning, kPlanExact};
+
+// The tails below kTailFloor are told as such, not computed; a state of the
+// Poisson-binomial sum below kNegligible is dropped (see
+// PoissonBinomialTail).
+constexpr double kTailFloor = 1e-300;
+const double kTailFloorLog = -690.77552789821368;  // ln(1e-300)
+constexpr double kNegligible = 1e-305;
 
 // How many tests (or states of a sum) are worked through between two looks
 // for a break or an end signal.
@@ -63,10 +72,21 @@ struct Summary {
 };
 Summary gSummary;
 
-// A figure to 3 significant digits ("%#.3g").
+// A figure to 3 significant digits ("%#.3g", without a point left at its
+// end); from 1000 on, the whole number nearest to it.
 std::string Digits3(double value) {
-  char text[64];
-  return std::string(text, GeneralText(text, value, 3, true));
+  char text[kDecimalsTextRoom];
+  if (value >= 1000) return std::string(text, DecimalsText(text, value, 0));
+  std::size_t len = GeneralText(text, value, 3, true);
+  if (len > 0 && text[len - 1] == '.') --len;
+  return std::string(text, len);
+}
+
+// A probability of the block: below kTailFloor told so.
+std::string Probability(double value, bool none) {
+  if (none) return "0";
+  if (value < kTailFloor) return "below 1e-300";
+  return Digits3(value);
 }
 
 std::string Count(std::int64_t value) {
@@ -154,10 +174,22 @@ std::int64_t ChanceCount(int criterion, const ParameterSettings& settings,
   if (t < 1) return 0;
   // fails: a count known not to meet (0 for none yet); meets: one that does.
   // The level falls as dc grows with t held, so the counts that meet are
-  // those from d* on: galloped from the test's own dc, then bisected.
+  // those from d* on: galloped from a first guess, then bisected. The guess
+  // is the test's own dc when that is where d* is (it meets and dc - 1 is
+  // its guess's neighbour), else the normal approximation's count, which
+  // is mostly within a count or two of d*: only the search's length
+  // depends on it, never its answer.
   std::int64_t fails = 0, meets = 0;
-  const std::int64_t own = settings.dc;
-  if (OwnCountMeets(criterion, settings, result)) {
+  const double p = LevelPoint(SampleRatio(settings.ns, settings.nc));
+  const double mean = static_cast<double>(t) * p;
+  const double z = criterion == kChanceWarning ? 1.2815515655446004 : 1.6448536269514722;
+  double guessed = std::ceil(mean + z * std::sqrt(mean * (1 - p)));
+  if (!(guessed >= 1)) guessed = 1;
+  if (guessed > static_cast<double>(t)) guessed = static_cast<double>(t);
+  std::int64_t own = static_cast<std::int64_t>(guessed);
+  const bool ownMeets = own == settings.dc ? OwnCountMeets(criterion, settings, result)
+                                           : CountMeets(criterion, settings, t, own);
+  if (ownMeets) {
     meets = own;
     for (std::int64_t step = 1; meets - step >= 1; step *= 2) {
       if (!CountMeets(criterion, settings, t, meets - step)) {
@@ -199,24 +231,36 @@ double TestChance(int criterion, const ParameterSettings& settings, const TestRe
 double PoissonBinomialTail(const double* chances, std::size_t count, std::int64_t seen) {
   if (seen <= 0) return 1;
   if (static_cast<std::uint64_t>(seen) > count) return 0;
-  // below[j] = P(S = j) over the trials so far, for j < seen; the chance of
-  // reaching seen is added to tail the moment a trial takes the sum there,
-  // so that no figure is a difference.
+  // Far above the mean the tail is below kTailFloor by Chernoff's bound,
+  // P(S >= k) <= exp(k - mean) (mean/k)^k: told as 0 without the sum.
+  double mean = 0;
+  for (std::size_t i = 0; i < count; ++i) mean += chances[i] > 0 ? chances[i] : 0;
+  const double k = static_cast<double>(seen);
+  if (k > mean && (mean <= 0 || k - mean + k * LOG(mean / k) < kTailFloorLog)) return 0;
+  // below[j] = P(S = j) over the trials so far, for j < seen, kept from lo
+  // to hi: a count whose chance falls below kNegligible is dropped, which
+  // takes less than that from the tail (what it holds can only flow on), at
+  // most two a trial: the tail is low by less than 2 count kNegligible, a
+  // relative 2e-15 for 10^5 trials and a tail of 1e-285.
+  // The chance of reaching seen is added to tail the moment a trial takes
+  // the sum there, so that no figure is a difference.
   const std::size_t room = static_cast<std::size_t>(seen);
-  std::vector<double> below(room, 0.0);
+  std::vector<double> below(room + 1, 0.0);
   below[0] = 1;
   double tail = 0;
-  std::size_t reached = 0;  // the highest j with below[j] set
+  std::size_t lo = 0, hi = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (i % kPollEvery == 0) PollInterruption();
     const double c = chances[i];
     if (c <= 0) continue;
     const double stay = 1 - c;
-    if (reached == room - 1) tail += below[room - 1] * c;
-    const std::size_t top = std::min(reached + 1, room - 1);
-    for (std::size_t j = top; j >= 1; --j) below[j] = below[j] * stay + below[j - 1] * c;
-    below[0] *= stay;
-    reached = top;
+    if (hi == room - 1) tail += below[room - 1] * c;
+    const std::size_t top = std::min(hi + 1, room - 1);
+    for (std::size_t j = top; j > lo; --j) below[j] = below[j] * stay + below[j - 1] * c;
+    below[lo] *= stay;
+    hi = top;
+    while (lo < hi && below[lo] < kNegligible) below[lo++] = 0;
+    while (hi > lo && below[hi] < kNegligible) below[hi--] = 0;
   }
   return tail;
 }
@@ -268,6 +312,7 @@ void WriteSummary(OutFile* outfile) {
   std::vector<double> chances[2] = {std::vector<double>(n), std::vector<double>(n)};
   std::int64_t actions = 0, warnings = 0, actionsNoCount = 0, seen[2] = {0, 0}, reachable = 0;
   double expected[2] = {0, 0};
+  std::int64_t positive[2] = {0, 0};  // the tests whose chance is above 0
   for (std::size_t i = 0; i < n; ++i) {
     const SummaryRecord& r = records[i];
     levels[i] = r.exactLevel;
@@ -281,6 +326,7 @@ void WriteSummary(OutFile* outfile) {
     for (int c = 0; c < 2; ++c) {
       chances[c][i] = r.chances[c];
       expected[c] += r.chances[c];
+      if (r.chances[c] > 0) ++positive[c];
     }
   }
   double tails[2];
@@ -297,7 +343,8 @@ void WriteSummary(OutFile* outfile) {
     SummaryLine(outfile, std::string(names[c]) + " with dc >= 1: " + Count(seen[c]) +
                              "; by chance alone, if no supplier were biased, " +
                              Digits3(expected[c]) + " expected, and " + Count(seen[c]) +
-                             " or more with probability " + Digits3(tails[c]) + ".");
+                             " or more with probability " +
+                             Probability(tails[c], seen[c] > positive[c]) + ".");
   }
   SummaryLine(outfile,
               "Tests that could reach an EXACT level of 0.05 at all: " + Count(reachable) + ".");

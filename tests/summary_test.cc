@@ -74,14 +74,26 @@ TEST_P(QAgainstR, QValuesArePAdjusts) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, QAgainstR, testing::ValuesIn(kQCases));
 
-// The tail of a large batch of small chances stays exact where the sum of
-// the counts above seen is far below 1: no figure is a difference. Ten
-// thousand chances of 1e-3 and a seen of 40: P(S >= 40) against its
-// Binomial(10000, 1e-3) value from R's pbinom(39, 10000, 0.001, FALSE).
-TEST(PoissonBinomialTail, SmallTailOfALargeBatchIsExact) {
-  const std::vector<double> chances(10000, 1e-3);
-  ExpectClose(7.0252885221563526e-13, PoissonBinomialTail(chances.data(), chances.size(), 40),
-              1e-11, "tail");
+// The tail of a large batch of equal small chances, against its
+// Binomial(count, chance) value from R's pbinom(seen - 1, count, chance,
+// FALSE): exact where it is far below 1 (no figure is a difference), where
+// the counts of negligible chance are dropped (200 of 10000), and 0 where
+// Chernoff's bound puts it below 1e-300 (1000 of 10000).
+TEST(PoissonBinomialTail, LargeBatchesOfSmallChances) {
+  struct Case {
+    double chance;
+    std::size_t count;
+    std::int64_t seen;
+    double tail;
+  } const cases[] = {
+      {1e-3, 10000, 40, 7.0252885221563526e-13},
+      {1e-3, 10000, 200, 9.921318181324423e-181},
+      {1e-3, 10000, 1000, 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> chances(c.count, c.chance);
+    ExpectClose(c.tail, PoissonBinomialTail(chances.data(), chances.size(), c.seen), 1e-11, "tail");
+  }
 }
 
 }  // namespace
