@@ -135,7 +135,7 @@ bool OpenWrittenFiles(const RunOptions& options, const char* outputName, OutFile
                   failed, Reason(why)});
     return false;
   }
-  if (options.summaryFile != nullptr) StartSummary();
+  StartSummary(options.summaryFile != nullptr);
   if (options.csvFile != nullptr) {
     if (options.plan) {
       BeginPlanCsv();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,11 @@ static_assert(sizeof(SummaryRecord) == kSummaryRecordBytes, "a record's bytes as
 
 struct Summary {
   bool started = false;
+  bool written = false;
   std::vector<SummaryRecord> records;
   std::string labels;
+  std::vector<std::string> sentences;
+  std::vector<double> q;
 };
 Summary gSummary;
 
@@ -95,9 +99,10 @@ std::string Count(std::int64_t value) {
   return text;
 }
 
-// One line of the block, on the console one tab in.
+// One line of the block, on the console one tab in; kept for the page.
 void SummaryLine(OutFile* outfile, const std::string& line) {
   ReportForms(outfile, "\n%s", "\t%s\n", line.c_str());
+  gSummary.sentences.push_back(line);
 }
 
 const char* const kHeader[] = {"test",
@@ -280,9 +285,9 @@ void BenjaminiHochbergQ(const double* levels, std::size_t count, double* q) {
   }
 }
 
-void StartSummary() {
+void StartSummary(bool asked) {
   gSummary = Summary();
-  gSummary.started = true;
+  gSummary.started = asked;
 }
 
 void AddSummaryTest(const ParameterSettings& settings, const TestResult& result,
@@ -352,4 +357,15 @@ void WriteSummary(OutFile* outfile) {
                            "; of 10 %: " + Standing(q, 0.10) + ".");
   ReportForms(outfile, "%s", "\n%s", "");
   WriteRows(q);
+  gSummary.q = std::move(q);
+  gSummary.written = true;
 }
+
+bool SummaryWritten() { return gSummary.written; }
+const std::vector<std::string>& SummarySentences() { return gSummary.sentences; }
+std::size_t SummaryTests() { return gSummary.written ? gSummary.records.size() : 0; }
+double SummaryActionChance(std::size_t index) {
+  return gSummary.records[index].chances[kChanceAction];
+}
+double SummaryExactLevel(std::size_t index) { return gSummary.records[index].exactLevel; }
+double SummaryQ(std::size_t index) { return gSummary.q[index]; }

@@ -17,6 +17,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "biastest/report.h"
 #include "text/textio.h"
@@ -43,14 +45,24 @@ double PoissonBinomialTail(const double* chances, std::size_t count, std::int64_
 // at or above level i.
 void BenjaminiHochbergQ(const double* levels, std::size_t count, double* q);
 
-// The summary's records: StartSummary begins them (nothing is kept
-// otherwise); AddSummaryTest keeps a test once its levels are reported;
-// WriteSummary writes the block after the run's last text, on the console
-// and in the output file (outfile, may be null), and the rows of the CSV
-// file (the side records, had with the run's other files).
+// The summary's records: StartSummary(asked) begins them afresh at every
+// run's start (nothing is kept when not asked); AddSummaryTest keeps a test once its levels are
+// reported; WriteSummary writes the block after the run's last text, on the console and in the
+// output file (outfile, may be null), and the rows of the CSV file (the side records, had with the
+// run's other files).
 constexpr std::size_t kSummaryRecordBytes = 64;
-void StartSummary();
+void StartSummary(bool asked);
 void AddSummaryTest(const ParameterSettings& settings, const TestResult& result, const char* label);
 void WriteSummary(OutFile* outfile);
+
+// What the block told, for the page written after it: whether the run has
+// a summary written, the block's sentences, and a test's ACTION chance,
+// EXACT level as ranked and q-value by its index in the run (0 on).
+bool SummaryWritten();
+const std::vector<std::string>& SummarySentences();
+std::size_t SummaryTests();
+double SummaryActionChance(std::size_t index);
+double SummaryExactLevel(std::size_t index);
+double SummaryQ(std::size_t index);
 
 #endif  // BIASCHK_SUMMARY_SUMMARY_H_
