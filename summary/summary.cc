@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -69,8 +70,10 @@ static_assert(sizeof(SummaryRecord) == kSummaryRecordBytes, "a record's bytes as
 struct Summary {
   bool started = false;
   bool written = false;
-  std::vector<SummaryRecord> records;
+  // A deque grows a block at a time: no copy of every record on the way.
+  std::deque<SummaryRecord> records;
   std::string labels;
+  std::size_t more = 0;  // tests beyond kMaxSummaryTests, not kept
   std::vector<std::string> sentences;
   std::vector<double> q;
 };
@@ -293,6 +296,10 @@ void StartSummary(bool asked) {
 void AddSummaryTest(const ParameterSettings& settings, const TestResult& result,
                     const char* label) {
   if (!gSummary.started) return;
+  if (gSummary.records.size() >= kMaxSummaryTests) {
+    ++gSummary.more;
+    return;
+  }
   SummaryRecord r;
   r.ns = settings.ns;
   r.nc = settings.nc;
@@ -311,7 +318,7 @@ void AddSummaryTest(const ParameterSettings& settings, const TestResult& result,
 
 void WriteSummary(OutFile* outfile) {
   if (!gSummary.started) return;
-  const std::vector<SummaryRecord>& records = gSummary.records;
+  const std::deque<SummaryRecord>& records = gSummary.records;
   const std::size_t n = records.size();
   std::vector<double> levels(n), q(n);
   std::vector<double> chances[2] = {std::vector<double>(n), std::vector<double>(n)};
@@ -341,6 +348,12 @@ void WriteSummary(OutFile* outfile) {
   ReportForms(outfile, "\n\n*****************\n%s", "%s", "");
   SummaryLine(outfile, "Summary of the batch: " + Count(static_cast<std::int64_t>(n)) +
                            (n == 1 ? " test." : " tests."));
+  if (gSummary.more > 0) {
+    SummaryLine(outfile, "The summary holds the first " + Count(static_cast<std::int64_t>(n)) +
+                             " tests only: " + Count(static_cast<std::int64_t>(gSummary.more)) +
+                             " more were not kept.");
+    MarkRecordsIncomplete();
+  }
   SummaryLine(outfile, "ACTION: " + Count(actions) + " (" + Count(actionsNoCount) +
                            " of them with dc = 0); WARNING: " + Count(warnings) + ".");
   const char* const names[2] = {"ACTIONs", "WARNINGs or ACTIONs"};
