@@ -153,6 +153,17 @@ TEST(SummaryRunTest, RowsOnStandardOutput) {
                                          "the batch: 1 test."));
 }
 
+// A summary that cannot be written whole: told once, status 3, the block
+// still in the output file.
+TEST(SummaryRunTest, FailedWriteIsStatusThree) {
+  ProgramRun run(Terminal::kNone);
+  run.WriteFile("t.csv", ReferenceTable());
+  ASSERT_TRUE(run.Start({"-t", "t.csv", "-q", "--summary", "/dev/full"}));
+  EXPECT_EQ(ExitStatus::Exited(3), run.Finish());
+  EXPECT_EQ("biaschk: cannot write /dev/full: no space left on the device\n", run.Errors());
+  EXPECT_NE(std::string::npos, run.ReadFile("t.out").find("\nSummary of the batch: 19 tests."));
+}
+
 // A summary that cannot be had, or a command line that asks for one where
 // there is no batch: status 2, one line and nothing touched.
 TEST(SummaryRunTest, RefusalsTouchNothing) {
@@ -162,6 +173,10 @@ TEST(SummaryRunTest, RefusalsTouchNothing) {
   } const cases[] = {
       {{"-t", "t.csv", "-o", "kept.out", "--csv", "kept.csv", "--summary", "nodir/s.csv"},
        "biaschk: cannot write summary file nodir/s.csv: no such file or folder\n"},
+      {{"-t", "t.csv", "--summary", "t.csv"},
+       "biaschk: cannot write summary file t.csv: it is the file the answers come from\n"},
+      {{"-t", "t.csv", "-o", "kept.out", "--summary", "kept.out"},
+       "biaschk: cannot write summary file kept.out: the run writes it already\n"},
       {{"--summary", "s.csv"},
        "biaschk: give --summary with -b, -k or -t, without --plan\n" + kUsageText},
       {{"--plan", "ns=5000,ds=10,ratio=3", "--summary", "s.csv"},
@@ -181,6 +196,7 @@ TEST(SummaryRunTest, RefusalsTouchNothing) {
     EXPECT_EQ(ExitStatus::Exited(2), run.Finish());
     EXPECT_EQ(c.error, run.Errors());
     EXPECT_EQ("", run.Output());
+    EXPECT_EQ(ReferenceTable(), run.ReadFile("t.csv"));
     EXPECT_EQ("an earlier report\n", run.ReadFile("kept.out"));
     EXPECT_EQ("an,earlier,row\r\n", run.ReadFile("kept.csv"));
     EXPECT_FALSE(run.FileExists("s.csv"));
