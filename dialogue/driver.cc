@@ -24,6 +24,7 @@
 #include "planning/output.h"
 #include "planning/plan.h"
 #include "platform/platform.h"
+#include "summary/summary.h"
 #include "text/textio.h"
 
 namespace {
@@ -124,15 +125,19 @@ bool OpenWrittenFiles(const RunOptions& options, const char* outputName, OutFile
       options.csvFile != nullptr && !csvToStandardOutput ? options.csvFile : nullptr;
   const char* failed = nullptr;
   const char* why = nullptr;
-  if (!OpenNamedOutputFiles(outputName, outfile, csvName, &failed, &why, options.curveFile,
+  // The side records are a plan's curve or the summary's rows, never both.
+  const char* sideName = options.curveFile != nullptr ? options.curveFile : options.summaryFile;
+  if (!OpenNamedOutputFiles(outputName, outfile, csvName, &failed, &why, sideName,
                             options.htmlFile)) {
-    ErrorMessage({failed == csvName             ? "cannot write CSV file "
-                  : failed == options.curveFile ? "cannot write curve file "
-                  : failed == options.htmlFile  ? "cannot write HTML file "
-                                                : "cannot write output file ",
+    ErrorMessage({failed == csvName               ? "cannot write CSV file "
+                  : failed == options.curveFile   ? "cannot write curve file "
+                  : failed == options.summaryFile ? "cannot write summary file "
+                  : failed == options.htmlFile    ? "cannot write HTML file "
+                                                  : "cannot write output file ",
                   failed, Reason(why)});
     return false;
   }
+  StartSummary(options.summaryFile != nullptr);
   if (options.csvFile != nullptr) {
     if (options.plan) {
       BeginPlanCsv();
@@ -180,6 +185,7 @@ void ReportTest(const ParameterSettings& settings, TestResult& result, OutFile* 
   ReportRateBounds(settings, result, outfile);
   WriteCsvRow(settings, result, label);
   AddPageTest(settings, result, label);
+  AddSummaryTest(settings, result, label);
 }
 
 // The end of every run, once the page (which needs every result) is
@@ -264,6 +270,7 @@ int RunTable(const RunOptions& options) {
   }
 
   WriteEndText(outfile);
+  WriteSummary(outfile);
   WritePage();
   return CloseRun();
 }
@@ -540,6 +547,7 @@ int RunBiasChk(const RunOptions& options) {
   StartTests(outfile);
   AnswerTests(infile, outfile);
   WriteEndText(outfile);
+  WriteSummary(outfile);
   WritePage();
   return CloseRun();
 }

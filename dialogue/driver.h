@@ -45,6 +45,9 @@ struct RunOptions {
   // grouped by the column byColumn names (--by; null: "supplier").
   bool history = false;
   const char* byColumn = nullptr;
+  // The batch's figures after the run's last text, and a CSV row a test
+  // with its chances in this file; "-" for standard output.
+  const char* summaryFile = nullptr;
 };
 
 // Runs the whole dialogue and returns the process's exit status. Every piece

@@ -29,7 +29,8 @@ enum : int {
   kTitleOption,
   kLabelOption,
   kHistoryOption,
-  kByOption
+  kByOption,
+  kSummaryOption
 };
 
 const option kLongOptions[] = {
@@ -49,6 +50,7 @@ const option kLongOptions[] = {
     {"title", required_argument, nullptr, kTitleOption},
     {"history", no_argument, nullptr, kHistoryOption},
     {"by", required_argument, nullptr, kByOption},
+    {"summary", required_argument, nullptr, kSummaryOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -62,7 +64,7 @@ const char kShortOptions[] = ":b:kt:o:qh";
 const char kUsage[] =
     "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
     "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n"
-    "               [--label NAME] [--html FILE [--title TEXT]]\n"
+    "               [--label NAME] [--html FILE [--title TEXT]] [--summary FILE]\n"
     "       biaschk --plan FIELDS [-o FILE] [-q] [--csv FILE] [--curve FILE]\n"
     "               [--html FILE [--title TEXT]]\n"
     "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
@@ -135,10 +137,15 @@ const char kHelp[] =
     "                     FILE, a row each in --csv FILE\n"
     "      --by NAME      with --history: the table's column of the suppliers\n"
     "                     (default supplier; without one, one history)\n"
+    "      --summary FILE with -b, -k or -t: after the run's last text, the\n"
+    "                     batch's figures (the ACTIONs chance alone would give,\n"
+    "                     the tests that stand at a false discovery rate of 5\n"
+    "                     and 10 %); and FILE, a CSV row a test with its chances\n"
+    "                     and its q-value\n"
     "  -h, --help         show this help and end\n"
     "      --version      show the version and end\n"
     "\n"
-    "A FILE of -o, --csv, --curve or --html may be -, standard output, which\n"
+    "A FILE of -o, --csv, --curve, --html or --summary may be -, standard output, which\n"
     "implies --quiet (so with -b, -t or --plan); only one of them may be -.\n"
     "\n"
     "Exit status: 0 normal end, everything written whole; 1 the break key ended\n"
@@ -183,6 +190,8 @@ const char* NameOf(int option) {
       return "--curve";
     case kHtmlOption:
       return "--html";
+    case kSummaryOption:
+      return "--summary";
     default:
       return "";
   }
@@ -331,6 +340,9 @@ int ReadOption(int c, int argc, char** argv, GivenOptions* given) {
     case kCurveOption:
       options->curveFile = optarg;
       break;
+    case kSummaryOption:
+      options->summaryFile = optarg;
+      break;
     case ':':
       return MissingValue(argv);
     default:
@@ -368,7 +380,8 @@ struct NamedOutput {
 const NamedOutput kNamedOutputs[] = {{&RunOptions::outputFile, "-o"},
                                      {&RunOptions::csvFile, "--csv"},
                                      {&RunOptions::curveFile, "--curve"},
-                                     {&RunOptions::htmlFile, "--html"}};
+                                     {&RunOptions::htmlFile, "--html"},
+                                     {&RunOptions::summaryFile, "--summary"}};
 
 // How many of them are "-", and the option of the first that is.
 int OnStandardOutput(const RunOptions& options, const char** first = nullptr) {
@@ -455,6 +468,11 @@ const CombinationRule kCombinationRules[] = {
        return g.options->htmlFile != nullptr && g.modes == 0 && !g.options->plan;
      },
      "give --html with -b, -k, -t or --plan", nullptr, ""},
+    {[](const GivenOptions& g) {
+       return g.options->summaryFile != nullptr &&
+              (g.modes == 0 || g.options->plan || g.options->history);
+     },
+     "give --summary with -b, -k or -t, without --plan and --history", nullptr, ""},
     {[](const GivenOptions& g) {
        return g.options->htmlTitle != nullptr && g.options->htmlFile == nullptr;
      },

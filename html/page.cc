@@ -271,6 +271,7 @@ void TestPage(PageOut& page, const char* inputName, const TestStore& store,
       ++charts;
     }
   }
+  SummaryPart(page, store);
   TestTable(page, store, charted);
   if (tests.size() >= 2) OverviewChart(page, store);
   if (!tests.empty()) {

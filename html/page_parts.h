@@ -158,6 +158,9 @@ void OverviewChart(PageOut& page, const TestStore& tests);
 // The table of the tests, charted[i] when test i + 1 has a chart of its own
 // to link to (test_table.cc).
 void TestTable(PageOut& page, const TestStore& store, const std::vector<bool>& charted);
+// With the batch's summary (--summary): its sentences and the tests that
+// stand at a false discovery rate of 5 %; nothing without one.
+void SummaryPart(PageOut& page, const TestStore& store);
 
 // ---- The rooms of a page of plans.
 

@@ -39,7 +39,7 @@ inline const std::string kOneTestKept = "\n\n\n\nn\n";
 inline const std::string kUsageText =
     "usage: biaschk [-k | -b FILE | -t FILE] [-o FILE] [--strict] [-q]\n"
     "               [--csv FILE] [--converged] [--bounds] [-h] [--version]\n"
-    "               [--label NAME] [--html FILE [--title TEXT]]\n"
+    "               [--label NAME] [--html FILE [--title TEXT]] [--summary FILE]\n"
     "       biaschk --plan FIELDS [-o FILE] [-q] [--csv FILE] [--curve FILE]\n"
     "               [--html FILE [--title TEXT]]\n"
     "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
