@@ -2,6 +2,7 @@
 // tails by tilting, the common ratio and its lower bounds by bisection.
 #include "history/history.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +45,45 @@ struct Law {
 
 long long LastOf(const Law& law) { return law.first + static_cast<long long>(law.mass.size()) - 1; }
 
-// The law of S at theta: the lots' binomials convolved one by one.
-Law LawAt(const HistoryLot* lots, std::size_t count, double theta) {
+// Lots of the same sizes (ns, nc) share their pi_i(theta) at every theta,
+// and binomials of one share convolve to one binomial of their summed
+// trials: the lots used, those of one size pooled into the first of them
+// where a size recurs.
+std::vector<HistoryLot> PooledBySize(const HistoryLot* lots, std::size_t count) {
+  std::vector<HistoryLot> pooled;
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (Trials(lots[i]) == 0) continue;
+    pooled.push_back(lots[i]);
+    order.push_back(order.size());
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return pooled[a].ns != pooled[b].ns ? pooled[a].ns < pooled[b].ns : pooled[a].nc < pooled[b].nc;
+  });
+  std::vector<bool> keep(pooled.size(), true);
+  for (std::size_t j = 1; j < order.size(); ++j) {
+    HistoryLot& first = pooled[order[j - 1]];
+    const HistoryLot& lot = pooled[order[j]];
+    if (lot.ns != first.ns || lot.nc != first.nc) continue;
+    first.ds += lot.ds;
+    first.dc += lot.dc;
+    keep[order[j]] = false;
+    order[j] = order[j - 1];
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pooled.size(); ++i) {
+    if (keep[i]) pooled[kept++] = pooled[i];
+  }
+  pooled.resize(kept);
+  return pooled;
+}
+
+// The law of S at theta: the lots' binomials convolved one by one, lots of
+// one size as one binomial.
+Law LawAt(const HistoryLot* given, std::size_t givenCount, double theta) {
+  const std::vector<HistoryLot> pooled = PooledBySize(given, givenCount);
+  const HistoryLot* lots = pooled.data();
+  const std::size_t count = pooled.size();
   Law law;
   law.theta = theta;
   law.mass.assign(1, 1.0);
@@ -287,6 +325,16 @@ bool DrawLevel(const Lots& lots, long long s, double* level) {
   // Each lot's masses relative to its largest, as they are drawn from.
   std::vector<std::vector<double>> mass(k);
   std::size_t masses = 1;
+  // The laws' sizes are known before they are made: the sums of t_j past
+  // each lot, each plus one.
+  {
+    std::size_t need = 1, tail = 0;
+    for (std::size_t i = k; i-- > 0;) {
+      tail += static_cast<std::size_t>(lots.t[i]);
+      need += tail + 1 + static_cast<std::size_t>(lots.t[i]) + 1;
+      if (need > kMostDrawMasses) return false;
+    }
+  }
   for (std::size_t i = 0; i < k; ++i) {
     double top = -INFINITY;
     for (const double m : lots.logMass[i]) top = m > top ? m : top;
