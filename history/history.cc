@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "numeric/binomprob.h"
@@ -78,8 +79,36 @@ std::vector<HistoryLot> PooledBySize(const HistoryLot* lots, std::size_t count) 
   return pooled;
 }
 
-// The law of S at theta: the lots' binomials convolved one by one, lots of
-// one size as one binomial.
+// law convolved with the masses of other (from otherFirst, scaled by
+// e^otherLogScale), cut and scaled to its largest again.
+void Convolve(Law& law, const std::vector<double>& other, long long otherFirst,
+              double otherLogScale, std::vector<double>& next) {
+  next.assign(law.mass.size() + other.size() - 1, 0.0);
+  for (std::size_t a = 0; a < law.mass.size(); ++a) {
+    if (a % 4096 == 4095) PollInterruption();
+    const double m = law.mass[a];
+    if (m == 0) continue;
+    double* out = next.data() + a;
+    for (std::size_t b = 0; b < other.size(); ++b) out[b] += m * other[b];
+  }
+  double largest = 0;
+  for (const double m : next) largest = m > largest ? m : largest;
+  std::size_t from = 0, to = next.size();
+  while (next[from] < largest * kCut) ++from;
+  while (next[to - 1] < largest * kCut) --to;
+  law.mass.assign(next.begin() + static_cast<std::ptrdiff_t>(from),
+                  next.begin() + static_cast<std::ptrdiff_t>(to));
+  for (double& m : law.mass) m /= largest;
+  law.first += otherFirst + static_cast<long long>(from);
+  law.logScale += otherLogScale + LOG(largest);
+}
+
+// Beyond this many binomials the laws are convolved in pairs, then pairs
+// of those, so that the wide windows of the later sums meet few others.
+constexpr std::size_t kMostInTurn = 64;
+
+// The law of S at theta: the lots' binomials convolved (one by one, or in
+// pairs beyond kMostInTurn), lots of one size as one binomial.
 Law LawAt(const HistoryLot* given, std::size_t givenCount, double theta) {
   const std::vector<HistoryLot> pooled = PooledBySize(given, givenCount);
   const HistoryLot* lots = pooled.data();
@@ -87,6 +116,8 @@ Law LawAt(const HistoryLot* given, std::size_t givenCount, double theta) {
   Law law;
   law.theta = theta;
   law.mass.assign(1, 1.0);
+  std::vector<Law> laws;  // in pairs: each lot's own law
+  const bool inPairs = count > kMostInTurn;
   std::vector<double> lot;
   std::vector<double> next;
   for (std::size_t i = 0; i < count; ++i) {
@@ -103,25 +134,30 @@ Law LawAt(const HistoryLot* given, std::size_t givenCount, double theta) {
     lot.resize(static_cast<std::size_t>(hi - lo + 1));
     for (long long k = lo; k <= hi; ++k)
       lot[static_cast<std::size_t>(k - lo)] = BINOMPROB(t, k, r) / top;
-    next.assign(law.mass.size() + lot.size() - 1, 0.0);
-    for (std::size_t a = 0; a < law.mass.size(); ++a) {
-      const double m = law.mass[a];
-      if (m == 0) continue;
-      double* out = next.data() + a;
-      for (std::size_t b = 0; b < lot.size(); ++b) out[b] += m * lot[b];
+    if (inPairs) {
+      Law own;
+      own.theta = theta;
+      own.mass = lot;
+      own.first = lo;
+      own.logScale = LOG(top);
+      laws.push_back(std::move(own));
+    } else {
+      Convolve(law, lot, lo, LOG(top), next);
     }
-    double largest = 0;
-    for (const double m : next) largest = m > largest ? m : largest;
-    std::size_t from = 0, to = next.size();
-    while (next[from] < largest * kCut) ++from;
-    while (next[to - 1] < largest * kCut) --to;
-    law.mass.assign(next.begin() + static_cast<std::ptrdiff_t>(from),
-                    next.begin() + static_cast<std::ptrdiff_t>(to));
-    for (double& m : law.mass) m /= largest;
-    law.first += lo + static_cast<long long>(from);
-    law.logScale += LOG(top) + LOG(largest);
   }
-  return law;
+  if (!inPairs) return law;
+  while (laws.size() > 1) {
+    PollInterruption();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i + 1 < laws.size(); i += 2) {
+      Convolve(laws[i], laws[i + 1].mass, laws[i + 1].first, laws[i + 1].logScale, next);
+      if (kept != i) laws[kept] = std::move(laws[i]);
+      ++kept;
+    }
+    if (laws.size() % 2 == 1) laws[kept++] = std::move(laws.back());
+    laws.resize(kept);
+  }
+  return laws.front();
 }
 
 // sum t_i ln((theta nc_i + ns_i)/(theta0 nc_i + ns_i)), each term by its
