@@ -105,7 +105,7 @@ void Convolve(Law& law, const std::vector<double>& other, long long otherFirst,
 
 // Beyond this many binomials the laws are convolved in pairs, then pairs
 // of those, so that the wide windows of the later sums meet few others.
-constexpr std::size_t kMostInTurn = 64;
+constexpr std::size_t kMostInTurn = 1024;
 
 // The law of S at theta: the lots' binomials convolved (one by one, or in
 // pairs beyond kMostInTurn), lots of one size as one binomial.
