@@ -2,10 +2,12 @@
 // tails by tilting, the common ratio and its lower bounds by bisection.
 #include "history/history.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "numeric/binomprob.h"
@@ -44,11 +46,78 @@ struct Law {
 
 long long LastOf(const Law& law) { return law.first + static_cast<long long>(law.mass.size()) - 1; }
 
-// The law of S at theta: the lots' binomials convolved one by one.
-Law LawAt(const HistoryLot* lots, std::size_t count, double theta) {
+// Lots of the same sizes (ns, nc) share their pi_i(theta) at every theta,
+// and binomials of one share convolve to one binomial of their summed
+// trials: the lots used, those of one size pooled into the first of them
+// where a size recurs.
+std::vector<HistoryLot> PooledBySize(const HistoryLot* lots, std::size_t count) {
+  std::vector<HistoryLot> pooled;
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (Trials(lots[i]) == 0) continue;
+    pooled.push_back(lots[i]);
+    order.push_back(order.size());
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return pooled[a].ns != pooled[b].ns ? pooled[a].ns < pooled[b].ns : pooled[a].nc < pooled[b].nc;
+  });
+  std::vector<bool> keep(pooled.size(), true);
+  for (std::size_t j = 1; j < order.size(); ++j) {
+    HistoryLot& first = pooled[order[j - 1]];
+    const HistoryLot& lot = pooled[order[j]];
+    if (lot.ns != first.ns || lot.nc != first.nc) continue;
+    first.ds += lot.ds;
+    first.dc += lot.dc;
+    keep[order[j]] = false;
+    order[j] = order[j - 1];
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pooled.size(); ++i) {
+    if (keep[i]) pooled[kept++] = pooled[i];
+  }
+  pooled.resize(kept);
+  return pooled;
+}
+
+// law convolved with the masses of other (from otherFirst, scaled by
+// e^otherLogScale), cut and scaled to its largest again.
+void Convolve(Law& law, const std::vector<double>& other, long long otherFirst,
+              double otherLogScale, std::vector<double>& next) {
+  next.assign(law.mass.size() + other.size() - 1, 0.0);
+  for (std::size_t a = 0; a < law.mass.size(); ++a) {
+    if (a % 4096 == 4095) PollInterruption();
+    const double m = law.mass[a];
+    if (m == 0) continue;
+    double* out = next.data() + a;
+    for (std::size_t b = 0; b < other.size(); ++b) out[b] += m * other[b];
+  }
+  double largest = 0;
+  for (const double m : next) largest = m > largest ? m : largest;
+  std::size_t from = 0, to = next.size();
+  while (next[from] < largest * kCut) ++from;
+  while (next[to - 1] < largest * kCut) --to;
+  law.mass.assign(next.begin() + static_cast<std::ptrdiff_t>(from),
+                  next.begin() + static_cast<std::ptrdiff_t>(to));
+  for (double& m : law.mass) m /= largest;
+  law.first += otherFirst + static_cast<long long>(from);
+  law.logScale += otherLogScale + LOG(largest);
+}
+
+// Beyond this many binomials the laws are convolved in pairs, then pairs
+// of those, so that the wide windows of the later sums meet few others.
+constexpr std::size_t kMostInTurn = 1024;
+
+// The law of S at theta: the lots' binomials convolved (one by one, or in
+// pairs beyond kMostInTurn), lots of one size as one binomial.
+Law LawAt(const HistoryLot* given, std::size_t givenCount, double theta) {
+  const std::vector<HistoryLot> pooled = PooledBySize(given, givenCount);
+  const HistoryLot* lots = pooled.data();
+  const std::size_t count = pooled.size();
   Law law;
   law.theta = theta;
   law.mass.assign(1, 1.0);
+  std::vector<Law> laws;  // in pairs: each lot's own law
+  const bool inPairs = count > kMostInTurn;
   std::vector<double> lot;
   std::vector<double> next;
   for (std::size_t i = 0; i < count; ++i) {
@@ -65,25 +134,30 @@ Law LawAt(const HistoryLot* lots, std::size_t count, double theta) {
     lot.resize(static_cast<std::size_t>(hi - lo + 1));
     for (long long k = lo; k <= hi; ++k)
       lot[static_cast<std::size_t>(k - lo)] = BINOMPROB(t, k, r) / top;
-    next.assign(law.mass.size() + lot.size() - 1, 0.0);
-    for (std::size_t a = 0; a < law.mass.size(); ++a) {
-      const double m = law.mass[a];
-      if (m == 0) continue;
-      double* out = next.data() + a;
-      for (std::size_t b = 0; b < lot.size(); ++b) out[b] += m * lot[b];
+    if (inPairs) {
+      Law own;
+      own.theta = theta;
+      own.mass = lot;
+      own.first = lo;
+      own.logScale = LOG(top);
+      laws.push_back(std::move(own));
+    } else {
+      Convolve(law, lot, lo, LOG(top), next);
     }
-    double largest = 0;
-    for (const double m : next) largest = m > largest ? m : largest;
-    std::size_t from = 0, to = next.size();
-    while (next[from] < largest * kCut) ++from;
-    while (next[to - 1] < largest * kCut) --to;
-    law.mass.assign(next.begin() + static_cast<std::ptrdiff_t>(from),
-                    next.begin() + static_cast<std::ptrdiff_t>(to));
-    for (double& m : law.mass) m /= largest;
-    law.first += lo + static_cast<long long>(from);
-    law.logScale += LOG(top) + LOG(largest);
   }
-  return law;
+  if (!inPairs) return law;
+  while (laws.size() > 1) {
+    PollInterruption();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i + 1 < laws.size(); i += 2) {
+      Convolve(laws[i], laws[i + 1].mass, laws[i + 1].first, laws[i + 1].logScale, next);
+      if (kept != i) laws[kept] = std::move(laws[i]);
+      ++kept;
+    }
+    if (laws.size() % 2 == 1) laws[kept++] = std::move(laws.back());
+    laws.resize(kept);
+  }
+  return laws.front();
 }
 
 // sum t_i ln((theta nc_i + ns_i)/(theta0 nc_i + ns_i)), each term by its
@@ -287,6 +361,16 @@ bool DrawLevel(const Lots& lots, long long s, double* level) {
   // Each lot's masses relative to its largest, as they are drawn from.
   std::vector<std::vector<double>> mass(k);
   std::size_t masses = 1;
+  // The laws' sizes are known before they are made: the sums of t_j past
+  // each lot, each plus one.
+  {
+    std::size_t need = 1, tail = 0;
+    for (std::size_t i = k; i-- > 0;) {
+      tail += static_cast<std::size_t>(lots.t[i]);
+      need += tail + 1 + static_cast<std::size_t>(lots.t[i]) + 1;
+      if (need > kMostDrawMasses) return false;
+    }
+  }
   for (std::size_t i = 0; i < k; ++i) {
     double top = -INFINITY;
     for (const double m : lots.logMass[i]) top = m > top ? m : top;

@@ -8,11 +8,13 @@
 // S = sum dc_i carries all the evidence about theta. A lot with t_i = 0
 // carries nothing: it is counted, not used.
 //
-// The law of S is the convolution of the K binomials, each lot's masses
-// BINOMPROB's, the running law kept scaled to its largest mass (its
-// logarithm carried beside it) and cut where a mass falls below 1e-300 of
-// the largest. The law is worked out once at the estimated ratio, where s
-// lies in its middle; at any theta below it the law follows by tilting,
+// The law of S is the convolution of the K binomials (lots of the same ns
+// and nc as one binomial of their summed trials, and beyond 1024 binomials
+// convolved in pairs, then pairs of those), each lot's masses BINOMPROB's,
+// the running law kept scaled to its largest mass (its logarithm carried
+// beside it) and cut where a mass falls below 1e-300 of the largest. The
+// law is worked out once at the estimated ratio, where s lies in its
+// middle; at any theta below it the law follows by tilting,
 //   P(S = k | theta) = P(S = k | theta0) (theta/theta0)^k
 //                      prod ((theta0 nc_i + ns_i)/(theta nc_i + ns_i))^t_i,
 // so that the upper tails at theta <= theta0 are summed from their far,
