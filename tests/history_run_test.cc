@@ -246,12 +246,11 @@ TEST(HistoryRunTest, RefusedCommandLinesTouchNothing) {
     std::string error;
   };
   const std::string without =
-      "biaschk: give --history without -b, -k, --plan, --converged, --bounds and --html\n";
+      "biaschk: give --history without -b, -k, --plan, --converged and --bounds\n";
   const std::vector<Case> kCases = {
       {{"-b", "t.inp", "--history"}, without},
       {{"-k", "--history"}, without},
       {{"-t", "lots.csv", "--plan", "--history"}, without},
-      {{"-t", "lots.csv", "--history", "--html", "h.html"}, without},
       {{"-t", "lots.csv", "--history", "--bounds"}, without},
       {{"-t", "lots.csv", "--history", "--converged"}, without},
       {{"--history"}, "biaschk: give --history with -t\n"},
