@@ -176,11 +176,12 @@ void HistoryChart(std::string& out, const PageSupplier& supplier,
   for (const double level : lotLevels) least = std::min(least, level);
   for (const double level : pooled) least = std::min(least, level);
   const int decades = DecadesFor(least);
-  AddFormatted(
-      out,
-      "<svg class=\"history-chart\" viewBox=\"0 0 %.0f %.0f\" width=\"%.0f\" height=\"%.0f\" "
-      "role=\"img\" aria-label=\"EXACT levels of the lots and pooled\">\n",
-      kWidth, kHeight, kWidth, kHeight);
+  AddFormatted(out,
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"history-chart\" viewBox=\"0 0 "
+               "%.0f %.0f\" width=\"%.0f\" height=\"%.0f\" "
+               "role=\"img\" aria-label=\"EXACT levels of the lots and pooled\" data-lots=\"%zu\" "
+               "data-y-log=\"%.1f %.1f 0 %d\">\n",
+               kWidth, kHeight, kWidth, kHeight, count, kTop, kBottom, -decades);
   SvgLevelAxis(out, kTop, kBottom, decades, "EXACT level");
   SvgBoundLines(out, kTop, kBottom, decades);
   SvgFrame(out, kTop, kBottom);
