@@ -227,7 +227,7 @@ void SupplierSection(PageOut& page, std::size_t number, const PageSupplier& supp
                r.lotsUsed);
   AddText(out,
           "<table class=\"lots\">\n<thead><tr><th>lot</th><th>line</th><th>label</th><th>ns</th>"
-          "<th>nc</th><th>ds</th><th>dc</th><th>EXACT level</th><th>range</th></tr></thead>\n"
+          "<th>nc</th><th>ds</th><th>dc</th><th>EXACT level</th><th>its range</th></tr></thead>\n"
           "<tbody>\n");
   std::vector<double> levels(supplier.count);
   for (std::size_t i = 0; i < supplier.count; ++i) {
@@ -251,7 +251,10 @@ void SupplierSection(PageOut& page, std::size_t number, const PageSupplier& supp
     out += "</tr>\n";
     SpillPage(page);
   }
-  AddText(out, "</tbody>\n</table>\n<p class=\"pooled\">Pooled: S = ");
+  AddText(out,
+          "</tbody>\n</table>\n<p class=\"note\">A lot's range here is that of its EXACT "
+          "level, as the pooled one's is; the lot's own test takes its range from its H109 "
+          "level.</p>\n<p class=\"pooled\">Pooled: S = ");
   AddFormatted(out, "%lld against ", r.dcTotal);
   AddSignificant(out, r.dcExpected);
   out += " expected; EXACT level ";
