@@ -12,6 +12,7 @@
 #include "biastest/range.h"
 #include "html/page.h"
 #include "html/page_parts.h"
+#include "numeric/binomprob.h"
 #include "numeric/numeric.h"
 #include "text/textio.h"
 
@@ -145,6 +146,76 @@ std::vector<std::size_t> PooledPrefixes(std::size_t count) {
   return ks;
 }
 
+// Masses below this share of the largest are left out of the running law.
+constexpr double kCut = 1e-300;
+
+// The pooled EXACT level P(S_k >= s_k | theta = 1) of the lots 1..k for
+// each k of ks (rising): the lots' binomials at theta = 1 convolved one by
+// one in a single pass, the running law kept scaled to its largest mass
+// and cut where a mass falls below kCut of it, and each prefix's level its
+// upper tail, summed from its far end, over the whole. One convolution of
+// the supplier's lots, as the pooled test's own; the last prefix, all the
+// lots, takes the pooled test's level itself, so that the line ends at the
+// figure the page prints. A chart's coordinate needs no more digits than
+// this gives.
+std::vector<double> PooledLevels(const PageSupplier& supplier, const std::vector<std::size_t>& ks) {
+  std::vector<double> levels;
+  levels.reserve(ks.size());
+  std::vector<double> law(1, 1.0), lot, next;
+  long long first = 0;  // the value of S at law[0]
+  long long s = 0;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < supplier.count && at < ks.size(); ++i) {
+    const HistoryLot& l = supplier.lots[i];
+    const long long t = l.ds + l.dc;
+    s += l.dc;
+    if (t > 0) {
+      PollInterruption();
+      const double r = static_cast<double>(l.nc) / static_cast<double>(l.nc + l.ns);
+      long long mode = static_cast<long long>(std::floor((static_cast<double>(t) + 1) * r));
+      if (mode > t) mode = t;
+      const double top = BINOMPROB(t, mode, r);
+      long long lo = mode, hi = mode;
+      while (lo > 0 && BINOMPROB(t, lo - 1, r) >= top * kCut) --lo;
+      while (hi < t && BINOMPROB(t, hi + 1, r) >= top * kCut) ++hi;
+      lot.resize(static_cast<std::size_t>(hi - lo + 1));
+      for (long long k = lo; k <= hi; ++k) {
+        lot[static_cast<std::size_t>(k - lo)] = BINOMPROB(t, k, r) / top;
+      }
+      next.assign(law.size() + lot.size() - 1, 0.0);
+      for (std::size_t a = 0; a < law.size(); ++a) {
+        const double m = law[a];
+        if (m == 0) continue;
+        double* out = next.data() + a;
+        for (std::size_t b = 0; b < lot.size(); ++b) out[b] += m * lot[b];
+      }
+      double largest = 0;
+      for (const double m : next) largest = std::max(largest, m);
+      std::size_t from = 0, to = next.size();
+      while (next[from] < largest * kCut) ++from;
+      while (next[to - 1] < largest * kCut) --to;
+      law.assign(next.begin() + static_cast<std::ptrdiff_t>(from),
+                 next.begin() + static_cast<std::ptrdiff_t>(to));
+      for (double& m : law) m /= largest;
+      first += lo + static_cast<long long>(from);
+    }
+    while (at < ks.size() && ks[at] == i + 1) {
+      if (ks[at] == supplier.count) {
+        levels.push_back(supplier.result.exactLevel);
+      } else {
+        double tail = 0, whole = 0;
+        for (std::size_t j = law.size(); j-- > 0;) {
+          whole += law[j];
+          if (first + static_cast<long long>(j) >= s) tail = whole;
+        }
+        levels.push_back(s <= first ? 1.0 : tail / whole);
+      }
+      ++at;
+    }
+  }
+  return levels;
+}
+
 double PlotX(std::size_t k, std::size_t count) {
   // Lots 1..K spread across the plot, a lone lot in its middle.
   if (count <= 1) return (kLeft + kRight) / 2;
@@ -166,12 +237,7 @@ void HistoryChart(std::string& out, const PageSupplier& supplier,
                   const std::vector<double>& lotLevels) {
   const std::size_t count = supplier.count;
   const std::vector<std::size_t> ks = PooledPrefixes(count);
-  std::vector<double> pooled;
-  pooled.reserve(ks.size());
-  for (const std::size_t k : ks) {
-    PollInterruption();
-    pooled.push_back(ComputeHistory(supplier.lots, k).exactLevel);
-  }
+  const std::vector<double> pooled = PooledLevels(supplier, ks);
   double least = 1;
   for (const double level : lotLevels) least = std::min(least, level);
   for (const double level : pooled) least = std::min(least, level);

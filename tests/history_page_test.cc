@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -134,6 +135,33 @@ TEST(HistoryPage, RanksTheSuppliersWithTheReferenceFigures) {
   }
   EXPECT_EQ(std::size(kReferences), Count(page, "<line class=\"bound-warning\""));
   EXPECT_EQ(std::size(kReferences), Count(page, "<line class=\"bound-action\""));
+}
+
+// The pooled line's points stand where the pooled test (held to R's whole
+// convolution) puts each prefix's level, within a tenth of a pixel: the six
+// worked lots, the five whose fifth carries it, and both of them together.
+TEST(HistoryPage, ThePooledLineIsThePooledTestOfEachPrefix) {
+  std::vector<std::vector<HistoryLot>> kCases = {kReferences[0].lots, kReferences[1].lots,
+                                                 kReferences[0].lots};
+  kCases[2].insert(kCases[2].end(), kReferences[1].lots.begin(), kReferences[1].lots.end());
+  for (const std::vector<HistoryLot>& lots : kCases) {
+    SCOPED_TRACE(lots.size());
+    Suppliers s;
+    s.lots.push_back(lots);
+    Build(s, {"x"});
+    const std::string page = HistoryPageHtml("h.csv", s.page);
+    const std::size_t axis = page.find("data-y-log=\"20.0 250.0 0 -");
+    ASSERT_NE(std::string::npos, axis);
+    const int decades = std::atoi(page.c_str() + axis + std::strlen("data-y-log=\"20.0 250.0 0 -"));
+    const auto lines = Polylines(page);
+    ASSERT_EQ(1u, lines.size());
+    ASSERT_EQ(lots.size(), lines[0].size());
+    for (std::size_t k = 1; k <= lots.size(); ++k) {
+      const double level = ComputeHistory(lots.data(), k).exactLevel;
+      const double y = 20 + (-std::log10(level)) / decades * 230;
+      EXPECT_NEAR(y, lines[0][k - 1].second, 0.051) << k;
+    }
+  }
 }
 
 // The caps: a chart pools at most 200 prefixes, the last all the lots; at
