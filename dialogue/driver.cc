@@ -233,7 +233,7 @@ int RunTable(const RunOptions& options) {
     OutFile* outfile = nullptr;
     if (!OpenWrittenFiles(options, options.outputFile, &outfile)) return kStatusUsage;
     ShowBanner();
-    RunHistories(table.tests, outfile);
+    RunHistories(name, table.tests, outfile);
     return CloseRun();
   }
 

@@ -9,9 +9,10 @@
 
 #include "history/history.h"
 #include "history/report.h"
+#include "html/page.h"
 #include "text/textio.h"
 
-void RunHistories(const TableTests& tests, OutFile* outfile) {
+void RunHistories(const char* inputName, const TableTests& tests, OutFile* outfile) {
   // The lots of each supplier, and the suppliers' names in order: the
   // table's own rows once more, a few tens of bytes a lot.
   std::vector<std::string> names;
@@ -36,8 +37,16 @@ void RunHistories(const TableTests& tests, OutFile* outfile) {
     lines[group].push_back(test.line);
   }
   index.clear();
+  // The page's suppliers, when a page is written: the groups kept above
+  // and each result.
+  const bool page = PageOpen();
+  std::vector<PageSupplier> suppliers;
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const HistoryResult result = ComputeHistory(groups[i].data(), groups[i].size());
+    if (page) {
+      suppliers.push_back({names[i], groups[i].data(), groups[i].size(), labels[i].data(),
+                           lines[i].data(), result});
+    }
     const std::size_t worst = result.worstLot >= 0 ? static_cast<std::size_t>(result.worstLot) : 0;
     const char* worstLabel = result.worstLot >= 0 ? labels[i][worst] : "";
     const long worstLine = result.worstLot >= 0 ? lines[i][worst] : 0;
@@ -45,4 +54,5 @@ void RunHistories(const TableTests& tests, OutFile* outfile) {
     WriteHistoryCsvRow(names[i].c_str(), result, worstLabel, worstLine);
   }
   ReportText(outfile, 0, "\n");
+  WriteHistoryPage(inputName, suppliers);
 }

@@ -9,7 +9,8 @@ struct OutFile;
 
 // Each supplier of tests, in the order they first appear (a table without
 // a supplier column is one history), pooled and reported on the console,
-// in outfile and in the CSV when one is open.
-void RunHistories(const TableTests& tests, OutFile* outfile);
+// in outfile, in the CSV and on the page (read from inputName) when one is
+// open.
+void RunHistories(const char* inputName, const TableTests& tests, OutFile* outfile);
 
 #endif  // BIASCHK_DIALOGUE_HISTORY_RUN_H_

@@ -70,7 +70,7 @@ const char kUsage[] =
     "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
     "               [--html FILE [--title TEXT]]\n"
     "       biaschk -t FILE --history [--by NAME] [--label NAME] [-o FILE] [-q]\n"
-    "               [--csv FILE]\n";
+    "               [--csv FILE] [--html FILE [--title TEXT]]\n";
 
 const char kHelp[] =
     "Tests whether the defect rate a supplier reports is biased downward, by\n"
@@ -134,7 +134,8 @@ const char kHelp[] =
     "                     test of a common ratio of the rates: the pooled\n"
     "                     EXACT and mid-p levels, the ratio and its lower\n"
     "                     bounds, a block each on standard output and in -o\n"
-    "                     FILE, a row each in --csv FILE\n"
+    "                     FILE, a row each in --csv FILE, a section each\n"
+    "                     with a chart of its lots in --html FILE\n"
     "      --by NAME      with --history: the table's column of the suppliers\n"
     "                     (default supplier; without one, one history)\n"
     "      --summary FILE with -b, -k or -t: after the run's last text, the\n"
@@ -435,10 +436,10 @@ const CombinationRule kCombinationRules[] = {
      "give --plan without -b, -k, --strict, --converged and --bounds", nullptr, ""},
     {[](const GivenOptions& g) {
        const RunOptions& o = *g.options;
-       return o.history && (o.batchFile != nullptr || o.keyboard || o.plan || o.converged ||
-                            o.bounds || o.htmlFile != nullptr);
+       return o.history &&
+              (o.batchFile != nullptr || o.keyboard || o.plan || o.converged || o.bounds);
      },
-     "give --history without -b, -k, --plan, --converged, --bounds and --html", nullptr, ""},
+     "give --history without -b, -k, --plan, --converged and --bounds", nullptr, ""},
     {[](const GivenOptions& g) { return g.options->history && g.options->tableFile == nullptr; },
      "give --history with -t", nullptr, ""},
     {[](const GivenOptions& g) { return g.options->byColumn != nullptr && !g.options->history; },

@@ -187,9 +187,8 @@ void MoreNote(std::string& out, std::size_t held, std::size_t more, const char* 
                more == 1 ? "is" : "are", where, held);
 }
 
-// A page's start, up to its heading: the document's head with the style,
-// and BiasChk's name and version, or the run's title above them, and the
-// run's date. name is the input's, escaped.
+}  // namespace
+
 void PageStart(std::string& out, const std::string& name, const PageHeading& heading) {
   const std::string title = HtmlEscaped(heading.title.c_str());
   AddText(out, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n");
@@ -225,6 +224,8 @@ void PageStart(std::string& out, const std::string& name, const PageHeading& hea
   }
   AddText(out, "</p>\n");
 }
+
+namespace {
 
 void TestPage(PageOut& page, const char* inputName, const TestStore& store,
               const PageHeading& heading) {
@@ -362,6 +363,8 @@ void StartPage(const char* inputName) {
 }
 
 void SetPageHeading(const PageHeading& heading) { gHeading = heading; }
+
+const PageHeading& RunPageHeading() { return gHeading; }
 
 void AddPagePlan(const PlanSettings& settings, const PlanResult& result, const char* label) {
   if (!PageOpen()) return;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "biastest/report.h"
+#include "history/history.h"
 #include "html/page_figures.h"
 #include "planning/plan.h"
 
@@ -31,6 +32,31 @@ std::string PageHtml(const char* inputName, const std::vector<PageTest>& tests,
 // holds the first kMostPagePlans plans; a sentence says so.
 std::string PlanPageHtml(const char* inputName, const std::vector<PagePlan>& plans,
                          const PageHeading& heading = PageHeading());
+
+// One supplier of a run of histories as its page takes it: the lots, their
+// labels and lines (each count long, kept by the caller until the page is
+// written) and the pooled result.
+struct PageSupplier {
+  std::string name;  // "" for a table without a supplier column
+  const HistoryLot* lots;
+  std::size_t count;
+  const char* const* labels;
+  const long* lines;
+  HistoryResult result;
+};
+
+// The first kMaxChartedHistories suppliers have a section and a chart; a
+// chart pools at most kMaxHistoryPoints prefixes of the lots.
+constexpr std::size_t kMaxChartedHistories = 500;
+constexpr std::size_t kMaxHistoryPoints = 200;
+
+// The page of a run of histories: the suppliers ranked by pooled EXACT
+// level, then each supplier's lots, pooled result and chart.
+std::string HistoryPageHtml(const char* inputName, const std::vector<PageSupplier>& suppliers,
+                            const PageHeading& heading = PageHeading());
+// That page written as the run's page, when one is open, with the run's
+// heading; nothing when none is open.
+void WriteHistoryPage(const char* inputName, const std::vector<PageSupplier>& suppliers);
 
 // The run's page, when one is open in the text layer: StartPage at the start
 // of the run, AddPageTest after each test's report, WritePage at its normal

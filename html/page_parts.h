@@ -29,6 +29,13 @@ struct PageOut {
 // Hands the page's text to its file when enough of it is there.
 void SpillPage(PageOut& page);
 
+// A page's start, up to its heading: the document's head with the style,
+// and BiasChk's name and version, or the run's title above them, and the
+// run's date. name is the input's, escaped.
+void PageStart(std::string& out, const std::string& name, const PageHeading& heading);
+// The heading SetPageHeading set for the run's pages.
+const PageHeading& RunPageHeading();
+
 // ---- What the page keeps (page.cc).
 
 // What the page keeps of a test: what its table and its overview point

@@ -148,6 +148,43 @@ TEST(HistoryRunTest, TwoSuppliersInTheOrderTheyAppear) {
             FolderEntries(run.Folder()));
 }
 
+// With --html the run also writes the page, and every other output is the
+// same bytes as the run's without it: the console, -o and the CSV (to its
+// file and to standard output).
+TEST(HistoryRunTest, ThePageChangesNoOtherOutput) {
+  const std::vector<std::vector<std::string>> kRuns = {
+      {"-t", "lots.csv", "--history", "-o", "history.out", "--csv", "h.csv"},
+      {"-t", "lots.csv", "--history", "--csv", "-"},
+  };
+  for (const std::vector<std::string>& arguments : kRuns) {
+    SCOPED_TRACE(arguments.back());
+    ProgramRun plain;
+    plain.WriteFile("lots.csv", TwoSuppliers("Supplier"));
+    ASSERT_TRUE(plain.Start(arguments));
+    EXPECT_EQ(ExitStatus::Exited(0), plain.Finish());
+    ProgramRun paged;
+    paged.WriteFile("lots.csv", TwoSuppliers("Supplier"));
+    std::vector<std::string> withPage = arguments;
+    withPage.insert(withPage.end(), {"--html", "p.html", "--title", "Lots <2026>"});
+    ASSERT_TRUE(paged.Start(withPage));
+    EXPECT_EQ(ExitStatus::Exited(0), paged.Finish());
+    EXPECT_EQ("", paged.Errors());
+    EXPECT_EQ(plain.Output(), paged.Output());
+    if (arguments.back() == "h.csv") {
+      EXPECT_EQ(plain.ReadFile("history.out"), paged.ReadFile("history.out"));
+      EXPECT_EQ(plain.ReadFile("h.csv"), paged.ReadFile("h.csv"));
+    }
+    const std::string page = paged.ReadFile("p.html");
+    EXPECT_EQ(0u, page.find("<!DOCTYPE html>"));
+    EXPECT_NE(std::string::npos, page.find("<h1>Lots &lt;2026&gt;</h1>"));
+    // Acme's pooled level (R: 0.003701) ranks it first, Beta's second.
+    EXPECT_NE(std::string::npos, page.find("<td>0.003701</td>"));
+    EXPECT_LT(page.find(">Acme</a>"), page.find(">Beta</a>"));
+    EXPECT_NE(std::string::npos, page.find("id=\"supplier-2\""));
+    EXPECT_EQ(page.size() - std::string("</html>\n").size(), page.rfind("</html>\n"));
+  }
+}
+
 // With a label column, the lot that departs is named by its label.
 TEST(HistoryRunTest, TheLotThatDepartsByItsLabel) {
   ProgramRun run;
@@ -246,12 +283,11 @@ TEST(HistoryRunTest, RefusedCommandLinesTouchNothing) {
     std::string error;
   };
   const std::string without =
-      "biaschk: give --history without -b, -k, --plan, --converged, --bounds and --html\n";
+      "biaschk: give --history without -b, -k, --plan, --converged and --bounds\n";
   const std::vector<Case> kCases = {
       {{"-b", "t.inp", "--history"}, without},
       {{"-k", "--history"}, without},
       {{"-t", "lots.csv", "--plan", "--history"}, without},
-      {{"-t", "lots.csv", "--history", "--html", "h.html"}, without},
       {{"-t", "lots.csv", "--history", "--bounds"}, without},
       {{"-t", "lots.csv", "--history", "--converged"}, without},
       {{"--history"}, "biaschk: give --history with -t\n"},

@@ -45,7 +45,7 @@ inline const std::string kUsageText =
     "       biaschk -t FILE --plan [--label NAME] [-o FILE] [-q] [--csv FILE]\n"
     "               [--html FILE [--title TEXT]]\n"
     "       biaschk -t FILE --history [--by NAME] [--label NAME] [-o FILE] [-q]\n"
-    "               [--csv FILE]\n";
+    "               [--csv FILE] [--html FILE [--title TEXT]]\n";
 
 inline std::string OutputPrompt(const std::string& shown) {
   return "\n\n\tSpecify filename to save primary BiasChk Output [" + shown + "] : ";
