@@ -127,7 +127,8 @@ TEST(HistoryPage, RanksTheSuppliersWithTheReferenceFigures) {
   ASSERT_EQ(std::size(kReferences), lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(kReferences[i].name);
-    EXPECT_EQ(kReferences[i].lots.size(), lines[i].size());
+    // A point a lot, and at most kMaxHistoryPoints (the pooled line's cap).
+    EXPECT_EQ(std::min(kReferences[i].lots.size(), kMaxHistoryPoints), lines[i].size());
     for (const auto& point : lines[i]) {
       EXPECT_GE(point.second, 20);
       EXPECT_LE(point.second, 250);
