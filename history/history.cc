@@ -19,7 +19,7 @@ const double HistoryBoundLevels[kHistoryBounds] = {0.10, 0.05, 0.01};
 namespace {
 
 // A mass below this share of the largest is left out of a law.
-constexpr double kCut = 1e-300;
+constexpr double kCut = kHistoryCut;
 
 // ln(1 + x) for x > -1, to a few ulps (the quotient corrects the rounding
 // of 1 + x).
@@ -124,16 +124,8 @@ Law LawAt(const HistoryLot* given, std::size_t givenCount, double theta) {
     const long long t = Trials(lots[i]);
     if (t == 0) continue;
     PollInterruption();
-    const double r = Share(lots[i], theta);
-    long long mode = static_cast<long long>(std::floor((static_cast<double>(t) + 1) * r));
-    if (mode > t) mode = t;
-    const double top = BINOMPROB(t, mode, r);
-    long long lo = mode, hi = mode;
-    while (lo > 0 && BINOMPROB(t, lo - 1, r) >= top * kCut) --lo;
-    while (hi < t && BINOMPROB(t, hi + 1, r) >= top * kCut) ++hi;
-    lot.resize(static_cast<std::size_t>(hi - lo + 1));
-    for (long long k = lo; k <= hi; ++k)
-      lot[static_cast<std::size_t>(k - lo)] = BINOMPROB(t, k, r) / top;
+    long long lo = 0;
+    const double top = LotMasses(t, Share(lots[i], theta), &lot, &lo);
     if (inPairs) {
       Law own;
       own.theta = theta;
@@ -500,6 +492,21 @@ void Homogeneity(const HistoryLot* lots, std::size_t count, double exactTables,
 }
 
 }  // namespace
+
+double LotMasses(long long t, double r, std::vector<double>* masses, long long* first) {
+  long long mode = static_cast<long long>(std::floor((static_cast<double>(t) + 1) * r));
+  if (mode > t) mode = t;
+  const double top = BINOMPROB(t, mode, r);
+  long long lo = mode, hi = mode;
+  while (lo > 0 && BINOMPROB(t, lo - 1, r) >= top * kHistoryCut) --lo;
+  while (hi < t && BINOMPROB(t, hi + 1, r) >= top * kHistoryCut) ++hi;
+  masses->resize(static_cast<std::size_t>(hi - lo + 1));
+  for (long long k = lo; k <= hi; ++k) {
+    (*masses)[static_cast<std::size_t>(k - lo)] = BINOMPROB(t, k, r) / top;
+  }
+  *first = lo;
+  return top;
+}
 
 HistoryResult ComputeHistory(const HistoryLot* lots, std::size_t count, double exactTables) {
   HistoryResult result;

@@ -26,6 +26,7 @@
 #define BIASCHK_HISTORY_HISTORY_H_
 
 #include <cstddef>
+#include <vector>
 
 struct HistoryLot {
   long long ns, nc, ds, dc;
@@ -65,6 +66,12 @@ struct HistoryResult {
   long long draws = 0;  // 0: exact
   long long worstLot = -1;
 };
+
+// A lot's law of dc, Binomial(t, r), as the convolutions keep it: the
+// masses from *first on, scaled to the largest (returned) and cut where
+// they fall below kHistoryCut of it.
+constexpr double kHistoryCut = 1e-300;
+double LotMasses(long long t, double r, std::vector<double>* masses, long long* first);
 
 constexpr double kHistoryExactTables = 1e6;
 constexpr long long kHistoryDraws = 10000;

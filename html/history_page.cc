@@ -12,7 +12,6 @@
 #include "biastest/range.h"
 #include "html/page.h"
 #include "html/page_parts.h"
-#include "numeric/binomprob.h"
 #include "numeric/numeric.h"
 #include "text/textio.h"
 
@@ -146,13 +145,10 @@ std::vector<std::size_t> PooledPrefixes(std::size_t count) {
   return ks;
 }
 
-// Masses below this share of the largest are left out of the running law.
-constexpr double kCut = 1e-300;
-
 // The pooled EXACT level P(S_k >= s_k | theta = 1) of the lots 1..k for
-// each k of ks (rising): the lots' binomials at theta = 1 convolved one by
-// one in a single pass, the running law kept scaled to its largest mass
-// and cut where a mass falls below kCut of it, and each prefix's level its
+// each k of ks (rising): the lots' binomials at theta = 1 (LotMasses)
+// convolved one by one in a single pass, the running law kept scaled to its largest mass
+// and cut where a mass falls below kHistoryCut of it, and each prefix's level its
 // upper tail, summed from its far end, over the whole. One convolution of
 // the supplier's lots, as the pooled test's own; the last prefix, all the
 // lots, takes the pooled test's level itself, so that the line ends at the
@@ -172,16 +168,8 @@ std::vector<double> PooledLevels(const PageSupplier& supplier, const std::vector
     if (t > 0) {
       PollInterruption();
       const double r = static_cast<double>(l.nc) / static_cast<double>(l.nc + l.ns);
-      long long mode = static_cast<long long>(std::floor((static_cast<double>(t) + 1) * r));
-      if (mode > t) mode = t;
-      const double top = BINOMPROB(t, mode, r);
-      long long lo = mode, hi = mode;
-      while (lo > 0 && BINOMPROB(t, lo - 1, r) >= top * kCut) --lo;
-      while (hi < t && BINOMPROB(t, hi + 1, r) >= top * kCut) ++hi;
-      lot.resize(static_cast<std::size_t>(hi - lo + 1));
-      for (long long k = lo; k <= hi; ++k) {
-        lot[static_cast<std::size_t>(k - lo)] = BINOMPROB(t, k, r) / top;
-      }
+      long long lo = 0;
+      LotMasses(t, r, &lot, &lo);
       next.assign(law.size() + lot.size() - 1, 0.0);
       for (std::size_t a = 0; a < law.size(); ++a) {
         const double m = law[a];
@@ -192,8 +180,8 @@ std::vector<double> PooledLevels(const PageSupplier& supplier, const std::vector
       double largest = 0;
       for (const double m : next) largest = std::max(largest, m);
       std::size_t from = 0, to = next.size();
-      while (next[from] < largest * kCut) ++from;
-      while (next[to - 1] < largest * kCut) --to;
+      while (next[from] < largest * kHistoryCut) ++from;
+      while (next[to - 1] < largest * kHistoryCut) --to;
       law.assign(next.begin() + static_cast<std::ptrdiff_t>(from),
                  next.begin() + static_cast<std::ptrdiff_t>(to));
       for (double& m : law) m /= largest;

@@ -14,25 +14,10 @@
 #include <vector>
 
 #include "history/history.h"
+#include "tests/history_reference.h"
 #include "html/page.h"
 
 namespace {
-
-struct Reference {
-  const char* name;
-  std::vector<HistoryLot> lots;
-  double expected, exact, midp, ratio;
-  double exactLower[kHistoryBounds];
-  double midpLower[kHistoryBounds];
-  double g2;
-  long long df;
-  double homogeneityLevel;
-  long long worstLot;
-};
-
-const Reference kReferences[] = {
-#include "tests/history_reference.inc"
-};
 
 // A level as the page writes it: 4 significant digits, trailing zeros kept.
 std::string Significant(double value) {

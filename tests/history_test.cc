@@ -11,26 +11,11 @@
 #include "biastest/range.h"
 #include "biastest/report.h"
 #include "history/history.h"
+#include "tests/history_reference.h"
 #include "numeric/incbeta.h"
 #include "numeric/numeric.h"
 
 namespace {
-
-struct Reference {
-  const char* name;
-  std::vector<HistoryLot> lots;
-  double expected, exact, midp, ratio;
-  double exactLower[kHistoryBounds];
-  double midpLower[kHistoryBounds];
-  double g2;
-  long long df;
-  double homogeneityLevel;  // not a number where R did not enumerate
-  long long worstLot;
-};
-
-const Reference kReferences[] = {
-#include "tests/history_reference.inc"
-};
 
 // Within tolerance relative to the reference; an exact 0 or infinity equal.
 void ExpectNear(double reference, double got, double tolerance, const char* what) {
