@@ -50,11 +50,12 @@ void BenjaminiHochbergQ(const double* levels, std::size_t count, double* q);
 // reported; WriteSummary writes the block after the run's last text, on the console and in the
 // output file (outfile, may be null), and the rows of the CSV file (the side records, had with the
 // run's other files).
-// At most kMaxSummaryTests are kept (640 MB of records): the tests beyond
+// At most kMaxSummaryTests are kept (64 MB of records, whatever the
+// input's length): the tests beyond
 // are counted, the block says so, and the run's records are marked as not
 // what was asked (status 3).
 constexpr std::size_t kSummaryRecordBytes = 64;
-constexpr std::size_t kMaxSummaryTests = 10000000;
+constexpr std::size_t kMaxSummaryTests = 1000000;
 void StartSummary(bool asked);
 void AddSummaryTest(const ParameterSettings& settings, const TestResult& result, const char* label);
 void WriteSummary(OutFile* outfile);
