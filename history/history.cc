@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -18,8 +17,12 @@ const double HistoryBoundLevels[kHistoryBounds] = {0.10, 0.05, 0.01};
 
 namespace {
 
-// A mass below this share of the largest is left out of a law.
-constexpr double kCut = kHistoryCut;
+// A mass below this share of the largest is left out of the pooled law.
+// Every tail the test takes is summed from s on, s in the middle of the
+// law (the estimate's) or below it (theta = 1 when the estimate lies below
+// it), each term at most the mass at s tilted down: the masses left out
+// weigh less than 1e-30 of any of those sums.
+constexpr double kCut = 1e-40;
 
 // ln(1 + x) for x > -1, to a few ulps (the quotient corrects the rounding
 // of 1 + x).
@@ -125,7 +128,7 @@ Law LawAt(const HistoryLot* given, std::size_t givenCount, double theta) {
     if (t == 0) continue;
     PollInterruption();
     long long lo = 0;
-    const double top = LotMasses(t, Share(lots[i], theta), &lot, &lo);
+    const double top = LotMasses(t, Share(lots[i], theta), kCut, &lot, &lo);
     if (inPairs) {
       Law own;
       own.theta = theta;
@@ -332,92 +335,147 @@ void WalkFrom(Walk& w, std::size_t i, long long left, double logMass, double g2)
   }
 }
 
-// The most doubles the draws' laws may take.
+// The most doubles the draws' tables may take.
 constexpr std::size_t kMostDrawMasses = std::size_t{1} << 23;
 
-// A uniform number in [0, 1) from 53 bits of the generator, the same on
-// every platform.
-double Uniform(std::mt19937_64& generator) {
-  return static_cast<double>(generator() >> 11) * (1.0 / 9007199254740992.0);
+// The draws' uniform numbers: SplitMix64 (Steele, Lea and Flood, 2014),
+// a Weyl sequence through a mixing function, taken at its n-th step so
+// that draws made side by side read the numbers they would one by one.
+// The top 53 bits, as a number in [0, 1), the same on every platform.
+constexpr std::uint64_t kDrawSeed = 20270105;
+
+double UniformAt(std::uint64_t n) {
+  std::uint64_t z = kDrawSeed + n * 0x9e3779b97f4a7c15u;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) * (1.0 / 9007199254740992.0);
 }
 
-// The level from draws of the law given S: each lot's dc drawn in turn
-// given the sum left, from its mass times the law of the lots after it
-// (those laws made first, from the last lot back). False when those laws
-// would take more than kMostDrawMasses doubles.
-bool DrawLevel(const Lots& lots, long long s, double* level) {
+// What a draw reads: for lot i and each sum r the lots before it may leave
+// it (from low[i] to high[i]), the law of its dc given r, P(X <= x | r) for
+// x from 0 to t_i in a row of its own (0 below the dc it may have, 1 from
+// the most it may have on).
+struct DrawRows {
+  std::vector<double> cdf;
+  std::vector<std::size_t> start;  // lot i's row of r = low[i]
+  std::vector<long long> low;
+};
+
+// The rows, made from the last lot back: lot i's dc given r is its mass
+// at x times the law of the lots after it at r - x. False when they would
+// take more than kMostDrawMasses doubles.
+bool MakeDrawRows(const Lots& lots, long long s, DrawRows& rows) {
   const std::size_t k = lots.t.size();
-  // rest[i]: the law of the sum of lots i on (scaled), from 0.
-  std::vector<std::vector<double>> rest(k + 1);
-  rest[k].assign(1, 1.0);
-  // Each lot's masses relative to its largest, as they are drawn from.
-  std::vector<std::vector<double>> mass(k);
-  std::size_t masses = 1;
-  // The laws' sizes are known before they are made: the sums of t_j past
-  // each lot, each plus one.
-  {
-    std::size_t need = 1, tail = 0;
-    for (std::size_t i = k; i-- > 0;) {
-      tail += static_cast<std::size_t>(lots.t[i]);
-      need += tail + 1 + static_cast<std::size_t>(lots.t[i]) + 1;
-      if (need > kMostDrawMasses) return false;
-    }
-  }
+  std::vector<long long> before(k + 1, 0), after(k + 1, 0);
+  for (std::size_t i = 0; i < k; ++i) before[i + 1] = before[i] + lots.t[i];
+  for (std::size_t i = k; i-- > 0;) after[i] = after[i + 1] + lots.t[i];
+  rows.start.assign(k, 0);
+  rows.low.assign(k, 0);
+  std::size_t need = 0;
   for (std::size_t i = 0; i < k; ++i) {
-    double top = -INFINITY;
-    for (const double m : lots.logMass[i]) top = m > top ? m : top;
-    for (const double m : lots.logMass[i]) mass[i].push_back(EXP(m - top));
-    masses += mass[i].size();
+    const long long low = s > before[i] ? s - before[i] : 0;
+    const long long high = s < after[i] ? s : after[i];
+    rows.low[i] = low;
+    rows.start[i] = need;
+    const std::size_t row = static_cast<std::size_t>(lots.t[i]) + 1;
+    const std::size_t count = static_cast<std::size_t>(high - low + 1);
+    if (count > (kMostDrawMasses - need) / row) return false;
+    need += count * row;
   }
+  rows.cdf.assign(need, 0.0);
+  // rest: the law of the sum of the lots after lot i, scaled to its
+  // largest, from 0 to the most that may be left (s at most).
+  std::vector<double> rest(1, 1.0), next, mass;
   for (std::size_t i = k; i-- > 0;) {
     PollInterruption();
-    const std::vector<double>& after = rest[i + 1];
     const long long ti = lots.t[i];
-    std::vector<double> law(after.size() + static_cast<std::size_t>(ti), 0.0);
-    for (long long x = 0; x <= ti; ++x) {
-      const double m = mass[i][static_cast<std::size_t>(x)];
-      if (m == 0) continue;
-      for (std::size_t a = 0; a < after.size(); ++a)
-        law[a + static_cast<std::size_t>(x)] += m * after[a];
-    }
-    double largest = 0;
-    for (const double m : law) largest = m > largest ? m : largest;
-    for (double& m : law) m /= largest;
-    masses += law.size();
-    if (masses > kMostDrawMasses) return false;
-    rest[i].swap(law);
-  }
-  std::mt19937_64 generator(20270105);
-  std::vector<double> weight;
-  long long far = 0;
-  for (long long draw = 0; draw < kHistoryDraws; ++draw) {
-    if (draw % 256 == 0) PollInterruption();
-    long long left = s;
-    double g2 = 0;
-    for (std::size_t i = 0; i < k; ++i) {
-      const long long ti = lots.t[i];
-      const std::vector<double>& after = rest[i + 1];
-      const long long afterMost = static_cast<long long>(after.size()) - 1;
-      const long long from = left > afterMost ? left - afterMost : 0;
-      const long long to = left < ti ? left : ti;
-      weight.assign(static_cast<std::size_t>(to - from + 1), 0.0);
+    double top = -INFINITY;
+    for (const double m : lots.logMass[i]) top = m > top ? m : top;
+    mass.clear();
+    for (const double m : lots.logMass[i]) mass.push_back(EXP(m - top));
+    const long long restMost = static_cast<long long>(rest.size()) - 1;
+    const long long high = s < after[i] ? s : after[i];
+    for (long long r = rows.low[i]; r <= high; ++r) {
+      double* row = rows.cdf.data() + rows.start[i] +
+                    static_cast<std::size_t>(r - rows.low[i]) * static_cast<std::size_t>(ti + 1);
+      const long long from = r > restMost ? r - restMost : 0;
+      const long long to = r < ti ? r : ti;
       double total = 0;
       for (long long x = from; x <= to; ++x) {
-        const double w =
-            mass[i][static_cast<std::size_t>(x)] * after[static_cast<std::size_t>(left - x)];
-        weight[static_cast<std::size_t>(x - from)] = w;
-        total += w;
+        total += mass[static_cast<std::size_t>(x)] * rest[static_cast<std::size_t>(r - x)];
+        row[x] = total;
       }
-      double u = Uniform(generator) * total;
-      long long x = from;
-      while (x < to && u >= weight[static_cast<std::size_t>(x - from)]) {
-        u -= weight[static_cast<std::size_t>(x - from)];
-        ++x;
+      if (total > 0) {
+        for (long long x = from; x < to; ++x) row[x] /= total;
       }
-      g2 += lots.deviance[i][static_cast<std::size_t>(x)];
-      left -= x;
+      for (long long x = to; x <= ti; ++x) row[x] = 1;
     }
-    if (g2 >= lots.observed) ++far;
+    next.assign(static_cast<std::size_t>(high) + 1, 0.0);
+    for (long long x = 0; x <= ti; ++x) {
+      const double m = mass[static_cast<std::size_t>(x)];
+      if (m == 0) continue;
+      for (long long a = 0; a <= restMost && a + x <= high; ++a) {
+        next[static_cast<std::size_t>(a + x)] += m * rest[static_cast<std::size_t>(a)];
+      }
+    }
+    double largest = 0;
+    for (const double m : next) largest = m > largest ? m : largest;
+    if (largest > 0) {
+      for (double& m : next) m /= largest;
+    }
+    rest.swap(next);
+  }
+  return true;
+}
+
+// Rows wider than this are searched by halves, narrower ones in turn.
+constexpr long long kWidestScanned = 16;
+
+// Draws made side by side, each a chain of lots of its own, so that one
+// draw's loads wait beside the others'.
+constexpr std::size_t kDrawLanes = 8;
+
+// The level from draws of the law given S: each lot's dc drawn in turn
+// from its row for the sum left, draw j's lot i from the uniform number
+// j k + i + 1 of k lots. False when the rows would take more than
+// kMostDrawMasses doubles.
+bool DrawLevel(const Lots& lots, long long s, double* level) {
+  DrawRows rows;
+  if (!MakeDrawRows(lots, s, rows)) return false;
+  const std::size_t k = lots.t.size();
+  long long far = 0;
+  for (long long first = 0; first < kHistoryDraws; first += kDrawLanes) {
+    if (first % 256 == 0) PollInterruption();
+    const std::size_t lanes = static_cast<std::size_t>(
+        std::min<long long>(kDrawLanes, kHistoryDraws - first));
+    long long left[kDrawLanes];
+    double g2[kDrawLanes];
+    std::uint64_t step[kDrawLanes];
+    for (std::size_t l = 0; l < lanes; ++l) {
+      left[l] = s;
+      g2[l] = 0;
+      step[l] = static_cast<std::uint64_t>(first + static_cast<long long>(l)) * k + 1;
+    }
+    for (std::size_t i = 0; i < k; ++i) {
+      const long long width = lots.t[i] + 1;
+      const double* cdf = rows.cdf.data() + rows.start[i];
+      const double* deviance = lots.deviance[i].data();
+      for (std::size_t l = 0; l < lanes; ++l) {
+        const double* row = cdf + static_cast<std::size_t>((left[l] - rows.low[i]) * width);
+        const double u = UniformAt(step[l] + i);
+        long long x = 0;
+        if (width <= kWidestScanned) {
+          // The count of entries at most u, without a branch to mispredict.
+          for (long long j = 0; j + 1 < width; ++j) x += row[j] <= u;
+        } else {
+          x = std::upper_bound(row, row + width, u) - row;
+        }
+        g2[l] += deviance[x];
+        left[l] -= x;
+      }
+    }
+    for (std::size_t l = 0; l < lanes; ++l) far += g2[l] >= lots.observed;
   }
   *level = static_cast<double>(far) / static_cast<double>(kHistoryDraws);
   return true;
@@ -493,13 +551,14 @@ void Homogeneity(const HistoryLot* lots, std::size_t count, double exactTables,
 
 }  // namespace
 
-double LotMasses(long long t, double r, std::vector<double>* masses, long long* first) {
+double LotMasses(long long t, double r, double cut, std::vector<double>* masses,
+                 long long* first) {
   long long mode = static_cast<long long>(std::floor((static_cast<double>(t) + 1) * r));
   if (mode > t) mode = t;
   const double top = BINOMPROB(t, mode, r);
   long long lo = mode, hi = mode;
-  while (lo > 0 && BINOMPROB(t, lo - 1, r) >= top * kHistoryCut) --lo;
-  while (hi < t && BINOMPROB(t, hi + 1, r) >= top * kHistoryCut) ++hi;
+  while (lo > 0 && BINOMPROB(t, lo - 1, r) >= top * cut) --lo;
+  while (hi < t && BINOMPROB(t, hi + 1, r) >= top * cut) ++hi;
   masses->resize(static_cast<std::size_t>(hi - lo + 1));
   for (long long k = lo; k <= hi; ++k) {
     (*masses)[static_cast<std::size_t>(k - lo)] = BINOMPROB(t, k, r) / top;

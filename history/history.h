@@ -12,16 +12,16 @@
 // and nc as one binomial of their summed trials, and beyond 1024 binomials
 // convolved in pairs, then pairs of those), each lot's masses BINOMPROB's,
 // the running law kept scaled to its largest mass (its logarithm carried
-// beside it) and cut where a mass falls below 1e-300 of the largest. The
+// beside it) and cut where a mass falls below 1e-40 of the largest (every
+// tail is summed from s on, where the masses are near the largest). The
 // law is worked out once at the estimated ratio, where s lies in its
 // middle; at any theta below it the law follows by tilting,
 //   P(S = k | theta) = P(S = k | theta0) (theta/theta0)^k
 //                      prod ((theta0 nc_i + ns_i)/(theta nc_i + ns_i))^t_i,
 // so that the upper tails at theta <= theta0 are summed from their far,
 // small end to s, never taken as 1 less a sum. The exact level at theta = 1
-// when the estimate lies below 1 comes from a second law worked out at 1.
-// A tail below about 1e-290 of the law's largest mass is not held to its
-// relative digits.
+// when the estimate lies below 1 comes from a second law worked out at 1,
+// where s lies at or below the middle.
 #ifndef BIASCHK_HISTORY_HISTORY_H_
 #define BIASCHK_HISTORY_HISTORY_H_
 
@@ -69,9 +69,11 @@ struct HistoryResult {
 
 // A lot's law of dc, Binomial(t, r), as the convolutions keep it: the
 // masses from *first on, scaled to the largest (returned) and cut where
-// they fall below kHistoryCut of it.
+// they fall below cut of it (the page's prefixes, whose levels lie far in
+// the tails of their laws, at kHistoryCut).
 constexpr double kHistoryCut = 1e-300;
-double LotMasses(long long t, double r, std::vector<double>* masses, long long* first);
+double LotMasses(long long t, double r, double cut, std::vector<double>* masses,
+                 long long* first);
 
 constexpr double kHistoryExactTables = 1e6;
 constexpr long long kHistoryDraws = 10000;

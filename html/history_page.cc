@@ -169,7 +169,7 @@ std::vector<double> PooledLevels(const PageSupplier& supplier, const std::vector
       PollInterruption();
       const double r = static_cast<double>(l.nc) / static_cast<double>(l.nc + l.ns);
       long long lo = 0;
-      LotMasses(t, r, &lot, &lo);
+      LotMasses(t, r, kHistoryCut, &lot, &lo);
       next.assign(law.size() + lot.size() - 1, 0.0);
       for (std::size_t a = 0; a < law.size(); ++a) {
         const double m = law[a];
