@@ -447,8 +447,8 @@ bool DrawLevel(const Lots& lots, long long s, double* level) {
   long long far = 0;
   for (long long first = 0; first < kHistoryDraws; first += kDrawLanes) {
     if (first % 256 == 0) PollInterruption();
-    const std::size_t lanes = static_cast<std::size_t>(
-        std::min<long long>(kDrawLanes, kHistoryDraws - first));
+    const std::size_t lanes =
+        static_cast<std::size_t>(std::min<long long>(kDrawLanes, kHistoryDraws - first));
     long long left[kDrawLanes];
     double g2[kDrawLanes];
     std::uint64_t step[kDrawLanes];
@@ -551,8 +551,7 @@ void Homogeneity(const HistoryLot* lots, std::size_t count, double exactTables,
 
 }  // namespace
 
-double LotMasses(long long t, double r, double cut, std::vector<double>* masses,
-                 long long* first) {
+double LotMasses(long long t, double r, double cut, std::vector<double>* masses, long long* first) {
   long long mode = static_cast<long long>(std::floor((static_cast<double>(t) + 1) * r));
   if (mode > t) mode = t;
   const double top = BINOMPROB(t, mode, r);

@@ -72,8 +72,7 @@ struct HistoryResult {
 // they fall below cut of it (the page's prefixes, whose levels lie far in
 // the tails of their laws, at kHistoryCut).
 constexpr double kHistoryCut = 1e-300;
-double LotMasses(long long t, double r, double cut, std::vector<double>* masses,
-                 long long* first);
+double LotMasses(long long t, double r, double cut, std::vector<double>* masses, long long* first);
 
 constexpr double kHistoryExactTables = 1e6;
 constexpr long long kHistoryDraws = 10000;
