@@ -175,17 +175,18 @@ double TiltedTail(const Law& law, const HistoryLot* lots, std::size_t count, dou
   const long long last = LastOf(law);
   if (s > last) return 0;
   const double a = theta == law.theta ? 0 : LOG(theta / law.theta);
+  const double q = theta / law.theta;
   const long long start = s > law.first ? s : law.first;
+  // sum_k mass_k q^(k - start), by Horner's rule from the far end.
   double sum = 0;
   for (long long k = last; k >= start; --k) {
     double w = law.mass[static_cast<std::size_t>(k - law.first)];
-    if (a != 0) w *= EXP(static_cast<double>(k - s) * a);
     if (mid && k == s) w *= 0.5;
-    sum += w;
+    sum = sum * q + w;
   }
   if (sum == 0) return 0;
   const double shift = theta == law.theta ? 0 : LogNormShift(lots, count, law.theta, theta);
-  return EXP(law.logScale + static_cast<double>(s) * a - shift + LOG(sum));
+  return EXP(law.logScale + static_cast<double>(start) * a - shift + LOG(sum));
 }
 
 // P(S = sum t_i | theta) = prod pi_i(theta)^t_i.
@@ -432,9 +433,40 @@ bool MakeDrawRows(const Lots& lots, long long s, DrawRows& rows) {
 // Rows wider than this are searched by halves, narrower ones in turn.
 constexpr long long kWidestScanned = 16;
 
-// Draws made side by side, each a chain of lots of its own, so that one
-// draw's loads wait beside the others'.
-constexpr std::size_t kDrawLanes = 8;
+// The draws are made a lot at a time, this many side by side, so that a
+// lot's rows stay at hand while each draw's sum left and deviance so far
+// are carried on.
+constexpr std::size_t kDrawBlock = 2048;
+
+// One lot's rows, as the draws read them.
+struct LotRows {
+  const double* cdf;  // the row of r = low
+  long long low, width;
+  const double* deviance;
+  std::uint64_t step;  // the first draw's uniform number
+  std::uint64_t stride;  // from one draw's number to the next's
+};
+
+// The lot's dc in each of count draws, from its row for the sum each has
+// left; Width its row's width where that is small (0: any).
+template <long long Width>
+void DrawLot(const LotRows& lot, std::size_t count, long long* left, double* g2) {
+  const long long width = Width > 0 ? Width : lot.width;
+  std::uint64_t step = lot.step;
+  for (std::size_t d = 0; d < count; ++d, step += lot.stride) {
+    const double* row = lot.cdf + static_cast<std::size_t>((left[d] - lot.low) * width);
+    const double u = UniformAt(step);
+    long long x = 0;
+    if (Width > 0 || width <= kWidestScanned) {
+      // The count of entries at most u, without a branch to mispredict.
+      for (long long j = 0; j + 1 < width; ++j) x += row[j] <= u;
+    } else {
+      x = std::upper_bound(row, row + width, u) - row;
+    }
+    g2[d] += lot.deviance[x];
+    left[d] -= x;
+  }
+}
 
 // The level from draws of the law given S: each lot's dc drawn in turn
 // from its row for the sum left, draw j's lot i from the uniform number
@@ -444,38 +476,50 @@ bool DrawLevel(const Lots& lots, long long s, double* level) {
   DrawRows rows;
   if (!MakeDrawRows(lots, s, rows)) return false;
   const std::size_t k = lots.t.size();
+  std::vector<long long> left(kDrawBlock);
+  std::vector<double> g2(kDrawBlock);
   long long far = 0;
-  for (long long first = 0; first < kHistoryDraws; first += kDrawLanes) {
-    if (first % 256 == 0) PollInterruption();
-    const std::size_t lanes =
-        static_cast<std::size_t>(std::min<long long>(kDrawLanes, kHistoryDraws - first));
-    long long left[kDrawLanes];
-    double g2[kDrawLanes];
-    std::uint64_t step[kDrawLanes];
-    for (std::size_t l = 0; l < lanes; ++l) {
-      left[l] = s;
-      g2[l] = 0;
-      step[l] = static_cast<std::uint64_t>(first + static_cast<long long>(l)) * k + 1;
-    }
+  for (long long first = 0; first < kHistoryDraws; first += kDrawBlock) {
+    const std::size_t block =
+        static_cast<std::size_t>(std::min<long long>(kDrawBlock, kHistoryDraws - first));
+    std::fill(left.begin(), left.end(), s);
+    std::fill(g2.begin(), g2.end(), 0.0);
     for (std::size_t i = 0; i < k; ++i) {
+      if (i % 16 == 0) PollInterruption();
       const long long width = lots.t[i] + 1;
+      const long long low = rows.low[i];
       const double* cdf = rows.cdf.data() + rows.start[i];
       const double* deviance = lots.deviance[i].data();
-      for (std::size_t l = 0; l < lanes; ++l) {
-        const double* row = cdf + static_cast<std::size_t>((left[l] - rows.low[i]) * width);
-        const double u = UniformAt(step[l] + i);
-        long long x = 0;
-        if (width <= kWidestScanned) {
-          // The count of entries at most u, without a branch to mispredict.
-          for (long long j = 0; j + 1 < width; ++j) x += row[j] <= u;
-        } else {
-          x = std::upper_bound(row, row + width, u) - row;
-        }
-        g2[l] += deviance[x];
-        left[l] -= x;
+      const std::uint64_t step = static_cast<std::uint64_t>(first) * k + i + 1;
+      const LotRows lot = {cdf, low, width, deviance, step, k};
+      switch (width) {
+        case 2:
+          DrawLot<2>(lot, block, left.data(), g2.data());
+          break;
+        case 3:
+          DrawLot<3>(lot, block, left.data(), g2.data());
+          break;
+        case 4:
+          DrawLot<4>(lot, block, left.data(), g2.data());
+          break;
+        case 5:
+          DrawLot<5>(lot, block, left.data(), g2.data());
+          break;
+        case 6:
+          DrawLot<6>(lot, block, left.data(), g2.data());
+          break;
+        case 7:
+          DrawLot<7>(lot, block, left.data(), g2.data());
+          break;
+        case 8:
+          DrawLot<8>(lot, block, left.data(), g2.data());
+          break;
+        default:
+          DrawLot<0>(lot, block, left.data(), g2.data());
+          break;
       }
     }
-    for (std::size_t l = 0; l < lanes; ++l) far += g2[l] >= lots.observed;
+    for (std::size_t d = 0; d < block; ++d) far += g2[d] >= lots.observed;
   }
   *level = static_cast<double>(far) / static_cast<double>(kHistoryDraws);
   return true;
