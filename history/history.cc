@@ -111,11 +111,8 @@ void Convolve(Law& law, const std::vector<double>& other, long long otherFirst,
 constexpr std::size_t kMostInTurn = 1024;
 
 // The law of S at theta: the lots' binomials convolved (one by one, or in
-// pairs beyond kMostInTurn), lots of one size as one binomial.
-Law LawAt(const HistoryLot* given, std::size_t givenCount, double theta) {
-  const std::vector<HistoryLot> pooled = PooledBySize(given, givenCount);
-  const HistoryLot* lots = pooled.data();
-  const std::size_t count = pooled.size();
+// pairs beyond kMostInTurn), lots as PooledBySize gives them.
+Law LawAt(const HistoryLot* lots, std::size_t count, double theta) {
   Law law;
   law.theta = theta;
   law.mass.assign(1, 1.0);
@@ -309,30 +306,142 @@ double TableCount(const std::vector<long long>& t, long long s, double cap) {
   return ways[static_cast<std::size_t>(s)];
 }
 
-// Every table of sum s: the mass of those at least as far as observed and
-// of all, each table's mass relative to the largest of its lots'.
+// The exact level by walking the tables of sum s lot by lot, each step
+// weighed by the lot's chance of its dc given the sum left (the law given
+// S, free of theta), and a walk cut short where the lots after it settle
+// it: where even their least deviance takes the table as far as observed
+// (all of the branch counts) or their most leaves it short (none does).
 struct Walk {
   const Lots* lots;
-  std::vector<long long> after;  // sum t_j past lot i
+  long long s;
+  std::vector<long long> after;  // sum t_j from lot i on, i up to k
+  // By lot i from 0 to k and the sum r left to the lots from i on (r up
+  // to the least of s and after[i]), row i at rowStart[i]: the law of the
+  // sum of those lots, scaled to its largest (by scale[i], with lot i's
+  // masses relative to their largest), and the least and most deviance
+  // they may add.
+  std::vector<std::size_t> rowStart;
+  std::vector<double> law, least, most;
+  std::vector<double> scale;
+  std::vector<std::vector<double>> mass;  // each lot's, relative to its largest
   double far = 0, all = 0;
   long long visited = 0;
 };
 
-void WalkFrom(Walk& w, std::size_t i, long long left, double logMass, double g2) {
+// The most entries the walk's rows may take, as the draws'.
+constexpr std::size_t kMostWalkEntries = std::size_t{1} << 22;
+
+// The rows, made from the last lot back. False when they would take more
+// than kMostWalkEntries entries.
+bool MakeWalkRows(Walk& w) {
   const Lots& lots = *w.lots;
-  if (i + 1 == lots.t.size()) {
-    const std::size_t x = static_cast<std::size_t>(left);
-    const double mass = EXP(logMass + lots.logMass[i][x]);
-    w.all += mass;
-    if (g2 + lots.deviance[i][x] >= lots.observed) w.far += mass;
-    if (++w.visited % 4096 == 0) PollInterruption();
+  const std::size_t k = lots.t.size();
+  w.after.assign(k + 1, 0);
+  for (std::size_t i = k; i-- > 0;) w.after[i] = w.after[i + 1] + lots.t[i];
+  w.rowStart.assign(k + 2, 0);
+  for (std::size_t i = 0; i <= k; ++i) {
+    const std::size_t row = static_cast<std::size_t>(std::min(w.s, w.after[i])) + 1;
+    if (row > kMostWalkEntries - w.rowStart[i]) return false;
+    w.rowStart[i + 1] = w.rowStart[i] + row;
+  }
+  const std::size_t entries = w.rowStart[k + 1];
+  w.law.assign(entries, 0.0);
+  w.least.assign(entries, 0.0);
+  w.most.assign(entries, 0.0);
+  w.scale.assign(k + 1, 1.0);
+  w.mass.assign(k, std::vector<double>());
+  w.law[w.rowStart[k]] = 1;
+  for (std::size_t i = k; i-- > 0;) {
+    PollInterruption();
+    double top = -INFINITY;
+    for (const double m : lots.logMass[i]) top = m > top ? m : top;
+    for (const double m : lots.logMass[i]) w.mass[i].push_back(EXP(m - top));
+    const long long high = std::min(w.s, w.after[i]), nextHigh = std::min(w.s, w.after[i + 1]);
+    const double* nextLaw = w.law.data() + w.rowStart[i + 1];
+    const double* nextLeast = w.least.data() + w.rowStart[i + 1];
+    const double* nextMost = w.most.data() + w.rowStart[i + 1];
+    double* law = w.law.data() + w.rowStart[i];
+    double largest = 0;
+    for (long long r = 0; r <= high; ++r) {
+      const long long from = r > nextHigh ? r - nextHigh : 0;
+      const long long to = r < lots.t[i] ? r : lots.t[i];
+      double sum = 0, least = INFINITY, most = -INFINITY;
+      for (long long x = from; x <= to; ++x) {
+        const std::size_t rest = static_cast<std::size_t>(r - x);
+        sum += w.mass[i][static_cast<std::size_t>(x)] * nextLaw[rest];
+        const double d = lots.deviance[i][static_cast<std::size_t>(x)];
+        least = std::min(least, d + nextLeast[rest]);
+        most = std::max(most, d + nextMost[rest]);
+      }
+      law[r] = sum;
+      largest = sum > largest ? sum : largest;
+      w.least[w.rowStart[i] + static_cast<std::size_t>(r)] = least;
+      w.most[w.rowStart[i] + static_cast<std::size_t>(r)] = most;
+    }
+    if (largest > 0) {
+      for (long long r = 0; r <= high; ++r) law[r] /= largest;
+    }
+    w.scale[i] = largest;
+  }
+  return true;
+}
+
+// A step of the walk: lot i with r left, the deviance so far g2 and the
+// chance of the way so far, and the next dc of lot i to take (to the most
+// it may have).
+struct WalkStep {
+  std::size_t i;
+  long long r;
+  double g2, chance;
+  long long x, to;
+};
+
+// Settles the step where the lots from i on settle it, else adds it to
+// the steps to take (a stack as deep as the lots, kept in memory: a
+// history may have a million lots).
+void Enter(Walk& w, std::vector<WalkStep>& steps, std::size_t i, long long r, double g2,
+           double chance) {
+  const Lots& lots = *w.lots;
+  const std::size_t at = w.rowStart[i] + static_cast<std::size_t>(r);
+  if (g2 + w.least[at] >= lots.observed) {
+    w.far += chance;
+    w.all += chance;
     return;
   }
-  const long long from = left > w.after[i] ? left - w.after[i] : 0;
-  const long long to = left < lots.t[i] ? left : lots.t[i];
-  for (long long x = from; x <= to; ++x) {
-    const std::size_t k = static_cast<std::size_t>(x);
-    WalkFrom(w, i + 1, left - x, logMass + lots.logMass[i][k], g2 + lots.deviance[i][k]);
+  if (g2 + w.most[at] < lots.observed) {
+    w.all += chance;
+    return;
+  }
+  if (++w.visited % 4096 == 0) PollInterruption();
+  const long long nextHigh = std::min(w.s, w.after[i + 1]);
+  const long long from = r > nextHigh ? r - nextHigh : 0;
+  const long long to = r < lots.t[i] ? r : lots.t[i];
+  steps.push_back(WalkStep{i, r, g2, chance, from, to});
+}
+
+// Every table of sum s, depth first, each lot's dc rising.
+void WalkAll(Walk& w) {
+  const Lots& lots = *w.lots;
+  std::vector<WalkStep> steps;
+  Enter(w, steps, 0, w.s, 0, 1);
+  while (!steps.empty()) {
+    WalkStep& step = steps.back();
+    if (step.x > step.to) {
+      steps.pop_back();
+      continue;
+    }
+    const long long x = step.x++;
+    const std::size_t i = step.i;
+    const long long r = step.r;
+    // The chance of x given r: its mass times the law of the rest at
+    // r - x, over the law of these lots at r.
+    const double over = w.law[w.rowStart[i] + static_cast<std::size_t>(r)] * w.scale[i];
+    const double p = w.mass[i][static_cast<std::size_t>(x)] *
+                     w.law[w.rowStart[i + 1] + static_cast<std::size_t>(r - x)] / over;
+    if (p == 0) continue;
+    const double g2 = step.g2 + lots.deviance[i][static_cast<std::size_t>(x)];
+    const double chance = step.chance * p;
+    Enter(w, steps, i + 1, r - x, g2, chance);
   }
 }
 
@@ -567,22 +676,18 @@ void Homogeneity(const HistoryLot* lots, std::size_t count, double exactTables,
     if (s == 0 || s == result.tTotal) result.worstLot = -1;
     return;
   }
+  // Exact where the tables of sum s are at most exactTables (the walk,
+  // cut short where it is settled, visits fewer).
   if (TableCount(used.t, s, exactTables + 1) <= exactTables) {
     Walk w;
     w.lots = &used;
-    w.after.assign(used.t.size(), 0);
-    for (std::size_t i = used.t.size() - 1; i-- > 0;) w.after[i] = w.after[i + 1] + used.t[i + 1];
-    // Each table's mass relative to the largest masses of its lots, so
-    // that no sum of logarithms underflows.
-    for (std::vector<double>& row : used.logMass) {
-      double top = -INFINITY;
-      for (const double m : row) top = m > top ? m : top;
-      for (double& m : row) m -= top;
+    w.s = s;
+    if (MakeWalkRows(w)) {
+      WalkAll(w);
+      result.homogeneityLevel = w.far / w.all;
+      result.draws = 0;
+      return;
     }
-    WalkFrom(w, 0, s, 0, 0);
-    result.homogeneityLevel = w.far / w.all;
-    result.draws = 0;
-    return;
   }
   double level = 1;
   if (!DrawLevel(used, s, &level)) {
@@ -644,9 +749,12 @@ HistoryResult ComputeHistory(const HistoryLot* lots, std::size_t count, double e
     Homogeneity(lots, count, exactTables, result);
     return result;
   }
+  // The pooled test's figures depend on the lots through their sizes and
+  // trials alone: lots of one size are taken as one.
+  const std::vector<HistoryLot> pooled = PooledBySize(lots, count);
   if (s == result.tTotal) {
     result.ratio = INFINITY;
-    const TailSource source = {lots, count, nullptr, s};
+    const TailSource source = {pooled.data(), pooled.size(), nullptr, s};
     result.exactLevel = TailAt(source, 1, false);
     result.midpLevel = TailAt(source, 1, true);
     for (int b = 0; b < kHistoryBounds; ++b) {
@@ -660,16 +768,16 @@ HistoryResult ComputeHistory(const HistoryLot* lots, std::size_t count, double e
     Homogeneity(lots, count, exactTables, result);
     return result;
   }
-  result.ratio = RatioEstimate(lots, count, s);
-  const Law law = LawAt(lots, count, result.ratio);
-  const TailSource source = {lots, count, &law, s};
+  result.ratio = RatioEstimate(pooled.data(), pooled.size(), s);
+  const Law law = LawAt(pooled.data(), pooled.size(), result.ratio);
+  const TailSource source = {pooled.data(), pooled.size(), &law, s};
   if (result.ratio >= 1) {
     result.exactLevel = TailAt(source, 1, false);
     result.midpLevel = TailAt(source, 1, true);
   } else {
-    const Law atOne = LawAt(lots, count, 1);
-    result.exactLevel = TiltedTail(atOne, lots, count, 1, s, false);
-    result.midpLevel = TiltedTail(atOne, lots, count, 1, s, true);
+    const Law atOne = LawAt(pooled.data(), pooled.size(), 1);
+    result.exactLevel = TiltedTail(atOne, pooled.data(), pooled.size(), 1, s, false);
+    result.midpLevel = TiltedTail(atOne, pooled.data(), pooled.size(), 1, s, true);
   }
   // At the estimate the exact tail is at least 1/2 and the mid-p one at
   // least 1/4 (the median of a sum of independent trials is its mean when

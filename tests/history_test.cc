@@ -105,6 +105,34 @@ TEST(History, OneLotIsItsOwnTest) {
   }
 }
 
+// A long history whose one defect of the customer's falls in one lot of
+// 300,000 (each lot one defect in all, ns varied, nc alike): the walk goes
+// as deep as the lots, and once went so by calls, past the stack's end.
+// Given S = 1 the defect is in lot j with chance proportional to
+// nc/ns_j, and the deviance of that table is the larger the smaller
+// lot j's share nc/(theta nc + ns_j): the level is the chance of a lot of
+// ns_j at least the observed lot's, in closed form.
+TEST(History, AWalkAsDeepAsALongHistory) {
+  constexpr int kLots = 300000, kDefective = 7;
+  std::vector<HistoryLot> lots;
+  for (int j = 0; j < kLots; ++j) {
+    const long long ns = 900 + (static_cast<long long>(j) * 37) % 201;
+    lots.push_back(j == kDefective ? HistoryLot{ns, 100, 0, 1} : HistoryLot{ns, 100, 1, 0});
+  }
+  double far = 0, all = 0;
+  for (const HistoryLot& lot : lots) {
+    const double weight = 1 / static_cast<double>(lot.ns);
+    all += weight;
+    if (lot.ns >= lots[kDefective].ns) far += weight;
+  }
+  const HistoryResult h = ComputeHistory(lots.data(), lots.size());
+  EXPECT_TRUE(h.homogeneityKnown);
+  EXPECT_EQ(0, h.draws);
+  EXPECT_EQ(kLots - 1, h.df);
+  EXPECT_EQ(kDefective, h.worstLot);
+  ExpectNear(far / all, h.homogeneityLevel, 1e-9, "homogeneity level");
+}
+
 // No lot used: nothing is known of the ratio.
 TEST(History, NoLotUsed) {
   const HistoryLot lots[] = {{100, 10, 0, 0}, {200, 20, 0, 0}};
