@@ -462,90 +462,99 @@ double UniformAt(std::uint64_t n) {
   return static_cast<double>(z >> 11) * (1.0 / 9007199254740992.0);
 }
 
-// What a draw reads: for lot i and each sum r the lots before it may leave
-// it (from low[i] to high[i]), the law of its dc given r, P(X <= x | r) for
-// x from 0 to t_i in a row of its own (0 below the dc it may have, 1 from
-// the most it may have on).
-struct DrawRows {
-  std::vector<double> cdf;
-  std::vector<std::size_t> start;  // lot i's row of r = low[i]
-  std::vector<long long> low;
+// What the draws read: for lot i from 0 to k, the sums r that the lots
+// before it may leave to the lots from i on (from low[i] to high[i]), and
+// the law of the sum of those lots at each, scaled to its largest, from
+// lawStart[i].
+struct DrawLaws {
+  std::vector<long long> low, high;
+  std::vector<std::size_t> lawStart;
+  std::vector<double> law;
+  std::vector<std::vector<double>> mass;  // each lot's, relative to its largest
 };
 
-// The rows, made from the last lot back: lot i's dc given r is its mass
-// at x times the law of the lots after it at r - x. False when they would
-// take more than kMostDrawMasses doubles.
-bool MakeDrawRows(const Lots& lots, long long s, DrawRows& rows) {
+// The laws, made from the last lot back: that of lots i on at r is lot
+// i's mass at x times that of the lots after it at r - x. False when they
+// and the widest lot's rows would take more than kMostDrawMasses doubles.
+bool MakeDrawLaws(const Lots& lots, long long s, DrawLaws& laws) {
   const std::size_t k = lots.t.size();
   std::vector<long long> before(k + 1, 0), after(k + 1, 0);
   for (std::size_t i = 0; i < k; ++i) before[i + 1] = before[i] + lots.t[i];
   for (std::size_t i = k; i-- > 0;) after[i] = after[i + 1] + lots.t[i];
-  rows.start.assign(k, 0);
-  rows.low.assign(k, 0);
-  std::size_t need = 0;
-  for (std::size_t i = 0; i < k; ++i) {
-    const long long low = s > before[i] ? s - before[i] : 0;
-    const long long high = s < after[i] ? s : after[i];
-    rows.low[i] = low;
-    rows.start[i] = need;
-    const std::size_t row = static_cast<std::size_t>(lots.t[i]) + 1;
-    const std::size_t count = static_cast<std::size_t>(high - low + 1);
-    if (count > (kMostDrawMasses - need) / row) return false;
-    need += count * row;
+  laws.low.assign(k + 1, 0);
+  laws.high.assign(k + 1, 0);
+  laws.lawStart.assign(k + 2, 0);
+  std::size_t widestRows = 0;
+  for (std::size_t i = 0; i <= k; ++i) {
+    laws.low[i] = s > before[i] ? s - before[i] : 0;
+    laws.high[i] = s < after[i] ? s : after[i];
+    const std::size_t count = static_cast<std::size_t>(laws.high[i] - laws.low[i] + 1);
+    if (count > kMostDrawMasses - laws.lawStart[i]) return false;
+    laws.lawStart[i + 1] = laws.lawStart[i] + count;
+    if (i < k) {
+      const std::size_t row = static_cast<std::size_t>(lots.t[i]) + 1;
+      if (count > kMostDrawMasses / row) return false;
+      widestRows = std::max(widestRows, count * row);
+    }
   }
-  rows.cdf.assign(need, 0.0);
-  // rest: the law of the sum of the lots after lot i, scaled to its
-  // largest, from 0 to the most that may be left (s at most).
-  std::vector<double> rest(1, 1.0), next, mass;
+  if (widestRows > kMostDrawMasses - laws.lawStart[k + 1]) return false;
+  laws.law.assign(laws.lawStart[k + 1], 0.0);
+  laws.law[laws.lawStart[k]] = 1;
+  laws.mass.assign(k, std::vector<double>());
   for (std::size_t i = k; i-- > 0;) {
     PollInterruption();
     const long long ti = lots.t[i];
     double top = -INFINITY;
     for (const double m : lots.logMass[i]) top = m > top ? m : top;
-    mass.clear();
+    std::vector<double>& mass = laws.mass[i];
     for (const double m : lots.logMass[i]) mass.push_back(EXP(m - top));
-    const long long restMost = static_cast<long long>(rest.size()) - 1;
-    const long long high = s < after[i] ? s : after[i];
-    for (long long r = rows.low[i]; r <= high; ++r) {
-      double* row = rows.cdf.data() + rows.start[i] +
-                    static_cast<std::size_t>(r - rows.low[i]) * static_cast<std::size_t>(ti + 1);
-      const long long from = r > restMost ? r - restMost : 0;
-      const long long to = r < ti ? r : ti;
-      double total = 0;
-      for (long long x = from; x <= to; ++x) {
-        total += mass[static_cast<std::size_t>(x)] * rest[static_cast<std::size_t>(r - x)];
-        row[x] = total;
-      }
-      if (total > 0) {
-        for (long long x = from; x < to; ++x) row[x] /= total;
-      }
-      for (long long x = to; x <= ti; ++x) row[x] = 1;
-    }
-    next.assign(static_cast<std::size_t>(high) + 1, 0.0);
+    const double* rest = laws.law.data() + laws.lawStart[i + 1];
+    const long long restLow = laws.low[i + 1], restHigh = laws.high[i + 1];
+    double* law = laws.law.data() + laws.lawStart[i];
+    const long long low = laws.low[i], high = laws.high[i];
     for (long long x = 0; x <= ti; ++x) {
       const double m = mass[static_cast<std::size_t>(x)];
       if (m == 0) continue;
-      for (long long a = 0; a <= restMost && a + x <= high; ++a) {
-        next[static_cast<std::size_t>(a + x)] += m * rest[static_cast<std::size_t>(a)];
-      }
+      const long long from = std::max(restLow, low - x), to = std::min(restHigh, high - x);
+      for (long long a = from; a <= to; ++a) law[a + x - low] += m * rest[a - restLow];
     }
     double largest = 0;
-    for (const double m : next) largest = m > largest ? m : largest;
+    for (long long r = 0; r <= high - low; ++r) largest = law[r] > largest ? law[r] : largest;
     if (largest > 0) {
-      for (double& m : next) m /= largest;
+      for (long long r = 0; r <= high - low; ++r) law[r] /= largest;
     }
-    rest.swap(next);
   }
   return true;
 }
 
-// Rows wider than this are searched by halves, narrower ones in turn.
-constexpr long long kWidestScanned = 16;
+// Lot i's rows: for each r from low[i] to high[i] the law of its dc given
+// r, P(X <= x | r) for x from 0 to t_i (0 below the dc it may have, 1 from
+// the most it may have on), a row of t_i + 1 each.
+void MakeLotRows(const Lots& lots, const DrawLaws& laws, std::size_t i, std::vector<double>& rows) {
+  const long long ti = lots.t[i];
+  const std::size_t width = static_cast<std::size_t>(ti) + 1;
+  const long long low = laws.low[i], high = laws.high[i];
+  const long long restLow = laws.low[i + 1], restHigh = laws.high[i + 1];
+  const double* rest = laws.law.data() + laws.lawStart[i + 1];
+  const std::vector<double>& mass = laws.mass[i];
+  rows.assign(static_cast<std::size_t>(high - low + 1) * width, 0.0);
+  for (long long r = low; r <= high; ++r) {
+    double* row = rows.data() + static_cast<std::size_t>(r - low) * width;
+    const long long from = std::max(0LL, r - restHigh), to = std::min(ti, r - restLow);
+    double total = 0;
+    for (long long x = from; x <= to; ++x) {
+      total += mass[static_cast<std::size_t>(x)] * rest[r - x - restLow];
+      row[x] = total;
+    }
+    if (total > 0) {
+      for (long long x = from; x < to; ++x) row[x] /= total;
+    }
+    for (long long x = to; x <= ti; ++x) row[x] = 1;
+  }
+}
 
-// The draws are made a lot at a time, this many side by side, so that a
-// lot's rows stay at hand while each draw's sum left and deviance so far
-// are carried on.
-constexpr std::size_t kDrawBlock = 2048;
+// Rows wider than this are searched by halves, narrower ones counted.
+constexpr long long kWidestCounted = 16;
 
 // One lot's rows, as the draws read them.
 struct LotRows {
@@ -566,7 +575,7 @@ void DrawLot(const LotRows& lot, std::size_t count, long long* left, double* g2)
     const double* row = lot.cdf + static_cast<std::size_t>((left[d] - lot.low) * width);
     const double u = UniformAt(step);
     long long x = 0;
-    if (Width > 0 || width <= kWidestScanned) {
+    if (Width > 0 || width <= kWidestCounted) {
       // The count of entries at most u, without a branch to mispredict.
       for (long long j = 0; j + 1 < width; ++j) x += row[j] <= u;
     } else {
@@ -577,59 +586,49 @@ void DrawLot(const LotRows& lot, std::size_t count, long long* left, double* g2)
   }
 }
 
-// The level from draws of the law given S: each lot's dc drawn in turn
-// from its row for the sum left, draw j's lot i from the uniform number
-// j k + i + 1 of k lots. False when the rows would take more than
+void DrawLot(const LotRows& lot, std::size_t count, long long* left, double* g2) {
+  switch (lot.width) {
+    case 2:
+      return DrawLot<2>(lot, count, left, g2);
+    case 3:
+      return DrawLot<3>(lot, count, left, g2);
+    case 4:
+      return DrawLot<4>(lot, count, left, g2);
+    case 5:
+      return DrawLot<5>(lot, count, left, g2);
+    case 6:
+      return DrawLot<6>(lot, count, left, g2);
+    case 7:
+      return DrawLot<7>(lot, count, left, g2);
+    case 8:
+      return DrawLot<8>(lot, count, left, g2);
+    default:
+      return DrawLot<0>(lot, count, left, g2);
+  }
+}
+
+// The level from draws of the law given S, all made side by side a lot at
+// a time (so that only that lot's rows are kept): each lot's dc drawn from
+// its row for the sum the draw has left, draw j's lot i from the uniform
+// number j k + i + 1 of k lots. False when the laws would take more than
 // kMostDrawMasses doubles.
 bool DrawLevel(const Lots& lots, long long s, double* level) {
-  DrawRows rows;
-  if (!MakeDrawRows(lots, s, rows)) return false;
+  DrawLaws laws;
+  if (!MakeDrawLaws(lots, s, laws)) return false;
   const std::size_t k = lots.t.size();
-  std::vector<long long> left(kDrawBlock);
-  std::vector<double> g2(kDrawBlock);
-  long long far = 0;
-  for (long long first = 0; first < kHistoryDraws; first += kDrawBlock) {
-    const std::size_t block =
-        static_cast<std::size_t>(std::min<long long>(kDrawBlock, kHistoryDraws - first));
-    std::fill(left.begin(), left.end(), s);
-    std::fill(g2.begin(), g2.end(), 0.0);
-    for (std::size_t i = 0; i < k; ++i) {
-      if (i % 16 == 0) PollInterruption();
-      const long long width = lots.t[i] + 1;
-      const long long low = rows.low[i];
-      const double* cdf = rows.cdf.data() + rows.start[i];
-      const double* deviance = lots.deviance[i].data();
-      const std::uint64_t step = static_cast<std::uint64_t>(first) * k + i + 1;
-      const LotRows lot = {cdf, low, width, deviance, step, k};
-      switch (width) {
-        case 2:
-          DrawLot<2>(lot, block, left.data(), g2.data());
-          break;
-        case 3:
-          DrawLot<3>(lot, block, left.data(), g2.data());
-          break;
-        case 4:
-          DrawLot<4>(lot, block, left.data(), g2.data());
-          break;
-        case 5:
-          DrawLot<5>(lot, block, left.data(), g2.data());
-          break;
-        case 6:
-          DrawLot<6>(lot, block, left.data(), g2.data());
-          break;
-        case 7:
-          DrawLot<7>(lot, block, left.data(), g2.data());
-          break;
-        case 8:
-          DrawLot<8>(lot, block, left.data(), g2.data());
-          break;
-        default:
-          DrawLot<0>(lot, block, left.data(), g2.data());
-          break;
-      }
-    }
-    for (std::size_t d = 0; d < block; ++d) far += g2[d] >= lots.observed;
+  const std::size_t draws = static_cast<std::size_t>(kHistoryDraws);
+  std::vector<long long> left(draws, s);
+  std::vector<double> g2(draws, 0.0), rows;
+  for (std::size_t i = 0; i < k; ++i) {
+    PollInterruption();
+    MakeLotRows(lots, laws, i, rows);
+    const LotRows lot = {rows.data(),   laws.low[i],
+                         lots.t[i] + 1, lots.deviance[i].data(),
+                         i + 1,         k};
+    DrawLot(lot, draws, left.data(), g2.data());
   }
+  long long far = 0;
+  for (std::size_t d = 0; d < draws; ++d) far += g2[d] >= lots.observed;
   *level = static_cast<double>(far) / static_cast<double>(kHistoryDraws);
   return true;
 }
