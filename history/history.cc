@@ -215,16 +215,41 @@ double TailAt(const TailSource& source, double theta, bool mid) {
   return TiltedTail(*source.law, source.lots, source.count, theta, source.s, mid);
 }
 
-// Bisection in ln theta to a relative width of 1e-12: below the answer at
-// lo, at or above it at hi.
-double Bisect(double lo, double hi, const TailSource& source, bool mid, double alpha) {
-  while (hi - lo > 1e-12 * hi) {
-    const double m = std::sqrt(lo * hi);
+// theta with tail(theta) = alpha in [lo, hi], to a relative width of
+// 1e-12: below alpha at lo (tailLo there, which may be 0), at or above it
+// at hi (tailHi). By Illinois' rule on ln tail - ln alpha in ln theta (the
+// false position, an end kept twice in a row weighed by half), a
+// bisection every fourth step and wherever a tail is 0, so that it takes
+// some ten tails where bisection alone takes forty.
+double Solve(double lo, double tailLo, double hi, double tailHi, const TailSource& source, bool mid,
+             double alpha) {
+  const double target = LOG(alpha);
+  double a = LOG(lo), b = LOG(hi);
+  double fa = tailLo > 0 ? LOG(tailLo) - target : -INFINITY;
+  double fb = LOG(tailHi) - target;
+  int kept = 0;  // the end kept at the last step: -1 lo, 1 hi
+  for (int step = 1; hi - lo > 1e-12 * hi; ++step) {
+    double m = std::sqrt(lo * hi);
+    if (step % 4 != 0 && std::isfinite(fa) && fb > fa) {
+      const double c = b - fb * (b - a) / (fb - fa);
+      const double at = EXP(c);
+      if (at > lo && at < hi) m = at;
+    }
     if (!(m > lo && m < hi)) break;
-    if (TailAt(source, m, mid) < alpha) {
+    const double tail = TailAt(source, m, mid);
+    const double f = tail > 0 ? LOG(tail) - target : -INFINITY;
+    if (tail < alpha) {
       lo = m;
+      a = LOG(m);
+      fa = f;
+      if (kept == 1) fb /= 2;
+      kept = 1;
     } else {
       hi = m;
+      b = LOG(m);
+      fb = f;
+      if (kept == -1 && std::isfinite(fa)) fa /= 2;
+      kept = -1;
     }
   }
   return std::sqrt(lo * hi);
@@ -234,12 +259,15 @@ double Bisect(double lo, double hi, const TailSource& source, bool mid, double a
 // where the tail is at least alpha.
 double LowerBound(const TailSource& source, bool mid, double alpha, double hi) {
   double lo = hi;
-  for (int halvings = 0; TailAt(source, lo, mid) >= alpha; ++halvings) {
+  double tailHi = TailAt(source, hi, mid), tailLo = tailHi;
+  for (int halvings = 0; tailLo >= alpha; ++halvings) {
     if (halvings == 2000) return 0;
     hi = lo;
+    tailHi = tailLo;
     lo /= 2;
+    tailLo = TailAt(source, lo, mid);
   }
-  return Bisect(lo, hi, source, mid, alpha);
+  return Solve(lo, tailLo, hi, tailHi, source, mid, alpha);
 }
 
 // The conditional maximum-likelihood ratio: sum t_i pi_i(theta) = s.
