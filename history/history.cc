@@ -320,16 +320,22 @@ struct Lots {
 double TableCount(const std::vector<long long>& t, long long s, double cap) {
   std::vector<double> ways(static_cast<std::size_t>(s) + 1, 0.0), next;
   ways[0] = 1;
+  long long after = 0;  // the trials of the lots not yet counted
+  for (const long long ti : t) after += ti;
   for (const long long ti : t) {
+    after -= ti;
     next.assign(ways.size(), 0.0);
     double run = 0;  // the sum of ways[k - ti .. k]
+    double most = 0;  // the most ways to a sum the lots after may make up to s
     for (std::size_t k = 0; k < ways.size(); ++k) {
       run += ways[k];
       if (static_cast<long long>(k) > ti) run -= ways[k - static_cast<std::size_t>(ti) - 1];
       next[k] = run < cap ? run : cap;
+      if (static_cast<long long>(k) >= s - after) most = std::max(most, next[k]);
     }
     ways.swap(next);
-    if (ways[static_cast<std::size_t>(s)] >= cap) return cap;
+    // Each of those ways ends in at least one table of sum s.
+    if (most >= cap) return cap;
   }
   return ways[static_cast<std::size_t>(s)];
 }
@@ -490,20 +496,30 @@ double UniformAt(std::uint64_t n) {
   return static_cast<double>(z >> 11) * (1.0 / 9007199254740992.0);
 }
 
+// The most entries of the draws' rows made in all (a second or so): a
+// supplier beyond it has no sampled level, as one beyond kMostDrawMasses.
+constexpr double kMostDrawRowEntries = 5e8;
+
 // What the draws read: for lot i from 0 to k, the sums r that the lots
 // before it may leave to the lots from i on (from low[i] to high[i]), and
-// the law of the sum of those lots at each, scaled to its largest, from
-// lawStart[i].
+// each lot's masses relative to its largest. The law of the sum of the
+// lots from i on over those r (scaled to its largest) follows from that of
+// the lots from i + 1 on (StepLaw): the draws keep it for every
+// segment-th i, and remake those of a segment of lots from the next kept
+// one when they come to it, so that about 2 sqrt(k) laws are held at once.
 struct DrawLaws {
   std::vector<long long> low, high;
-  std::vector<std::size_t> lawStart;
-  std::vector<double> law;
-  std::vector<std::vector<double>> mass;  // each lot's, relative to its largest
+  std::vector<std::vector<double>> mass;
+  std::size_t segment = 1;
 };
 
-// The laws, made from the last lot back: that of lots i on at r is lot
-// i's mass at x times that of the lots after it at r - x. False when they
-// and the widest lot's rows would take more than kMostDrawMasses doubles.
+std::size_t LawSize(const DrawLaws& laws, std::size_t i) {
+  return static_cast<std::size_t>(laws.high[i] - laws.low[i] + 1);
+}
+
+// The windows and masses. False when the laws the draws hold and the
+// widest lot's rows would take more than kMostDrawMasses doubles, or the
+// rows more than kMostDrawRowEntries entries in all.
 bool MakeDrawLaws(const Lots& lots, long long s, DrawLaws& laws) {
   const std::size_t k = lots.t.size();
   std::vector<long long> before(k + 1, 0), after(k + 1, 0);
@@ -511,67 +527,78 @@ bool MakeDrawLaws(const Lots& lots, long long s, DrawLaws& laws) {
   for (std::size_t i = k; i-- > 0;) after[i] = after[i + 1] + lots.t[i];
   laws.low.assign(k + 1, 0);
   laws.high.assign(k + 1, 0);
-  laws.lawStart.assign(k + 2, 0);
-  std::size_t widestRows = 0;
   for (std::size_t i = 0; i <= k; ++i) {
     laws.low[i] = s > before[i] ? s - before[i] : 0;
     laws.high[i] = s < after[i] ? s : after[i];
-    const std::size_t count = static_cast<std::size_t>(laws.high[i] - laws.low[i] + 1);
-    if (count > kMostDrawMasses - laws.lawStart[i]) return false;
-    laws.lawStart[i + 1] = laws.lawStart[i] + count;
+  }
+  laws.segment = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(k + 1))));
+  double kept = 0, segmentMost = 0, segmentNow = 0, rowsMost = 0, rowsAll = 0;
+  for (std::size_t i = 0; i <= k; ++i) {
+    const double size = static_cast<double>(LawSize(laws, i));
+    if (i % laws.segment == 0) {
+      kept += size;
+      segmentNow = 0;
+    }
+    segmentNow += size;
+    segmentMost = std::max(segmentMost, segmentNow);
     if (i < k) {
-      const std::size_t row = static_cast<std::size_t>(lots.t[i]) + 1;
-      if (count > kMostDrawMasses / row) return false;
-      widestRows = std::max(widestRows, count * row);
+      const double rows = size * static_cast<double>(lots.t[i] + 1);
+      rowsMost = std::max(rowsMost, rows);
+      rowsAll += rows;
     }
   }
-  if (widestRows > kMostDrawMasses - laws.lawStart[k + 1]) return false;
-  laws.law.assign(laws.lawStart[k + 1], 0.0);
-  laws.law[laws.lawStart[k]] = 1;
+  if (kept + segmentMost + rowsMost > static_cast<double>(kMostDrawMasses)) return false;
+  if (rowsAll > kMostDrawRowEntries) return false;
   laws.mass.assign(k, std::vector<double>());
-  for (std::size_t i = k; i-- > 0;) {
-    PollInterruption();
-    const long long ti = lots.t[i];
+  for (std::size_t i = 0; i < k; ++i) {
     double top = -INFINITY;
     for (const double m : lots.logMass[i]) top = m > top ? m : top;
-    std::vector<double>& mass = laws.mass[i];
-    for (const double m : lots.logMass[i]) mass.push_back(EXP(m - top));
-    const double* rest = laws.law.data() + laws.lawStart[i + 1];
-    const long long restLow = laws.low[i + 1], restHigh = laws.high[i + 1];
-    double* law = laws.law.data() + laws.lawStart[i];
-    const long long low = laws.low[i], high = laws.high[i];
-    for (long long x = 0; x <= ti; ++x) {
-      const double m = mass[static_cast<std::size_t>(x)];
-      if (m == 0) continue;
-      const long long from = std::max(restLow, low - x), to = std::min(restHigh, high - x);
-      for (long long a = from; a <= to; ++a) law[a + x - low] += m * rest[a - restLow];
-    }
-    double largest = 0;
-    for (long long r = 0; r <= high - low; ++r) largest = law[r] > largest ? law[r] : largest;
-    if (largest > 0) {
-      for (long long r = 0; r <= high - low; ++r) law[r] /= largest;
-    }
+    for (const double m : lots.logMass[i]) laws.mass[i].push_back(EXP(m - top));
   }
   return true;
 }
 
-// Lot i's rows: for each r from low[i] to high[i] the law of its dc given
-// r, P(X <= x | r) for x from 0 to t_i (0 below the dc it may have, 1 from
-// the most it may have on), a row of t_i + 1 each.
-void MakeLotRows(const Lots& lots, const DrawLaws& laws, std::size_t i, std::vector<double>& rows) {
+// The law of the lots from i on, from rest, that of the lots from i + 1
+// on: lot i's mass at x times rest at r - x, scaled to its largest.
+void StepLaw(const Lots& lots, const DrawLaws& laws, std::size_t i, const std::vector<double>& rest,
+             std::vector<double>& law) {
+  const long long ti = lots.t[i];
+  const long long restLow = laws.low[i + 1], restHigh = laws.high[i + 1];
+  const long long low = laws.low[i], high = laws.high[i];
+  law.assign(LawSize(laws, i), 0.0);
+  for (long long x = 0; x <= ti; ++x) {
+    const double m = laws.mass[i][static_cast<std::size_t>(x)];
+    if (m == 0) continue;
+    const long long from = std::max(restLow, low - x), to = std::min(restHigh, high - x);
+    for (long long a = from; a <= to; ++a) {
+      law[static_cast<std::size_t>(a + x - low)] += m * rest[static_cast<std::size_t>(a - restLow)];
+    }
+  }
+  double largest = 0;
+  for (const double m : law) largest = m > largest ? m : largest;
+  if (largest > 0) {
+    for (double& m : law) m /= largest;
+  }
+}
+
+// Lot i's rows, from rest, the law of the lots after it: for each r from
+// low[i] to high[i] the law of its dc given r, P(X <= x | r) for x from 0
+// to t_i (0 below the dc it may have, 1 from the most it may have on), a
+// row of t_i + 1 each.
+void MakeLotRows(const Lots& lots, const DrawLaws& laws, std::size_t i,
+                 const std::vector<double>& rest, std::vector<double>& rows) {
   const long long ti = lots.t[i];
   const std::size_t width = static_cast<std::size_t>(ti) + 1;
   const long long low = laws.low[i], high = laws.high[i];
   const long long restLow = laws.low[i + 1], restHigh = laws.high[i + 1];
-  const double* rest = laws.law.data() + laws.lawStart[i + 1];
   const std::vector<double>& mass = laws.mass[i];
-  rows.assign(static_cast<std::size_t>(high - low + 1) * width, 0.0);
+  rows.assign(LawSize(laws, i) * width, 0.0);
   for (long long r = low; r <= high; ++r) {
     double* row = rows.data() + static_cast<std::size_t>(r - low) * width;
     const long long from = std::max(0LL, r - restHigh), to = std::min(ti, r - restLow);
     double total = 0;
     for (long long x = from; x <= to; ++x) {
-      total += mass[static_cast<std::size_t>(x)] * rest[r - x - restLow];
+      total += mass[static_cast<std::size_t>(x)] * rest[static_cast<std::size_t>(r - x - restLow)];
       row[x] = total;
     }
     if (total > 0) {
@@ -639,21 +666,41 @@ void DrawLot(const LotRows& lot, std::size_t count, long long* left, double* g2)
 // a time (so that only that lot's rows are kept): each lot's dc drawn from
 // its row for the sum the draw has left, draw j's lot i from the uniform
 // number j k + i + 1 of k lots. False when the laws would take more than
-// kMostDrawMasses doubles.
+// kMostDrawMasses doubles, or the rows more than kMostDrawRowEntries.
 bool DrawLevel(const Lots& lots, long long s, double* level) {
   DrawLaws laws;
   if (!MakeDrawLaws(lots, s, laws)) return false;
-  const std::size_t k = lots.t.size();
+  const std::size_t k = lots.t.size(), segment = laws.segment;
+  // The laws of the lots from each segment-th i on, and from k (none).
+  std::vector<std::vector<double>> kept(k / segment + 1);
+  std::vector<double> rest(1, 1.0), law;
+  for (std::size_t i = k; i-- > 0;) {
+    if (i % 64 == 0) PollInterruption();
+    if ((i + 1) % segment == 0) kept[(i + 1) / segment] = rest;
+    StepLaw(lots, laws, i, rest, law);
+    rest.swap(law);
+  }
   const std::size_t draws = static_cast<std::size_t>(kHistoryDraws);
   std::vector<long long> left(draws, s);
   std::vector<double> g2(draws, 0.0), rows;
-  for (std::size_t i = 0; i < k; ++i) {
-    PollInterruption();
-    MakeLotRows(lots, laws, i, rows);
-    const LotRows lot = {rows.data(),   laws.low[i],
-                         lots.t[i] + 1, lots.deviance[i].data(),
-                         i + 1,         k};
-    DrawLot(lot, draws, left.data(), g2.data());
+  // laws of the segment's lots from first + 1 on: from[j] that of the lots
+  // from first + 1 + j on.
+  std::vector<std::vector<double>> from;
+  for (std::size_t first = 0; first < k; first += segment) {
+    const std::size_t last = std::min(first + segment, k);  // lots first .. last - 1
+    from.assign(last - first, std::vector<double>());
+    from.back() = last == k ? std::vector<double>(1, 1.0) : kept[last / segment];
+    for (std::size_t i = last - 1; i > first; --i) {
+      StepLaw(lots, laws, i, from[i - first], from[i - first - 1]);
+    }
+    for (std::size_t i = first; i < last; ++i) {
+      PollInterruption();
+      MakeLotRows(lots, laws, i, from[i - first], rows);
+      const LotRows lot = {rows.data(),   laws.low[i],
+                           lots.t[i] + 1, lots.deviance[i].data(),
+                           i + 1,         k};
+      DrawLot(lot, draws, left.data(), g2.data());
+    }
   }
   long long far = 0;
   for (std::size_t d = 0; d < draws; ++d) far += g2[d] >= lots.observed;

@@ -112,10 +112,21 @@ TEST(History, OneLotIsItsOwnTest) {
 // nc/ns_j, and the deviance of that table is the larger the smaller
 // lot j's share nc/(theta nc + ns_j): the level is the chance of a lot of
 // ns_j at least the observed lot's, in closed form.
-TEST(History, AWalkAsDeepAsALongHistory) {
-  constexpr int kLots = 300000, kDefective = 7;
+// The draws alike, made to stand in for the walk over 3,000 such lots (the
+// laws of the lots after each held a segment at a time): within four of
+// their standard errors.
+struct LongHistory {
+  int lots;
+  double exactTables;  // 1: the draws
+};
+
+class LongHistories : public ::testing::TestWithParam<LongHistory> {};
+
+TEST_P(LongHistories, OneDefectAmongManyLots) {
+  constexpr int kDefective = 7;
+  const int count = GetParam().lots;
   std::vector<HistoryLot> lots;
-  for (int j = 0; j < kLots; ++j) {
+  for (int j = 0; j < count; ++j) {
     const long long ns = 900 + (static_cast<long long>(j) * 37) % 201;
     lots.push_back(j == kDefective ? HistoryLot{ns, 100, 0, 1} : HistoryLot{ns, 100, 1, 0});
   }
@@ -125,13 +136,24 @@ TEST(History, AWalkAsDeepAsALongHistory) {
     all += weight;
     if (lot.ns >= lots[kDefective].ns) far += weight;
   }
-  const HistoryResult h = ComputeHistory(lots.data(), lots.size());
+  const double p = far / all;
+  const HistoryResult h = ComputeHistory(lots.data(), lots.size(), GetParam().exactTables);
   EXPECT_TRUE(h.homogeneityKnown);
-  EXPECT_EQ(0, h.draws);
-  EXPECT_EQ(kLots - 1, h.df);
+  EXPECT_EQ(count - 1, h.df);
   EXPECT_EQ(kDefective, h.worstLot);
-  ExpectNear(far / all, h.homogeneityLevel, 1e-9, "homogeneity level");
+  if (GetParam().exactTables > 1) {
+    EXPECT_EQ(0, h.draws);
+    ExpectNear(p, h.homogeneityLevel, 1e-9, "homogeneity level");
+  } else {
+    EXPECT_EQ(kHistoryDraws, h.draws);
+    const double error = std::sqrt(p * (1 - p) / static_cast<double>(kHistoryDraws));
+    EXPECT_LE(std::fabs(h.homogeneityLevel - p), 4 * error) << h.homogeneityLevel << " for " << p;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(History, LongHistories,
+                         ::testing::Values(LongHistory{300000, kHistoryExactTables},
+                                           LongHistory{3000, 1}));
 
 // No lot used: nothing is known of the ratio.
 TEST(History, NoLotUsed) {
