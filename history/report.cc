@@ -72,7 +72,9 @@ void ReportHistory(const char* supplier, const HistoryResult& result, const char
     return;
   }
   if (!result.homogeneityKnown) {
-    ReportText(outfile, 1, "\nhomogeneity G2 = %.4g on %lld degrees of freedom, its level not had",
+    ReportText(outfile, 1,
+               "\nhomogeneity G2 = %.4g on %lld degrees of freedom, its level not computed (too "
+               "many lots and defects to sample)",
                result.g2, result.df);
     return;
   }

@@ -64,7 +64,10 @@ void HomogeneityWords(std::string& out, const PageSupplier& supplier) {
     return;
   }
   if (!r.homogeneityKnown) {
-    AddFormatted(out, "G2 = %.4g on %lld degrees of freedom, its level not had", r.g2, r.df);
+    AddFormatted(out,
+                 "G2 = %.4g on %lld degrees of freedom, its level not computed (too many lots and "
+                 "defects to sample)",
+                 r.g2, r.df);
     return;
   }
   if (r.homogeneityLevel <= kNotCommon && r.worstLot >= 0) {
