@@ -69,9 +69,7 @@ struct HistoryResult {
 
 // A lot's law of dc, Binomial(t, r), as the convolutions keep it: the
 // masses from *first on, scaled to the largest (returned) and cut where
-// they fall below cut of it (the page's prefixes, whose levels lie far in
-// the tails of their laws, at kHistoryCut).
-constexpr double kHistoryCut = 1e-300;
+// they fall below cut of it.
 double LotMasses(long long t, double r, double cut, std::vector<double>* masses, long long* first);
 
 constexpr double kHistoryExactTables = 1e6;

@@ -148,10 +148,15 @@ std::vector<std::size_t> PooledPrefixes(std::size_t count) {
   return ks;
 }
 
+// A mass below this share of the largest is left out of a prefix's law: a
+// level the line draws is at least the chart's floor, 1e-12, far above all
+// that is left out (a level below the floor stands on it either way).
+constexpr double kPrefixCut = 1e-40;
+
 // The pooled EXACT level P(S_k >= s_k | theta = 1) of the lots 1..k for
 // each k of ks (rising): the lots' binomials at theta = 1 (LotMasses)
 // convolved one by one in a single pass, the running law kept scaled to its largest mass
-// and cut where a mass falls below kHistoryCut of it, and each prefix's level its
+// and cut where a mass falls below kPrefixCut of it, and each prefix's level its
 // upper tail, summed from its far end, over the whole. One convolution of
 // the supplier's lots, as the pooled test's own; the last prefix, all the
 // lots, takes the pooled test's level itself, so that the line ends at the
@@ -172,7 +177,7 @@ std::vector<double> PooledLevels(const PageSupplier& supplier, const std::vector
       PollInterruption();
       const double r = static_cast<double>(l.nc) / static_cast<double>(l.nc + l.ns);
       long long lo = 0;
-      LotMasses(t, r, kHistoryCut, &lot, &lo);
+      LotMasses(t, r, kPrefixCut, &lot, &lo);
       next.assign(law.size() + lot.size() - 1, 0.0);
       for (std::size_t a = 0; a < law.size(); ++a) {
         const double m = law[a];
@@ -183,8 +188,8 @@ std::vector<double> PooledLevels(const PageSupplier& supplier, const std::vector
       double largest = 0;
       for (const double m : next) largest = std::max(largest, m);
       std::size_t from = 0, to = next.size();
-      while (next[from] < largest * kHistoryCut) ++from;
-      while (next[to - 1] < largest * kHistoryCut) --to;
+      while (next[from] < largest * kPrefixCut) ++from;
+      while (next[to - 1] < largest * kPrefixCut) --to;
       law.assign(next.begin() + static_cast<std::ptrdiff_t>(from),
                  next.begin() + static_cast<std::ptrdiff_t>(to));
       for (double& m : law) m /= largest;
