@@ -675,7 +675,7 @@ bool DrawLevel(const Lots& lots, long long s, double* level) {
   std::vector<std::vector<double>> kept(k / segment + 1);
   std::vector<double> rest(1, 1.0), law;
   for (std::size_t i = k; i-- > 0;) {
-    if (i % 64 == 0) PollInterruption();
+    PollInterruption();
     if ((i + 1) % segment == 0) kept[(i + 1) / segment] = rest;
     StepLaw(lots, laws, i, rest, law);
     rest.swap(law);
@@ -691,6 +691,7 @@ bool DrawLevel(const Lots& lots, long long s, double* level) {
     from.assign(last - first, std::vector<double>());
     from.back() = last == k ? std::vector<double>(1, 1.0) : kept[last / segment];
     for (std::size_t i = last - 1; i > first; --i) {
+      PollInterruption();
       StepLaw(lots, laws, i, from[i - first], from[i - first - 1]);
     }
     for (std::size_t i = first; i < last; ++i) {
