@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "biastest/bounds.h"
@@ -153,7 +154,11 @@ TEST_P(LongHistories, OneDefectAmongManyLots) {
 
 INSTANTIATE_TEST_SUITE_P(History, LongHistories,
                          ::testing::Values(LongHistory{300000, kHistoryExactTables},
-                                           LongHistory{3000, 1}));
+                                           LongHistory{3000, 1}),
+                         [](const ::testing::TestParamInfo<LongHistory>& info) {
+                           return (info.param.exactTables > 1 ? "Walked" : "Drawn") +
+                                  std::to_string(info.param.lots);
+                         });
 
 // No lot used: nothing is known of the ratio.
 TEST(History, NoLotUsed) {
