@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "history/history.h"
 #include "html/page.h"
 #include "platform/platform.h"
 #include "text/textio.h"
@@ -65,6 +66,17 @@ TEST(PagePoll, EachChartAndEachStretchOfASawLooksIn) {
   plan.settings = {1000, 500, true, 1.01, 0.0, 0.8, 20000};
   ComputePlan(plan.settings, &plan.result);
   EXPECT_GT(BreaksWhile([&] { PlanPageHtml("plans.csv", {plan}); }), 1000);
+
+  // A history of three lots of 400,000 defects each: the chart's pooled line
+  // convolves laws of tens of thousands of values, a good part of a second
+  // each, and looks in all along each of them, not once a lot.
+  const std::vector<HistoryLot> lots(3, HistoryLot{2000000, 2000000, 0, 400000});
+  const char* const labels[] = {"", "", ""};
+  const long lines[] = {2, 3, 4};
+  PageSupplier supplier = {"Acme", lots.data(), lots.size(), labels, lines, HistoryResult()};
+  supplier.result.lots = supplier.result.lotsUsed = 3;
+  supplier.result.dcTotal = supplier.result.tTotal = 1200000;
+  EXPECT_GT(BreaksWhile([&] { HistoryPageHtml("lots.csv", {supplier}); }), 200);
 }
 
 }  // namespace
