@@ -1,10 +1,11 @@
 // Whole-program tests of an end signal or a break during a supplier's
 // history (-t FILE --history): while the table is still being read, while a
-// supplier's homogeneity level is drawn, and while the page is written. The
-// run ends at once with the status the signal gives, and every file holds
-// what the README says: the CSV file whole rows, the output file and the
-// console whole blocks, each a prefix of the unbroken run's; a page file
-// empty; a FIFO a prefix of what it would have got.
+// supplier's pooled test and level are computed, and while the page is
+// written. The run ends at once with the status the signal gives, and every
+// file holds what the README says: the CSV file (or standard output, with
+// --csv -) whole rows, the output file and the console whole blocks, each a
+// prefix of the unbroken run's; a page file empty; a FIFO a prefix of what
+// it would have got.
 //
 // The moment is decided by what the test holds, never by the speed of the
 // run: a table FIFO fed in part, whose rest never comes; or a FIFO of the
@@ -12,7 +13,7 @@
 // program's buffers take, so that the run cannot end until the signal. The
 // console is the pseudo-terminal, where the program writes each block at
 // once: the test sees the first supplier's block, and the program is then
-// drawing the second one's level.
+// computing the second one's.
 #include <signal.h>
 
 #include <algorithm>
@@ -81,8 +82,8 @@ std::string HistoryTable() {
   return table;
 }
 
-// Supplier A's block as the console ends it, the last text before B's
-// level is drawn.
+// Supplier A's block as the console ends it, the last text before B is
+// computed.
 const std::string kFirstBlockEnd = OnTerminal("\n\tthe lots agree");
 
 struct EndSignal {
@@ -106,25 +107,39 @@ struct Moment {
   // kFirstPageBytes), else supplier A's block on the console (the FIFO not
   // taken at all).
   bool inPage;
+  // The console on the terminal, or standard output a pipe (the CSV there).
+  Terminal terminal;
 };
 
 const Moment kMoments[] = {
-    {"DrawingPageHeld",
+    {"ComputingPageHeld",
      {"-o", "s.out", "--csv", "s.csv", "--html", "page.fifo"},
      "page.fifo",
      {"s.out", "s.csv"},
-     false},
-    {"DrawingCsvHeld",
+     false,
+     Terminal::kConsole},
+    {"ComputingCsvHeld",
      {"-o", "s.out", "--csv", "s.fifo", "--html", "page.html"},
      "s.fifo",
      {"s.out", "page.html"},
-     false},
+     false,
+     Terminal::kConsole},
     {"WritingPage",
      {"-o", "s.out", "--csv", "s.csv", "--html", "page.fifo"},
      "page.fifo",
      {"s.out", "s.csv"},
-     true},
+     true,
+     Terminal::kConsole},
+    {"WritingPageCsvOnStandardOutput",
+     {"-o", "s.out", "--csv", "-", "--html", "page.fifo"},
+     "page.fifo",
+     {"s.out"},
+     true,
+     Terminal::kKeyboard},
 };
+
+// The moments with a console, where a break asks its question.
+const Moment* const kConsoleMomentsEnd = kMoments + 3;
 
 void PrintTo(const Moment& moment, std::ostream* os) { *os << moment.name; }
 
@@ -152,7 +167,7 @@ bool StartMoment(ProgramRun& run, const Moment& moment, std::size_t limit) {
 
 Files Collect(const ProgramRun& run, const Moment& moment) {
   Files files;
-  files.console = run.TerminalOutput();
+  files.console = moment.terminal == Terminal::kConsole ? run.TerminalOutput() : run.Output();
   files.fifo = run.FifoOutput();
   for (const std::string& name : moment.files) files.files[name] = run.ReadFile(name);
   return files;
@@ -163,7 +178,7 @@ const Files& Unbroken(const Moment& moment) {
   static std::map<std::string, Files> done;
   auto found = done.find(moment.name);
   if (found != done.end()) return found->second;
-  ProgramRun run(Terminal::kConsole);
+  ProgramRun run(moment.terminal);
   Files files;
   if (StartMoment(run, moment, std::string::npos)) {
     EXPECT_EQ(ExitStatus::Exited(0), run.Finish(kRunMs)) << moment.name;
@@ -218,6 +233,10 @@ void ExpectCutShort(const Moment& moment, const Files& whole, const Files& cut) 
     }
   }
   EXPECT_TRUE(IsPrefix(cut.console, whole.console)) << "the console is not the unbroken run's";
+  EXPECT_NE(std::string::npos, cut.console.find(moment.terminal == Terminal::kConsole
+                                                    ? OnTerminal("\n\n\tSupplier A: 3 lots")
+                                                    : "\r\nA,3,3,3,"))
+      << cut.console.substr(0, 500);
   if (moment.inPage) {
     EXPECT_TRUE(cut.console == whole.console);
   } else {
@@ -231,7 +250,7 @@ TEST_P(HistorySignalTest, EndsAtOnceWithTheFilesAsTheyStood) {
   const Moment& moment = std::get<0>(GetParam());
   const EndSignal& signal = std::get<1>(GetParam());
   const Files& whole = Unbroken(moment);
-  ProgramRun run(Terminal::kConsole);
+  ProgramRun run(moment.terminal);
   ASSERT_TRUE(StartMoment(run, moment, moment.inPage ? kFirstPageBytes : 0));
   ASSERT_TRUE(WaitForMoment(run, moment));
   const auto sent = std::chrono::steady_clock::now();
@@ -302,7 +321,8 @@ TEST_P(HistoryBreakTest, EscEndsAnyOtherKeyGoesOn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, HistoryBreakTest, ::testing::ValuesIn(kMoments),
+INSTANTIATE_TEST_SUITE_P(Moments, HistoryBreakTest,
+                         ::testing::ValuesIn(kMoments, kConsoleMomentsEnd),
                          [](const ::testing::TestParamInfo<Moment>& info) {
                            return std::string(info.param.name);
                          });
