@@ -67,16 +67,21 @@ TEST(PagePoll, EachChartAndEachStretchOfASawLooksIn) {
   ComputePlan(plan.settings, &plan.result);
   EXPECT_GT(BreaksWhile([&] { PlanPageHtml("plans.csv", {plan}); }), 1000);
 
-  // A history of three lots of 400,000 defects each: the chart's pooled line
-  // convolves laws of tens of thousands of values, a good part of a second
-  // each, and looks in all along each of them, not once a lot.
-  const std::vector<HistoryLot> lots(3, HistoryLot{2000000, 2000000, 0, 400000});
+  // A history of three lots of 600,000 defects each: the chart's pooled line
+  // convolves laws of thousands of values, tenths of a second each, and
+  // looks in all along each of them, not once a lot, beyond what the same
+  // page of lots of six defects looks in.
   const char* const labels[] = {"", "", ""};
   const long lines[] = {2, 3, 4};
-  PageSupplier supplier = {"Acme", lots.data(), lots.size(), labels, lines, HistoryResult()};
-  supplier.result.lots = supplier.result.lotsUsed = 3;
-  supplier.result.dcTotal = supplier.result.tTotal = 1200000;
-  EXPECT_GT(BreaksWhile([&] { HistoryPageHtml("lots.csv", {supplier}); }), 200);
+  long breaks[2] = {0, 0};
+  for (const long long dc : {6LL, 600000LL}) {
+    const std::vector<HistoryLot> lots(3, HistoryLot{2000000, 2000000, 0, dc});
+    PageSupplier supplier = {"Acme", lots.data(), lots.size(), labels, lines, HistoryResult()};
+    supplier.result.lots = supplier.result.lotsUsed = 3;
+    supplier.result.dcTotal = supplier.result.tTotal = 3 * dc;
+    breaks[dc > 6] = BreaksWhile([&] { HistoryPageHtml("lots.csv", {supplier}); });
+  }
+  EXPECT_GT(breaks[1], breaks[0] + 50) << breaks[0];
 }
 
 }  // namespace
