@@ -22,7 +22,10 @@ void RunHistories(const char* inputName, const TableTests& tests, OutFile* outfi
   std::vector<std::vector<const char*>> labels;
   std::vector<std::vector<long>> lines;
   std::unordered_map<std::string, std::size_t> index;
+  std::size_t rows = 0;
   for (const TableTest test : tests) {
+    // Millions of rows take seconds: looked in on all along.
+    if (++rows % 4096 == 0) PollInterruption();
     const auto found = index.emplace(test.supplier, names.size());
     if (found.second) {
       names.emplace_back(test.supplier);

@@ -180,6 +180,9 @@ std::vector<double> PooledLevels(const PageSupplier& supplier, const std::vector
       LotMasses(t, r, kPrefixCut, &lot, &lo);
       next.assign(law.size() + lot.size() - 1, 0.0);
       for (std::size_t a = 0; a < law.size(); ++a) {
+        // A lot of many defects against a law of many values takes long:
+        // looked in on all along.
+        if (a % 256 == 255) PollInterruption();
         const double m = law[a];
         if (m == 0) continue;
         double* out = next.data() + a;

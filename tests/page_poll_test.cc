@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "history/history.h"
 #include "html/page.h"
 #include "platform/platform.h"
 #include "text/textio.h"
@@ -65,6 +66,22 @@ TEST(PagePoll, EachChartAndEachStretchOfASawLooksIn) {
   plan.settings = {1000, 500, true, 1.01, 0.0, 0.8, 20000};
   ComputePlan(plan.settings, &plan.result);
   EXPECT_GT(BreaksWhile([&] { PlanPageHtml("plans.csv", {plan}); }), 1000);
+
+  // A history of three lots of 600,000 defects each: the chart's pooled line
+  // convolves laws of thousands of values, tenths of a second each, and
+  // looks in all along each of them, not once a lot, beyond what the same
+  // page of lots of six defects looks in.
+  const char* const labels[] = {"", "", ""};
+  const long lines[] = {2, 3, 4};
+  long breaks[2] = {0, 0};
+  for (const long long dc : {6LL, 600000LL}) {
+    const std::vector<HistoryLot> lots(3, HistoryLot{2000000, 2000000, 0, dc});
+    PageSupplier supplier = {"Acme", lots.data(), lots.size(), labels, lines, HistoryResult()};
+    supplier.result.lots = supplier.result.lotsUsed = 3;
+    supplier.result.dcTotal = supplier.result.tTotal = 3 * dc;
+    breaks[dc > 6] = BreaksWhile([&] { HistoryPageHtml("lots.csv", {supplier}); });
+  }
+  EXPECT_GT(breaks[1], breaks[0] + 50) << breaks[0];
 }
 
 }  // namespace

@@ -380,6 +380,26 @@ void ProgramRun::CloseFifoInput() {
   Pump(0);
 }
 
+::testing::AssertionResult ProgramRun::WaitForFifoTaken(int timeoutMs) {
+  long long deadline = NowMs() + timeoutMs;
+  for (;;) {
+    int unread = 0;
+    if (fifoIn_ >= 0 && pendingFifo_.empty() && ioctl(fifoIn_, FIONREAD, &unread) == 0 &&
+        unread == 0) {
+      return ::testing::AssertionSuccess();
+    }
+    if (NowMs() >= deadline || !running_ || fifoIn_ < 0) {
+      return ::testing::AssertionFailure()
+             << "the program did not read what the FIFO was fed "
+             << (NowMs() >= deadline ? "in time" : "before it ended") << Tail(matched_);
+    }
+    // What the FIFO holds unread changes without an event to poll for: look
+    // again every millisecond, moving the child's output meanwhile.
+    Pump(1);
+    Reap(false);
+  }
+}
+
 void ProgramRun::ReadFifo(const std::string& name, std::size_t limit) {
   if (fifoOut_ < 0) fifoOut_ = HeldFifo(folder_, name);
   fifoLimit_ = limit;

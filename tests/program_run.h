@@ -150,6 +150,9 @@ class ProgramRun {
   // ends its input once they are in. One such FIFO a run.
   void FeedFifo(const std::string& name, const std::string& bytes);
   void CloseFifoInput();
+  // Waits until the program has read every byte fed to the FIFO so far: the
+  // harness holds none of them back and the FIFO holds none unread.
+  ::testing::AssertionResult WaitForFifoTaken(int timeoutMs = kWaitMs);
 
   // A FIFO in the scratch folder that the program writes and the test reads
   // (a page, a curve, a CSV file): made and held open by the harness, so

@@ -25,6 +25,10 @@ int NextByte(InFile& in) {
     if (in.waits) {
       FlushOutputs();
       while (!WaitForInput(in.fd)) TakeUpInterruption();
+    } else {
+      // A file on disk never waits, but one read whole (a table of 64 MiB)
+      // takes long: a break or an end signal is taken up as it goes.
+      TakeUpInterruption();
     }
     std::size_t n = ReadBytes(in.fd, in.buf, sizeof in.buf);
     if (n == 0) {
