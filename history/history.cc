@@ -87,8 +87,11 @@ std::vector<HistoryLot> PooledBySize(const HistoryLot* lots, std::size_t count) 
 void Convolve(Law& law, const std::vector<double>& other, long long otherFirst,
               double otherLogScale, std::vector<double>& next) {
   next.assign(law.mass.size() + other.size() - 1, 0.0);
+  // A look for a break or an end signal some every million products.
+  const std::size_t rowsBetweenLooks =
+      std::max<std::size_t>(1, (std::size_t{1} << 20) / other.size());
   for (std::size_t a = 0; a < law.mass.size(); ++a) {
-    if (a % 4096 == 4095) PollInterruption();
+    if (a % rowsBetweenLooks == rowsBetweenLooks - 1) PollInterruption();
     const double m = law.mass[a];
     if (m == 0) continue;
     double* out = next.data() + a;
@@ -365,6 +368,18 @@ struct Walk {
 // The most entries the walk's rows may take, as the draws'.
 constexpr std::size_t kMostWalkEntries = std::size_t{1} << 22;
 
+// Whether the walk's rows for lots of these trials take at most
+// kMostWalkEntries entries.
+bool WalkFits(const std::vector<long long>& t, long long s) {
+  long long after = 0;
+  double entries = 1;  // the row past the last lot
+  for (std::size_t i = t.size(); i-- > 0;) {
+    after += t[i];
+    entries += static_cast<double>(std::min(s, after)) + 1;
+  }
+  return entries <= static_cast<double>(kMostWalkEntries);
+}
+
 // The rows, made from the last lot back. False when they would take more
 // than kMostWalkEntries entries.
 bool MakeWalkRows(Walk& w) {
@@ -517,14 +532,14 @@ std::size_t LawSize(const DrawLaws& laws, std::size_t i) {
   return static_cast<std::size_t>(laws.high[i] - laws.low[i] + 1);
 }
 
-// The windows and masses. False when the laws the draws hold and the
-// widest lot's rows would take more than kMostDrawMasses doubles, or the
-// rows more than kMostDrawRowEntries entries in all.
-bool MakeDrawLaws(const Lots& lots, long long s, DrawLaws& laws) {
-  const std::size_t k = lots.t.size();
+// The windows, for lots of trials t. False when the laws the draws hold
+// and the widest lot's rows would take more than kMostDrawMasses doubles,
+// or the rows more than kMostDrawRowEntries entries in all.
+bool MakeDrawWindows(const std::vector<long long>& t, long long s, DrawLaws& laws) {
+  const std::size_t k = t.size();
   std::vector<long long> before(k + 1, 0), after(k + 1, 0);
-  for (std::size_t i = 0; i < k; ++i) before[i + 1] = before[i] + lots.t[i];
-  for (std::size_t i = k; i-- > 0;) after[i] = after[i + 1] + lots.t[i];
+  for (std::size_t i = 0; i < k; ++i) before[i + 1] = before[i] + t[i];
+  for (std::size_t i = k; i-- > 0;) after[i] = after[i + 1] + t[i];
   laws.low.assign(k + 1, 0);
   laws.high.assign(k + 1, 0);
   for (std::size_t i = 0; i <= k; ++i) {
@@ -542,20 +557,24 @@ bool MakeDrawLaws(const Lots& lots, long long s, DrawLaws& laws) {
     segmentNow += size;
     segmentMost = std::max(segmentMost, segmentNow);
     if (i < k) {
-      const double rows = size * static_cast<double>(lots.t[i] + 1);
+      const double rows = size * static_cast<double>(t[i] + 1);
       rowsMost = std::max(rowsMost, rows);
       rowsAll += rows;
     }
   }
   if (kept + segmentMost + rowsMost > static_cast<double>(kMostDrawMasses)) return false;
-  if (rowsAll > kMostDrawRowEntries) return false;
+  return rowsAll <= kMostDrawRowEntries;
+}
+
+// Each lot's masses relative to its largest.
+void MakeDrawMasses(const Lots& lots, DrawLaws& laws) {
+  const std::size_t k = lots.t.size();
   laws.mass.assign(k, std::vector<double>());
   for (std::size_t i = 0; i < k; ++i) {
     double top = -INFINITY;
     for (const double m : lots.logMass[i]) top = m > top ? m : top;
     for (const double m : lots.logMass[i]) laws.mass[i].push_back(EXP(m - top));
   }
-  return true;
 }
 
 // The law of the lots from i on, from rest, that of the lots from i + 1
@@ -665,16 +684,15 @@ void DrawLot(const LotRows& lot, std::size_t count, long long* left, double* g2)
 // The level from draws of the law given S, all made side by side a lot at
 // a time (so that only that lot's rows are kept): each lot's dc drawn from
 // its row for the sum the draw has left, draw j's lot i from the uniform
-// number j k + i + 1 of k lots. False when the laws would take more than
-// kMostDrawMasses doubles, or the rows more than kMostDrawRowEntries.
-bool DrawLevel(const Lots& lots, long long s, double* level) {
-  DrawLaws laws;
-  if (!MakeDrawLaws(lots, s, laws)) return false;
+// number j k + i + 1 of k lots; laws: the windows MakeDrawWindows made.
+double DrawLevel(const Lots& lots, long long s, DrawLaws& laws) {
+  MakeDrawMasses(lots, laws);
   const std::size_t k = lots.t.size(), segment = laws.segment;
   // The laws of the lots from each segment-th i on, and from k (none).
   std::vector<std::vector<double>> kept(k / segment + 1);
   std::vector<double> rest(1, 1.0), law;
-  for (std::size_t i = k; i-- > 0;) {
+  // (The law of all the lots, from 0 on, is never read.)
+  for (std::size_t i = k; i-- > 1;) {
     PollInterruption();
     if ((i + 1) % segment == 0) kept[(i + 1) / segment] = rest;
     StepLaw(lots, laws, i, rest, law);
@@ -705,8 +723,7 @@ bool DrawLevel(const Lots& lots, long long s, double* level) {
   }
   long long far = 0;
   for (std::size_t d = 0; d < draws; ++d) far += g2[d] >= lots.observed;
-  *level = static_cast<double>(far) / static_cast<double>(kHistoryDraws);
-  return true;
+  return static_cast<double>(far) / static_cast<double>(kHistoryDraws);
 }
 
 // The deviance of the lots at the estimated ratio, its level, and the lot
@@ -718,27 +735,21 @@ void Homogeneity(const HistoryLot* lots, std::size_t count, double exactTables,
   Lots used;
   double g2 = 0, worst = 0;
   const double ratio = result.ratio;
+  // At s = 0 or s = sum t_i every lot is as expected.
+  auto share = [&](const HistoryLot& lot) {
+    return s == 0 ? 0 : std::isinf(ratio) ? 1 : Share(lot, ratio);
+  };
   for (std::size_t i = 0; i < count; ++i) {
     const long long t = Trials(lots[i]);
     if (t == 0) continue;
-    // At s = 0 or s = sum t_i every lot is as expected.
-    const double r = s == 0 ? 0 : std::isinf(ratio) ? 1 : Share(lots[i], ratio);
-    const double td = static_cast<double>(t), e = td * r;
-    const double d = LotDeviance(td, static_cast<double>(lots[i].dc), e);
+    const double td = static_cast<double>(t);
+    const double d = LotDeviance(td, static_cast<double>(lots[i].dc), td * share(lots[i]));
     g2 += d;
     if (d > worst) {
       worst = d;
       result.worstLot = static_cast<long long>(i);
     }
     used.t.push_back(t);
-    used.deviance.emplace_back(static_cast<std::size_t>(t) + 1);
-    used.logMass.emplace_back(static_cast<std::size_t>(t) + 1);
-    for (long long x = 0; x <= t; ++x) {
-      const std::size_t k = static_cast<std::size_t>(x);
-      used.deviance.back()[k] = LotDeviance(td, static_cast<double>(x), e);
-      used.logMass.back()[k] =
-          r > 0 && r < 1 ? LOG(BINOMPROB(t, x, r)) : (x == (r > 0 ? t : 0) ? 0 : -INFINITY);
-    }
   }
   result.g2 = g2;
   // Tables whose deviance is the observed one but for the rounding of
@@ -752,24 +763,47 @@ void Homogeneity(const HistoryLot* lots, std::size_t count, double exactTables,
     return;
   }
   // Exact where the tables of sum s are at most exactTables (the walk,
-  // cut short where it is settled, visits fewer).
-  if (TableCount(used.t, s, exactTables + 1) <= exactTables) {
-    Walk w;
-    w.lots = &used;
-    w.s = s;
-    if (MakeWalkRows(w)) {
-      WalkAll(w);
-      result.homogeneityLevel = w.far / w.all;
-      result.draws = 0;
-      return;
-    }
-  }
-  double level = 1;
-  if (!DrawLevel(used, s, &level)) {
+  // cut short where it is settled, visits fewer), else drawn; which of
+  // them may be had is known from the trials alone, before each lot's
+  // deviances and masses are made (a row of t_i + 1 each).
+  DrawLaws laws;
+  const bool walk = WalkFits(used.t, s) && TableCount(used.t, s, exactTables + 1) <= exactTables;
+  if (static_cast<double>(result.tTotal + result.lotsUsed) >
+          static_cast<double>(kMostDrawMasses) / 2 ||
+      (!walk && !MakeDrawWindows(used.t, s, laws))) {
     result.homogeneityKnown = false;
     return;
   }
-  result.homogeneityLevel = level;
+  for (std::size_t i = 0; i < count; ++i) {
+    const long long t = Trials(lots[i]);
+    if (t == 0) continue;
+    PollInterruption();
+    const double r = share(lots[i]);
+    const double td = static_cast<double>(t), e = td * r;
+    std::vector<double>& deviance = used.deviance.emplace_back(static_cast<std::size_t>(t) + 1);
+    std::vector<double>& logMass = used.logMass.emplace_back(static_cast<std::size_t>(t) + 1);
+    for (long long x = 0; x <= t; ++x) {
+      if (x % 4096 == 4095) PollInterruption();
+      const std::size_t k = static_cast<std::size_t>(x);
+      deviance[k] = LotDeviance(td, static_cast<double>(x), e);
+      logMass[k] =
+          r > 0 && r < 1 ? LOG(BINOMPROB(t, x, r)) : (x == (r > 0 ? t : 0) ? 0 : -INFINITY);
+    }
+  }
+  if (walk) {
+    Walk w;
+    w.lots = &used;
+    w.s = s;
+    if (!MakeWalkRows(w)) {  // never, as WalkFits has it
+      result.homogeneityKnown = false;
+      return;
+    }
+    WalkAll(w);
+    result.homogeneityLevel = w.far / w.all;
+    result.draws = 0;
+    return;
+  }
+  result.homogeneityLevel = DrawLevel(used, s, laws);
   result.draws = kHistoryDraws;
 }
 

@@ -185,34 +185,59 @@ TEST(HistoryRunTest, ThePageChangesNoOtherOutput) {
   }
 }
 
-// A history whose draws would be too costly (500 lots of 1,000 defects
-// each) has its pooled test, its deviance and no level of it: the block
-// says so, and the CSV leaves the level and the method empty.
-TEST(HistoryRunTest, AHistoryTooLargeToSample) {
+// A history whose draws would be too costly has its pooled test, its
+// deviance and no level of it: the block says so, and the CSV leaves the
+// level and the method empty. Known from the lots' sizes before anything
+// of their size is made: two lots of 2 x 10^8 defects run in a few
+// megabytes (their deviances and masses by dc would take gigabytes).
+struct TooLarge {
+  const char* name;
+  std::string table;
+  const char* used;
+  const char* df;
+};
+
+std::string ManyLotsOfManyDefects() {
   std::string table = "supplier,ns,nc,ds,dc\n";
   for (int j = 0; j < 500; ++j) {
     const int dc = 80 + j % 41;
     table += "Big," + std::to_string(9000 + j) + ",1000," + std::to_string(1000 - dc) + "," +
              std::to_string(dc) + "\n";
   }
-  ProgramRun run;
-  run.WriteFile("lots.csv", table);
-  ASSERT_TRUE(run.Start({"-t", "lots.csv", "--history", "-q", "-o", "h.out", "--csv", "h.csv"}));
-  EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
-  EXPECT_EQ("", run.Errors());
-  const std::string block = run.ReadFile("h.out");
-  EXPECT_NE(std::string::npos,
-            block.find(" on 499 degrees of freedom, its level not computed (too many lots and "
-                       "defects to sample)\n"))
-      << block;
-  CsvTable csv;
-  ASSERT_TRUE(ReadCsvTable(run.ReadFile("h.csv"), &csv));
-  ASSERT_EQ(1u, csv.rows.size());
-  EXPECT_EQ("500", csv.Field(0, "lots_used"));
-  EXPECT_EQ("499", csv.Field(0, "homogeneity_df"));
-  EXPECT_NE("", csv.Field(0, "homogeneity_g2"));
-  EXPECT_EQ("", csv.Field(0, "homogeneity_level"));
-  EXPECT_EQ("", csv.Field(0, "homogeneity_method"));
+  return table;
+}
+
+TEST(HistoryRunTest, AHistoryTooLargeToSample) {
+  const TooLarge kCases[] = {
+      {"500 lots of 1000 defects", ManyLotsOfManyDefects(), "500", "499"},
+      {"two lots of 2 x 10^8 defects",
+       "supplier,ns,nc,ds,dc\nBig,2000000000,2000000000,100000000,100000000\n"
+       "Big,2000000000,2000000000,100000000,100000000\n",
+       "2", "1"},
+  };
+  for (const TooLarge& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run;
+    run.Child().memoryLimit = 256ll << 20;
+    run.WriteFile("lots.csv", c.table);
+    ASSERT_TRUE(run.Start({"-t", "lots.csv", "--history", "-q", "-o", "h.out", "--csv", "h.csv"}));
+    EXPECT_EQ(ExitStatus::Exited(0), run.Finish());
+    EXPECT_EQ("", run.Errors());
+    const std::string block = run.ReadFile("h.out");
+    EXPECT_NE(std::string::npos,
+              block.find(std::string(" on ") + c.df +
+                         " degrees of freedom, its level not computed (too many lots and "
+                         "defects to sample)\n"))
+        << block;
+    CsvTable csv;
+    ASSERT_TRUE(ReadCsvTable(run.ReadFile("h.csv"), &csv));
+    ASSERT_EQ(1u, csv.rows.size());
+    EXPECT_EQ(c.used, csv.Field(0, "lots_used"));
+    EXPECT_EQ(c.df, csv.Field(0, "homogeneity_df"));
+    EXPECT_NE("", csv.Field(0, "homogeneity_g2"));
+    EXPECT_EQ("", csv.Field(0, "homogeneity_level"));
+    EXPECT_EQ("", csv.Field(0, "homogeneity_method"));
+  }
 }
 
 // With a label column, the lot that departs is named by its label.
