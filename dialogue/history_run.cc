@@ -3,7 +3,9 @@
 #include "dialogue/history_run.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -13,48 +15,70 @@
 #include "text/textio.h"
 
 void RunHistories(const char* inputName, const TableTests& tests, OutFile* outfile) {
-  // The lots of each supplier, and the suppliers' names in order: the
-  // table's own rows once more, a few tens of bytes a lot.
-  std::vector<std::string> names;
-  std::vector<std::vector<HistoryLot>> groups;
-  // Each lot's label (in the table's own rows, kept through the run) and
-  // line, to name the lot that departs most.
-  std::vector<std::vector<const char*>> labels;
-  std::vector<std::vector<long>> lines;
-  std::unordered_map<std::string, std::size_t> index;
-  std::size_t rows = 0;
-  for (const TableTest test : tests) {
-    // Millions of rows take seconds: looked in on all along.
-    if (++rows % 4096 == 0) PollInterruption();
-    const auto found = index.emplace(test.supplier, names.size());
-    if (found.second) {
-      names.emplace_back(test.supplier);
-      groups.emplace_back();
-      labels.emplace_back();
-      lines.emplace_back();
+  // The suppliers in the order they first appear (their names in the
+  // table's own rows, kept through the run), and each row's supplier: a
+  // first pass over the rows.
+  std::vector<const char*> names;
+  std::vector<std::size_t> start;  // where each supplier's lots begin, then end
+  std::vector<std::uint32_t> supplierOf;
+  supplierOf.reserve(tests.size());
+  {
+    std::unordered_map<std::string_view, std::uint32_t> index;
+    std::size_t rows = 0;
+    for (const TableTest test : tests) {
+      // Millions of rows take seconds: looked in on all along.
+      if (++rows % 4096 == 0) PollInterruption();
+      const auto found = index.emplace(test.supplier, static_cast<std::uint32_t>(names.size()));
+      if (found.second) {
+        names.push_back(test.supplier);
+        start.push_back(0);
+      }
+      supplierOf.push_back(found.first->second);
+      ++start[found.first->second];
     }
-    const ParameterSettings& s = test.settings;
-    const std::size_t group = found.first->second;
-    groups[group].push_back({s.ns, s.nc, s.ds, s.dc});
-    labels[group].push_back(test.label);
-    lines[group].push_back(test.line);
   }
-  index.clear();
-  // The page's suppliers, when a page is written: the groups kept above
-  // and each result.
+  // Each supplier's lots side by side in one array, and beside them each
+  // lot's label and line (to name the lot that departs most): a second pass.
+  std::size_t at = 0;
+  for (std::size_t& place : start) {
+    const std::size_t count = place;
+    place = at;
+    at += count;
+  }
+  start.push_back(at);
+  std::vector<HistoryLot> lots(at);
+  std::vector<const char*> labels(at);
+  std::vector<long> lines(at);
+  {
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    std::size_t row = 0;
+    for (const TableTest test : tests) {
+      if (row % 4096 == 4095) PollInterruption();
+      const std::size_t place = next[supplierOf[row++]]++;
+      const ParameterSettings& s = test.settings;
+      lots[place] = {s.ns, s.nc, s.ds, s.dc};
+      labels[place] = test.label;
+      lines[place] = test.line;
+    }
+  }
+  std::vector<std::uint32_t>().swap(supplierOf);
+  // The page's suppliers, when a page is written: the lots kept above and
+  // each result.
   const bool page = PageOpen();
   std::vector<PageSupplier> suppliers;
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    const HistoryResult result = ComputeHistory(groups[i].data(), groups[i].size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::size_t first = start[i], count = start[i + 1] - start[i];
+    const HistoryResult result = ComputeHistory(lots.data() + first, count);
     if (page) {
-      suppliers.push_back({names[i], groups[i].data(), groups[i].size(), labels[i].data(),
-                           lines[i].data(), result});
+      suppliers.push_back({names[i], lots.data() + first, count, labels.data() + first,
+                           lines.data() + first, result});
     }
-    const std::size_t worst = result.worstLot >= 0 ? static_cast<std::size_t>(result.worstLot) : 0;
-    const char* worstLabel = result.worstLot >= 0 ? labels[i][worst] : "";
-    const long worstLine = result.worstLot >= 0 ? lines[i][worst] : 0;
-    ReportHistory(names[i].c_str(), result, worstLabel, worstLine, outfile);
-    WriteHistoryCsvRow(names[i].c_str(), result, worstLabel, worstLine);
+    const std::size_t worst =
+        first + (result.worstLot >= 0 ? static_cast<std::size_t>(result.worstLot) : 0);
+    const char* worstLabel = result.worstLot >= 0 ? labels[worst] : "";
+    const long worstLine = result.worstLot >= 0 ? lines[worst] : 0;
+    ReportHistory(names[i], result, worstLabel, worstLine, outfile);
+    WriteHistoryCsvRow(names[i], result, worstLabel, worstLine);
   }
   ReportText(outfile, 0, "\n");
   WriteHistoryPage(inputName, suppliers);
