@@ -65,13 +65,13 @@ void RunHistories(const char* inputName, const TableTests& tests, OutFile* outfi
   // The page's suppliers, when a page is written: the lots kept above and
   // each result.
   const bool page = PageOpen();
-  std::vector<PageSupplier> suppliers;
+  HistoryStore suppliers;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::size_t first = start[i], count = start[i + 1] - start[i];
     const HistoryResult result = ComputeHistory(lots.data() + first, count);
     if (page) {
-      suppliers.push_back({names[i], lots.data() + first, count, labels.data() + first,
-                           lines.data() + first, result});
+      KeepHistory(suppliers, {names[i], lots.data() + first, count, labels.data() + first,
+                              lines.data() + first, result});
     }
     const std::size_t worst =
         first + (result.worstLot >= 0 ? static_cast<std::size_t>(result.worstLot) : 0);

@@ -90,29 +90,40 @@ void RangeCell(std::string& out, double level) {
                kRangeClasses[range], kRangeWords[range]);
 }
 
-void RankingTable(PageOut& page, const std::vector<PageSupplier>& suppliers) {
+// Whether a ranks before b: the smaller pooled level, then the earlier.
+bool RanksBefore(const HistoryStore::Ranked& a, const HistoryStore::Ranked& b) {
+  if (a.supplier.result.exactLevel != b.supplier.result.exactLevel) {
+    return a.supplier.result.exactLevel < b.supplier.result.exactLevel;
+  }
+  return a.order < b.order;
+}
+
+void RankingTable(PageOut& page, const HistoryStore& store) {
   std::string& out = page.text;
-  std::vector<std::size_t> order(suppliers.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<const HistoryStore::Ranked*> order;
+  order.reserve(store.ranked.size());
+  for (const HistoryStore::Ranked& ranked : store.ranked) order.push_back(&ranked);
   // Smallest pooled level first; suppliers of one level in table order.
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return suppliers[a].result.exactLevel < suppliers[b].result.exactLevel;
-  });
+  std::sort(order.begin(), order.end(),
+            [](const HistoryStore::Ranked* a, const HistoryStore::Ranked* b) {
+              return RanksBefore(*a, *b);
+            });
   AddText(out,
           "<h2>The suppliers, by pooled EXACT level</h2>\n<table class=\"ranking\">\n<thead><tr>"
           "<th>rank</th><th>supplier</th><th>lots</th><th>S</th><th>expected</th>"
           "<th>EXACT level</th><th>mid-p level</th><th>range</th><th>ratio</th>"
           "<th>95 % EXACT lower bound</th><th>is the ratio common?</th></tr></thead>\n<tbody>\n");
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
-    const std::size_t i = order[rank];
-    const HistoryResult& r = suppliers[i].result;
+    const std::size_t i = order[rank]->order;
+    const PageSupplier& supplier = order[rank]->supplier;
+    const HistoryResult& r = supplier.result;
     AddFormatted(out, "<tr><td>%zu</td><td class=\"left\">", rank + 1);
     if (i < kMaxChartedHistories) {
       AddFormatted(out, "<a href=\"#supplier-%zu\">", i + 1);
-      out += SupplierName(suppliers[i]);
+      out += SupplierName(supplier);
       out += "</a>";
     } else {
-      out += SupplierName(suppliers[i]);
+      out += SupplierName(supplier);
     }
     AddFormatted(out, "</td><td>%lld</td><td>%lld</td><td>", r.lots, r.dcTotal);
     AddSignificant(out, r.dcExpected);
@@ -127,11 +138,25 @@ void RankingTable(PageOut& page, const std::vector<PageSupplier>& suppliers) {
     out += "</td><td>";
     AddRatio(out, r.exactLower[1]);
     out += "</td><td class=\"left\">";
-    HomogeneityWords(out, suppliers[i]);
+    HomogeneityWords(out, supplier);
     out += "</td></tr>\n";
     SpillPage(page);
   }
   AddText(out, "</tbody>\n</table>\n");
+  if (store.more > 0) {
+    const bool one = store.more == 1;
+    AddFormatted(out,
+                 "<p class=\"more-note\">The ranking holds the %zu suppliers of smallest "
+                 "pooled EXACT level; %zu more, %s a level of ",
+                 store.ranked.size(), store.more, one ? "of" : "each of");
+    AddSignificant(out, store.moreLeast);
+    AddFormatted(out, " or more, %s not in it (", one ? "is" : "are");
+    for (int range = 0; range < 3; ++range) {
+      AddFormatted(out, "%s%zu %s", range == 0 ? "" : ", ", store.moreCounts[range],
+                   kRangeWords[range]);
+    }
+    out += ").</p>\n";
+  }
 }
 
 // Of K lots, the numbers of lots k whose prefix 1..k the chart pools: every
@@ -344,7 +369,7 @@ void SupplierSection(PageOut& page, std::size_t number, const PageSupplier& supp
   SpillPage(page);
 }
 
-void HistoryPage(PageOut& page, const char* inputName, const std::vector<PageSupplier>& suppliers,
+void HistoryPage(PageOut& page, const char* inputName, const HistoryStore& store,
                  const PageHeading& heading) {
   std::string& out = page.text;
   const std::string name = HtmlEscaped(inputName);
@@ -353,35 +378,62 @@ void HistoryPage(PageOut& page, const char* inputName, const std::vector<PageSup
           "<p>Each supplier's lots pooled in one exact test of a common ratio of the rates, "
           "from <b>");
   out += name;
-  AddFormatted(out, "</b>.</p>\n<p class=\"counts\">%zu %s.</p>\n", suppliers.size(),
-               suppliers.size() == 1 ? "supplier" : "suppliers");
-  RankingTable(page, suppliers);
-  if (suppliers.size() > kMaxChartedHistories) {
+  AddFormatted(out, "</b>.</p>\n<p class=\"counts\">%zu %s.</p>\n", store.count,
+               store.count == 1 ? "supplier" : "suppliers");
+  RankingTable(page, store);
+  if (store.count > kMaxChartedHistories) {
     AddFormatted(out,
                  "<p class=\"charts-note\">With more than %zu suppliers, only the first %zu in "
-                 "table order have a section of their own here; every supplier is in the "
-                 "ranking.</p>\n",
-                 kMaxChartedHistories, kMaxChartedHistories);
+                 "table order have a section of their own here%s.</p>\n",
+                 kMaxChartedHistories, kMaxChartedHistories,
+                 store.more == 0 ? "; every supplier is in the ranking" : "");
   }
-  for (std::size_t i = 0; i < suppliers.size() && i < kMaxChartedHistories; ++i) {
-    SupplierSection(page, i + 1, suppliers[i]);
+  for (std::size_t i = 0; i < store.sections.size(); ++i) {
+    SupplierSection(page, i + 1, store.sections[i]);
   }
   AddText(out, "</body>\n</html>\n");
 }
 
 }  // namespace
 
+void KeepHistory(HistoryStore& store, const PageSupplier& supplier) {
+  const std::size_t order = store.count++;
+  if (order < kMaxChartedHistories) store.sections.push_back(supplier);
+  HistoryStore::Ranked ranked = {order, supplier};
+  auto heapOrder = [](const HistoryStore::Ranked& a, const HistoryStore::Ranked& b) {
+    return RanksBefore(a, b);
+  };
+  // Of the new one and the last the ranking holds, the one that ranks
+  // after goes to the count.
+  if (store.ranked.size() == kMostRankedHistories) {
+    if (RanksBefore(ranked, store.ranked.front())) {
+      std::pop_heap(store.ranked.begin(), store.ranked.end(), heapOrder);
+      std::swap(ranked, store.ranked.back());
+      std::push_heap(store.ranked.begin(), store.ranked.end(), heapOrder);
+    }
+    const double level = ranked.supplier.result.exactLevel;
+    store.moreLeast = store.more == 0 || level < store.moreLeast ? level : store.moreLeast;
+    ++store.more;
+    ++store.moreCounts[RangeIndex(level)];
+    return;
+  }
+  store.ranked.push_back(ranked);
+  std::push_heap(store.ranked.begin(), store.ranked.end(), heapOrder);
+}
+
 std::string HistoryPageHtml(const char* inputName, const std::vector<PageSupplier>& suppliers,
                             const PageHeading& heading) {
+  HistoryStore store;
+  for (const PageSupplier& supplier : suppliers) KeepHistory(store, supplier);
   PageOut page = {std::string(), false};
-  HistoryPage(page, inputName, suppliers, heading);
+  HistoryPage(page, inputName, store, heading);
   return page.text;
 }
 
-void WriteHistoryPage(const char* inputName, const std::vector<PageSupplier>& suppliers) {
+void WriteHistoryPage(const char* inputName, const HistoryStore& store) {
   if (!PageOpen()) return;
   PageOut page = {std::string(), true};
-  HistoryPage(page, inputName, suppliers, RunPageHeading());
+  HistoryPage(page, inputName, store, RunPageHeading());
   PageBytes(page.text.data(), page.text.size());
   ClosePage();
 }

@@ -50,13 +50,34 @@ struct PageSupplier {
 constexpr std::size_t kMaxChartedHistories = 500;
 constexpr std::size_t kMaxHistoryPoints = 200;
 
+// The ranking holds the kMostRankedHistories suppliers of smallest pooled
+// level; a sentence counts the rest by range.
+constexpr std::size_t kMostRankedHistories = 100000;
+
+// The suppliers a page of histories keeps, given in table order: the first
+// kMaxChartedHistories (their sections), those the ranking holds (a heap,
+// the largest level, then the latest, on top), and the rest counted.
+struct HistoryStore {
+  struct Ranked {
+    std::size_t order;  // from 0, in table order
+    PageSupplier supplier;
+  };
+  std::vector<PageSupplier> sections;
+  std::vector<Ranked> ranked;
+  std::size_t count = 0;  // every supplier given
+  std::size_t more = 0;  // those the ranking does not hold
+  std::size_t moreCounts[3] = {0, 0, 0};  // by range, as ResultRange
+  double moreLeast = 0;  // the least pooled level of those
+};
+void KeepHistory(HistoryStore& store, const PageSupplier& supplier);
+
 // The page of a run of histories: the suppliers ranked by pooled EXACT
 // level, then each supplier's lots, pooled result and chart.
 std::string HistoryPageHtml(const char* inputName, const std::vector<PageSupplier>& suppliers,
                             const PageHeading& heading = PageHeading());
-// That page written as the run's page, when one is open, with the run's
-// heading; nothing when none is open.
-void WriteHistoryPage(const char* inputName, const std::vector<PageSupplier>& suppliers);
+// The page of a store's suppliers written as the run's page, when one is
+// open, with the run's heading; nothing when none is open.
+void WriteHistoryPage(const char* inputName, const HistoryStore& store);
 
 // The run's page, when one is open in the text layer: StartPage at the start
 // of the run, AddPageTest after each test's report, WritePage at its normal

@@ -197,6 +197,44 @@ TEST(HistoryPage, ShowsEachLotsExactLevel) {
   }
 }
 
+// The ranking holds the 100,000 suppliers of smallest level, those of one
+// level in table order, and a sentence counts the rest by range: of
+// 100,003 suppliers (results made up, each of one lot), the ACTION ones
+// and the first of two of level 0.06 are ranked; the second of those, one
+// of 0.08 and one of 0.5 are counted.
+TEST(HistoryPage, RanksAtMostAHundredThousand) {
+  constexpr std::size_t kCount = 100003;
+  const HistoryLot lot = {1000, 100, 1, 0};
+  const char* const label = "";
+  const long line = 2;
+  std::vector<std::string> names;
+  std::vector<PageSupplier> suppliers;
+  for (std::size_t j = 0; j < kCount; ++j) {
+    HistoryResult r;
+    r.lots = r.lotsUsed = 1;
+    r.exactLevel = j == 0                      ? 0.5
+                   : j == 1                    ? 0.08
+                   : j == 2 || j == kCount - 1 ? 0.06
+                                               : 0.001 * (1 + static_cast<double>(j) / 1e6);
+    suppliers.push_back({"S" + std::to_string(j), &lot, 1, &label, &line, r});
+  }
+  const std::string page = HistoryPageHtml("h.csv", suppliers);
+  const std::size_t from = page.find("<table class=\"ranking\">");
+  const std::string ranking = page.substr(from, page.find("</table>", from) - from);
+  EXPECT_EQ(kMostRankedHistories, Count(ranking, "</td></tr>\n"));
+  EXPECT_NE(std::string::npos,
+            ranking.find("<tr><td>100000</td><td class=\"left\"><a href=\"#supplier-3\">S2</a>"));
+  for (const char* counted : {">S0<", ">S1<", ">S100002<"}) {
+    EXPECT_EQ(std::string::npos, ranking.find(counted)) << counted;
+  }
+  EXPECT_NE(std::string::npos, page.find("<p class=\"counts\">100003 suppliers.</p>"));
+  EXPECT_NE(std::string::npos,
+            page.find("<p class=\"more-note\">The ranking holds the 100000 suppliers of smallest "
+                      "pooled EXACT level; 3 more, each of a level of 0.06000 or more, are not in "
+                      "it (1 NORMAL, 2 WARNING, 0 ACTION).</p>"));
+  EXPECT_EQ(kMaxChartedHistories, Count(page, "<section class=\"supplier\""));
+}
+
 // Names, labels and the input's name are escaped wherever they stand.
 TEST(HistoryPage, EscapesNamesAndLabels) {
   Suppliers s;
