@@ -54,11 +54,12 @@ struct HistoryResult {
   // Whether the ratio is common to the lots: the deviance G2 of the lots
   // used at the estimated ratio on lotsUsed - 1 degrees of freedom, and its
   // level P(G2 >= observed) under the law of the lots' dc given S (free of
-  // theta), exact by walking every table of that sum where they are at
-  // most kHistoryExactTables, else from kHistoryDraws draws of that law
-  // (a fixed seed); homogeneityKnown false when neither is had (the lots'
-  // laws beyond the memory the draws may take). worstLot: the lot (from 0,
-  // among all count) whose deviance is largest, -1 when no lot departs.
+  // theta), exact by walking the tables of that sum where they are at
+  // most kHistoryExactTables (a branch the lots after it settle taken
+  // whole), else from kHistoryDraws draws of that law (a fixed seed);
+  // homogeneityKnown false when neither is had (the draws beyond the memory
+  // or the work they may take). worstLot: the lot (from 0, among all count)
+  // whose deviance is largest, -1 when no lot departs.
   bool homogeneityKnown = false;
   double g2 = 0;
   long long df = 0;
@@ -75,8 +76,8 @@ double LotMasses(long long t, double r, double cut, std::vector<double>* masses,
 constexpr double kHistoryExactTables = 1e6;
 constexpr long long kHistoryDraws = 10000;
 
-// The pooled test of count lots. Polls the text layer's interruption
-// between lots of the convolutions, in the walk and in the draws.
+// The pooled test of count lots. Polls the text layer's interruption all
+// along: in the convolutions, the walk and the draws.
 // exactTables: the most tables walked for the homogeneity level (tests
 // make it small, to have the draws).
 HistoryResult ComputeHistory(const HistoryLot* lots, std::size_t count,
