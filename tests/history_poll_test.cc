@@ -13,34 +13,11 @@
 #include "dialogue/history_run.h"
 #include "dialogue/table.h"
 #include "platform/platform.h"
+#include "tests/break_count.h"
 #include "tests/scratch.h"
 #include "text/textio.h"
 
 namespace {
-
-long gBreaksTaken = 0;
-
-// Takes up the break and records the next one at once: every place where
-// the run looks in then counts one.
-void CountAndBreakAgain() {
-  ClearBreak();
-  ++gBreaksTaken;
-  raise(SIGINT);
-}
-
-// The breaks taken up while work runs, the console quiet.
-template <typename Work>
-long BreaksWhile(Work work) {
-  EXPECT_TRUE(InstallBreakHandler());
-  gBreaksTaken = 0;
-  StartConsole(true, CountAndBreakAgain);
-  raise(SIGINT);
-  work();
-  StartConsole(false, nullptr);
-  ClearBreak();
-  signal(SIGINT, SIG_DFL);
-  return gBreaksTaken;
-}
 
 TEST(HistoryPoll, TheTableReadAndTheGroupingLookIn) {
   // A million lots of one supplier, none with a defect: the pooled test
@@ -60,16 +37,19 @@ TEST(HistoryPoll, TheTableReadAndTheGroupingLookIn) {
   static TestTable lots;
   bool read = false;
   // The file read in pieces of 4 KiB, each looked in on.
-  EXPECT_GT(BreaksWhile([&] {
-              read =
-                  ReadTestTable("lots.csv", fd, &lots, kDefaultLabelColumn, kDefaultSupplierColumn);
-            }),
+  EXPECT_GT(BreaksWhile(
+                [&] {
+                  read = ReadTestTable("lots.csv", fd, &lots, kDefaultLabelColumn,
+                                       kDefaultSupplierColumn);
+                },
+                true),
             static_cast<long>(table.size() / 4096 / 2));
   CloseInputFile(fd);
   std::remove(path.c_str());
   ASSERT_TRUE(read);
   ASSERT_EQ(static_cast<std::size_t>(kRows), lots.tests.size());
-  EXPECT_GT(BreaksWhile([&] { RunHistories("lots.csv", lots.tests, nullptr); }), kRows / 4096 / 2);
+  EXPECT_GT(BreaksWhile([&] { RunHistories("lots.csv", lots.tests, nullptr); }, true),
+            kRows / 4096 / 2);
 }
 
 }  // namespace

@@ -11,33 +11,10 @@
 #include "history/history.h"
 #include "html/page.h"
 #include "platform/platform.h"
+#include "tests/break_count.h"
 #include "text/textio.h"
 
 namespace {
-
-long gBreaksTaken = 0;
-
-// Takes up the break and records the next one at once: every place where the
-// build looks in then counts one.
-void CountAndBreakAgain() {
-  ClearBreak();
-  ++gBreaksTaken;
-  raise(SIGINT);
-}
-
-// The breaks taken up while build runs.
-template <typename Build>
-long BreaksWhile(Build build) {
-  EXPECT_TRUE(InstallBreakHandler());
-  gBreaksTaken = 0;
-  StartConsole(false, CountAndBreakAgain);
-  raise(SIGINT);
-  build();
-  StartConsole(false, nullptr);
-  ClearBreak();
-  signal(SIGINT, SIG_DFL);
-  return gBreaksTaken;
-}
 
 PageTest ATest(int i) {
   PageTest test = {};
