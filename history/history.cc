@@ -119,7 +119,12 @@ Law LawAt(const HistoryLot* lots, std::size_t count, double theta) {
   Law law;
   law.theta = theta;
   law.mass.assign(1, 1.0);
-  std::vector<Law> laws;  // in pairs: each lot's own law
+  // In pairs: the laws of runs of 1, 2, 4, ... lots, each run twice the
+  // next one's (as a binary counter's digits), a new lot's law merged with
+  // the run before it while they are of one length: some log2(count) laws
+  // at once.
+  std::vector<Law> runs;
+  std::vector<std::size_t> lengths;
   const bool inPairs = count > kMostInTurn;
   std::vector<double> lot;
   std::vector<double> next;
@@ -129,30 +134,35 @@ Law LawAt(const HistoryLot* lots, std::size_t count, double theta) {
     PollInterruption();
     long long lo = 0;
     const double top = LotMasses(t, Share(lots[i], theta), kCut, &lot, &lo);
-    if (inPairs) {
-      Law own;
-      own.theta = theta;
-      own.mass = lot;
-      own.first = lo;
-      own.logScale = LOG(top);
-      laws.push_back(std::move(own));
-    } else {
+    if (!inPairs) {
       Convolve(law, lot, lo, LOG(top), next);
+      continue;
+    }
+    Law own;
+    own.theta = theta;
+    own.mass = lot;
+    own.first = lo;
+    own.logScale = LOG(top);
+    runs.push_back(std::move(own));
+    lengths.push_back(1);
+    while (runs.size() > 1 && lengths[runs.size() - 2] == lengths.back()) {
+      Law& earlier = runs[runs.size() - 2];
+      const Law& later = runs.back();
+      Convolve(earlier, later.mass, later.first, later.logScale, next);
+      lengths[runs.size() - 2] *= 2;
+      runs.pop_back();
+      lengths.pop_back();
     }
   }
   if (!inPairs) return law;
-  while (laws.size() > 1) {
+  while (runs.size() > 1) {
     PollInterruption();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i + 1 < laws.size(); i += 2) {
-      Convolve(laws[i], laws[i + 1].mass, laws[i + 1].first, laws[i + 1].logScale, next);
-      if (kept != i) laws[kept] = std::move(laws[i]);
-      ++kept;
-    }
-    if (laws.size() % 2 == 1) laws[kept++] = std::move(laws.back());
-    laws.resize(kept);
+    Law& earlier = runs[runs.size() - 2];
+    const Law& later = runs.back();
+    Convolve(earlier, later.mass, later.first, later.logScale, next);
+    runs.pop_back();
   }
-  return laws.front();
+  return runs.front();
 }
 
 // sum t_i ln((theta nc_i + ns_i)/(theta0 nc_i + ns_i)), each term by its
@@ -311,12 +321,56 @@ double LotDeviance(double t, double x, double e) {
 // What the walk and the draws share: the lots used, their deviances by dc
 // and their masses by dc at the estimate, in their own scale (each lot's
 // vector a row from dc = 0 to t_i).
+// Rows of doubles, each of its own length, one after another in one array
+// (a history may have a million lots: a vector each would take more than
+// their figures).
+template <typename T>
+struct RowOf {
+  T* first;
+  T* last;
+  T* begin() const { return first; }
+  T* end() const { return last; }
+  T* data() const { return first; }
+  T& operator[](std::size_t x) const { return first[x]; }
+};
+
+struct Rows {
+  std::vector<double> values;
+  std::vector<std::size_t> start = {0};
+  // A row of length values more, after the others.
+  RowOf<double> Add(std::size_t length) {
+    values.resize(values.size() + length);
+    start.push_back(values.size());
+    return (*this)[start.size() - 2];
+  }
+  RowOf<double> operator[](std::size_t i) {
+    return {values.data() + start[i], values.data() + start[i + 1]};
+  }
+  RowOf<const double> operator[](std::size_t i) const {
+    return {values.data() + start[i], values.data() + start[i + 1]};
+  }
+};
+
 struct Lots {
   std::vector<long long> t;
-  std::vector<std::vector<double>> deviance;
-  std::vector<std::vector<double>> logMass;
+  Rows deviance;
+  Rows logMass;
   double observed;  // the observed G2, less the tolerance of a tie
 };
+
+// Each lot's masses relative to its largest, a row a lot.
+void RelativeMasses(const Lots& lots, Rows& mass) {
+  mass.values.reserve(lots.logMass.values.size());
+  mass.start.reserve(lots.t.size() + 1);
+  for (std::size_t i = 0; i < lots.t.size(); ++i) {
+    double top = -INFINITY;
+    for (const double m : lots.logMass[i]) top = m > top ? m : top;
+    const RowOf<double> row = mass.Add(static_cast<std::size_t>(lots.t[i]) + 1);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(lots.t[i]) + 1; ++x) {
+      row[x] = EXP(lots.logMass[i][x] - top);
+    }
+  }
+}
 
 // The number of tables of the lots' sizes with dc summing to s, up to a
 // cap: the count by the lots one at a time, each count capped.
@@ -360,13 +414,13 @@ struct Walk {
   std::vector<std::size_t> rowStart;
   std::vector<double> law, least, most;
   std::vector<double> scale;
-  std::vector<std::vector<double>> mass;  // each lot's, relative to its largest
+  Rows mass;  // each lot's, relative to its largest
   double far = 0, all = 0;
   long long visited = 0;
 };
 
-// The most entries the walk's rows may take, as the draws'.
-constexpr std::size_t kMostWalkEntries = std::size_t{1} << 22;
+// The most entries the walk's rows may take: three doubles each, 48 MiB.
+constexpr std::size_t kMostWalkEntries = std::size_t{1} << 21;
 
 // Whether the walk's rows for lots of these trials take at most
 // kMostWalkEntries entries.
@@ -398,13 +452,10 @@ bool MakeWalkRows(Walk& w) {
   w.least.assign(entries, 0.0);
   w.most.assign(entries, 0.0);
   w.scale.assign(k + 1, 1.0);
-  w.mass.assign(k, std::vector<double>());
+  RelativeMasses(lots, w.mass);
   w.law[w.rowStart[k]] = 1;
   for (std::size_t i = k; i-- > 0;) {
     PollInterruption();
-    double top = -INFINITY;
-    for (const double m : lots.logMass[i]) top = m > top ? m : top;
-    for (const double m : lots.logMass[i]) w.mass[i].push_back(EXP(m - top));
     const long long high = std::min(w.s, w.after[i]), nextHigh = std::min(w.s, w.after[i + 1]);
     const double* nextLaw = w.law.data() + w.rowStart[i + 1];
     const double* nextLeast = w.least.data() + w.rowStart[i + 1];
@@ -524,7 +575,7 @@ constexpr double kMostDrawRowEntries = 5e8;
 // one when they come to it, so that about 2 sqrt(k) laws are held at once.
 struct DrawLaws {
   std::vector<long long> low, high;
-  std::vector<std::vector<double>> mass;
+  Rows mass;
   std::size_t segment = 1;
 };
 
@@ -566,17 +617,6 @@ bool MakeDrawWindows(const std::vector<long long>& t, long long s, DrawLaws& law
   return rowsAll <= kMostDrawRowEntries;
 }
 
-// Each lot's masses relative to its largest.
-void MakeDrawMasses(const Lots& lots, DrawLaws& laws) {
-  const std::size_t k = lots.t.size();
-  laws.mass.assign(k, std::vector<double>());
-  for (std::size_t i = 0; i < k; ++i) {
-    double top = -INFINITY;
-    for (const double m : lots.logMass[i]) top = m > top ? m : top;
-    for (const double m : lots.logMass[i]) laws.mass[i].push_back(EXP(m - top));
-  }
-}
-
 // The law of the lots from i on, from rest, that of the lots from i + 1
 // on: lot i's mass at x times rest at r - x, scaled to its largest.
 void StepLaw(const Lots& lots, const DrawLaws& laws, std::size_t i, const std::vector<double>& rest,
@@ -610,7 +650,7 @@ void MakeLotRows(const Lots& lots, const DrawLaws& laws, std::size_t i,
   const std::size_t width = static_cast<std::size_t>(ti) + 1;
   const long long low = laws.low[i], high = laws.high[i];
   const long long restLow = laws.low[i + 1], restHigh = laws.high[i + 1];
-  const std::vector<double>& mass = laws.mass[i];
+  const RowOf<const double> mass = laws.mass[i];
   rows.assign(LawSize(laws, i) * width, 0.0);
   for (long long r = low; r <= high; ++r) {
     double* row = rows.data() + static_cast<std::size_t>(r - low) * width;
@@ -686,7 +726,7 @@ void DrawLot(const LotRows& lot, std::size_t count, long long* left, double* g2)
 // its row for the sum the draw has left, draw j's lot i from the uniform
 // number j k + i + 1 of k lots; laws: the windows MakeDrawWindows made.
 double DrawLevel(const Lots& lots, long long s, DrawLaws& laws) {
-  MakeDrawMasses(lots, laws);
+  RelativeMasses(lots, laws.mass);
   const std::size_t k = lots.t.size(), segment = laws.segment;
   // The laws of the lots from each segment-th i on, and from k (none).
   std::vector<std::vector<double>> kept(k / segment + 1);
@@ -774,14 +814,19 @@ void Homogeneity(const HistoryLot* lots, std::size_t count, double exactTables,
     result.homogeneityKnown = false;
     return;
   }
+  const std::size_t entries = static_cast<std::size_t>(result.tTotal + result.lotsUsed);
+  for (Rows* rows : {&used.deviance, &used.logMass}) {
+    rows->values.reserve(entries);
+    rows->start.reserve(used.t.size() + 1);
+  }
   for (std::size_t i = 0; i < count; ++i) {
     const long long t = Trials(lots[i]);
     if (t == 0) continue;
     PollInterruption();
     const double r = share(lots[i]);
     const double td = static_cast<double>(t), e = td * r;
-    std::vector<double>& deviance = used.deviance.emplace_back(static_cast<std::size_t>(t) + 1);
-    std::vector<double>& logMass = used.logMass.emplace_back(static_cast<std::size_t>(t) + 1);
+    const RowOf<double> deviance = used.deviance.Add(static_cast<std::size_t>(t) + 1);
+    const RowOf<double> logMass = used.logMass.Add(static_cast<std::size_t>(t) + 1);
     for (long long x = 0; x <= t; ++x) {
       if (x % 4096 == 4095) PollInterruption();
       const std::size_t k = static_cast<std::size_t>(x);
