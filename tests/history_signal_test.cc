@@ -65,16 +65,17 @@ std::string OnTerminal(const std::string& text) {
   return shown;
 }
 
-// The table: supplier A, three small lots, done at once; supplier B, 2000
-// lots whose homogeneity level is drawn 10,000 times (tenths of a second);
-// then 1000 suppliers of one lot each, whose CSV rows, blocks and page
-// sections are each more than a FIFO and the program's buffers hold.
+// The table: supplier A, three small lots, done at once; supplier B, 600
+// lots of 2000 defects each, of as many sizes, whose pooled law is
+// convolved lot by lot over a window of thousands of masses (a second or
+// so, looked in on all along: the run is held there far longer than the
+// test takes to send its signal); then 1000 suppliers of one lot each,
+// whose CSV rows, blocks and page sections are each more than a FIFO and
+// the program's buffers hold.
 std::string HistoryTable() {
   std::string table = "ns,nc,ds,dc,supplier\n";
   for (int i = 0; i < 3; ++i) table += "100,10,1,1,A\n";
-  for (int i = 0; i < 2000; ++i) {
-    table += "1000,100," + std::to_string(i % 5) + "," + std::to_string(i / 5 % 3) + ",B\n";
-  }
+  for (int i = 0; i < 600; ++i) table += std::to_string(100000 + i) + ",10000,1000,1000,B\n";
   for (int i = 0; i < 1000; ++i) {
     table += "100,10," + std::to_string(i % 3) + "," + std::to_string(i % 2) + ",F" +
              std::to_string(i) + "\n";
