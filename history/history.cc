@@ -318,9 +318,6 @@ double LotDeviance(double t, double x, double e) {
   return 2 * (XLogRatio(x, e) + XLogRatio(t - x, t - e));
 }
 
-// What the walk and the draws share: the lots used, their deviances by dc
-// and their masses by dc at the estimate, in their own scale (each lot's
-// vector a row from dc = 0 to t_i).
 // Rows of doubles, each of its own length, one after another in one array
 // (a history may have a million lots: a vector each would take more than
 // their figures).
@@ -351,6 +348,9 @@ struct Rows {
   }
 };
 
+// What the walk and the draws share: the lots used, their deviances by dc
+// and their masses by dc at the estimate, in their own scale (each lot's
+// row from dc = 0 to t_i).
 struct Lots {
   std::vector<long long> t;
   Rows deviance;
