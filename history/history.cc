@@ -434,18 +434,15 @@ bool WalkFits(const std::vector<long long>& t, long long s) {
   return entries <= static_cast<double>(kMostWalkEntries);
 }
 
-// The rows, made from the last lot back. False when they would take more
-// than kMostWalkEntries entries.
-bool MakeWalkRows(Walk& w) {
+// The rows, made from the last lot back, for lots that WalkFits.
+void MakeWalkRows(Walk& w) {
   const Lots& lots = *w.lots;
   const std::size_t k = lots.t.size();
   w.after.assign(k + 1, 0);
   for (std::size_t i = k; i-- > 0;) w.after[i] = w.after[i + 1] + lots.t[i];
   w.rowStart.assign(k + 2, 0);
   for (std::size_t i = 0; i <= k; ++i) {
-    const std::size_t row = static_cast<std::size_t>(std::min(w.s, w.after[i])) + 1;
-    if (row > kMostWalkEntries - w.rowStart[i]) return false;
-    w.rowStart[i + 1] = w.rowStart[i] + row;
+    w.rowStart[i + 1] = w.rowStart[i] + static_cast<std::size_t>(std::min(w.s, w.after[i])) + 1;
   }
   const std::size_t entries = w.rowStart[k + 1];
   w.law.assign(entries, 0.0);
@@ -483,7 +480,6 @@ bool MakeWalkRows(Walk& w) {
     }
     w.scale[i] = largest;
   }
-  return true;
 }
 
 // A step of the walk: lot i with r left, the deviance so far g2 and the
@@ -839,10 +835,7 @@ void Homogeneity(const HistoryLot* lots, std::size_t count, double exactTables,
     Walk w;
     w.lots = &used;
     w.s = s;
-    if (!MakeWalkRows(w)) {  // never, as WalkFits has it
-      result.homogeneityKnown = false;
-      return;
-    }
+    MakeWalkRows(w);
     WalkAll(w);
     result.homogeneityLevel = w.far / w.all;
     result.draws = 0;
